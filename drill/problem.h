@@ -1,0 +1,29 @@
+#pragma once
+// Drawing a new problem: the row and column numbers and the hundred expected results of a mode.
+
+#include "drill_state.h"
+#include "random_source.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace drill {
+
+// What the start command shows of a drawn problem.
+struct ProblemTexts {
+    std::string cornerSign; // "＋", "－" or empty
+    std::string hint;       // "左＋上", "左－上" or "左×上"
+};
+
+// Lays the values, in their order, into random free (negative) slots of the array.
+void PlaceInFreeSlots(RandomSource &source, IntArray<HeaderCount> &slots,
+                      const std::array<std::int32_t, HeaderCount> &values);
+
+// Stores DrillMode = operationIndex * 10 + levelIndex and, for a known mode, draws the problem.
+// Every slot of RowNums and ColNums must be free (ResetState sees to it).
+// Returns nothing when the mode code is not a known one; the record then keeps all but DrillMode.
+std::optional<ProblemTexts> DrawProblem(DrillState &state, RandomSource &source,
+                                        int operationIndex, int levelIndex);
+
+} // namespace drill

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Pelmora need.
+# Only what is missing is installed; on a machine that has everything it costs a dpkg query.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config
+  qt6-base-dev            # Qt Widgets, Qt Test, platform plugins
+  libsdl2-dev             # audio output
+  fonts-ipafont-gothic    # IPA P Gothic, the Japanese face of the window
+  xvfb xauth              # headless X server for the GUI tests and screenshots
+  pulseaudio pulseaudio-utils  # private sound server for the sound tests
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Some packages are missing; run this script as root (or with sudo) once." >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
