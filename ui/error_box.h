@@ -1,0 +1,37 @@
+#pragma once
+// The one place where platform errors are shown: a modal box with the application's title, a stop
+// icon and one OK button. Handlers never catch these errors themselves; every entry from Qt into
+// our code goes through runHandler, which lets the error end the handler and then shows it.
+
+#include "platform_error.h"
+
+#include <QString>
+
+#include <exception>
+
+class QWidget;
+
+inline const QString ApplicationTitle = QStringLiteral("Pelmora");
+
+// The message as the box shows it: a full stop is added when the last character sorts after ".".
+QString errorBoxText(const QString &message);
+
+// Shows the error box over the given window and waits until it is closed.
+void showErrorBox(QWidget *owner, const QString &message);
+
+// Runs one event handler; a platform error (or any other C++ error) ends it and is shown in the
+// error box, so that no exception ever unwinds through Qt's frames.
+template <typename Handler>
+void runHandler(QWidget *owner, Handler &&handler)
+{
+    QString message;
+    try {
+        handler();
+        return;
+    } catch (const PlatformError &error) {
+        message = error.message();
+    } catch (const std::exception &error) {
+        message = QString::fromLocal8Bit(error.what());
+    }
+    showErrorBox(owner, message);
+}

@@ -1,0 +1,292 @@
+#include "form1.h"
+
+#include "bmp_reader.h"
+#include "drill_commands.h"
+#include "error_box.h"
+#include "help_viewer.h"
+#include "radio_group.h"
+#include "screen_scaling.h"
+#include "sound_player.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString WindowCaption = QStringLiteral("Pelmora Ver1.01");
+const QStringList WindowFontFamilies = {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")};
+const QString HelpFile = QStringLiteral("PELMORA.HLP");
+const QString BuiltInPicture = QStringLiteral(":/pelmora/rabbit.bmp");
+
+constexpr QPoint WindowPosition{6, 4};
+constexpr QSize WindowOuterSize{653, 479};
+constexpr int GridFontPoints = 16; // 27-pixel characters at 120 dpi
+constexpr int EditFrameHeight = 8; // an edit box is its font's height plus this
+
+// Where the grid box in grid row i, column j stands, at 120 dpi.
+QRect gridBoxRect(int i, int j) { return QRect(8 + 48 * j, 8 + 40 * i, 41, 35); }
+
+QPoint gridPlaceOfBox(int number)
+{
+    if (number == TForm1::CornerBox) return {0, 0};
+    if (number <= 11) return {0, number - 1};    // column headers
+    if (number <= 21) return {number - 11, 0};   // row headers
+    const int k = number - 21;                   // answer cells
+    return {(k - 1) / 10 + 1, (k - 1) % 10 + 1}; // (row, column)
+}
+
+QColor textColourOfBox(int number)
+{
+    if (number == TForm1::CornerBox) return QColor(0xFF, 0x00, 0x00);
+    if (number <= 21) return QColor(0x00, 0x00, 0x00);
+    return QColor(0x00, 0x00, 0xFF);
+}
+
+QFont windowFont(const ScreenScaling &scaling)
+{
+    QFont font;
+    font.setFamilies(WindowFontFamilies);
+    font.setPixelSize(scaling.fontHeight());
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+QFont gridFont(const ScreenScaling &scaling)
+{
+    QFont font = windowFont(scaling);
+    font.setPixelSize(scaling.pixelsOfPoints(scaling.scaledPoints(GridFontPoints)));
+    font.setBold(true);
+    return font;
+}
+
+QImage builtInPicture()
+{
+    QFile file(BuiltInPicture);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return media::decodeBitmap(file.readAll());
+}
+
+QColor toQColor(drill::Colour colour) { return QColor(colour.red, colour.green, colour.blue); }
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent), m_helpViewer(new HelpViewer(this))
+{
+    Q_INIT_RESOURCE(pelmora); // the resources live in a static library
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(WindowCaption);
+    const ScreenScaling scaling(qRound(screen()->logicalDotsPerInchY()));
+    setFont(windowFont(scaling));
+    buildControls(scaling);
+    setTabOrder();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildControls(const ScreenScaling &scaling)
+{
+    // The content keeps its size; a smaller window scrolls it, a larger one shows the face colour.
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setBackgroundRole(QPalette::Window);
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scrollArea);
+    auto *client = new QWidget;
+    client->setFixedSize(scaling.scaled(QRect(0, 0, 641, 444)).size());
+
+    auto makePanel = [&](const char *name, const QRect &designRect) {
+        auto *panel = new QFrame(client);
+        panel->setObjectName(QLatin1String(name));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        panel->setLineWidth(1);
+        panel->setGeometry(scaling.scaled(designRect));
+        return panel;
+    };
+
+    Panel1 = makePanel("Panel1", QRect(0, 0, 537, 444));
+    for (int number = 1; number <= 121; ++number) {
+        const QPoint place = gridPlaceOfBox(number);
+        buildBox(number, Panel1, gridBoxRect(place.x(), place.y()), scaling);
+    }
+    MediaPlayer1 = new media::SoundPlayer(Panel1);
+    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
+
+    Panel2 = makePanel("Panel2", QRect(536, 0, 105, 439));
+    Image1 = new QLabel(Panel2);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->move(scaling.scaled(QRect(8, 264, 81, 81)).topLeft());
+    setPicture(builtInPicture());
+
+    RadioGroup1 = new RadioGroup({QStringLiteral("たし算"), QStringLiteral("ひき算"), QStringLiteral("九九")}, Panel2);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setGeometry(scaling.scaled(QRect(0, 0, 97, 113)));
+    RadioGroup2 = new RadioGroup({QStringLiteral("やさしい"), QStringLiteral("むずかしい")}, Panel2);
+    RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
+    RadioGroup2->setGeometry(scaling.scaled(QRect(0, 120, 105, 81)));
+
+    auto makeButton = [&](const char *name, const QString &caption, const QRect &designRect) {
+        auto *button = new QPushButton(caption, Panel2);
+        button->setObjectName(QLatin1String(name));
+        button->setGeometry(scaling.scaled(designRect));
+        button->setAutoDefault(false);
+        return button;
+    };
+    Button1 = makeButton("Button1", QStringLiteral("はじめる"), QRect(8, 352, 89, 41));
+    Button2 = makeButton("Button2", QStringLiteral("おわる"), QRect(48, 400, 49, 33));
+    buildBox(StatusBox, Panel2, QRect(8, 208, 89, 23), scaling);
+    buildBox(ScoreBox, Panel2, QRect(8, 232, 65, 23), scaling);
+    Button3 = makeButton("Button3", QStringLiteral("ﾍﾙﾌﾟ"), QRect(8, 400, 33, 33));
+
+    m_scrollArea->setWidget(client);
+
+    // Every entry from Qt into our handlers goes through runHandler.
+    connect(Button1, &QPushButton::clicked, this, [this] { runHandler(this, [this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { runHandler(this, [this] { Button2Click(); }); });
+    connect(Button3, &QPushButton::clicked, this, [this] { runHandler(this, [this] { Button3Click(); }); });
+}
+
+QLineEdit *TForm1::buildBox(int number, QWidget *parent, const QRect &designRect, const ScreenScaling &scaling)
+{
+    auto *box = new QLineEdit(parent);
+    m_edits[std::size_t(number)] = box;
+    box->setObjectName(QStringLiteral("Edit%1").arg(number));
+    const bool inGrid = number <= 121;
+    const bool answerCell = number >= cellBox(1) && number <= cellBox(100);
+    QRect rect = scaling.scaled(designRect);
+    if (inGrid) {
+        box->setFont(gridFont(scaling));
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Text, textColourOfBox(number));
+        box->setPalette(palette);
+    }
+    rect.setHeight(QFontInfo(box->font()).pixelSize() + EditFrameHeight);
+    box->setGeometry(rect);
+    box->setReadOnly(!answerCell);
+    box->setFocusPolicy(answerCell ? Qt::StrongFocus : Qt::ClickFocus);
+    if (answerCell) {
+        box->setProperty("answerCell", number - 21);
+        box->installEventFilter(this);
+    }
+    return box;
+}
+
+void TForm1::setTabOrder()
+{
+    QList<QWidget *> order;
+    for (int k = 1; k <= 100; ++k)
+        order << edit(cellBox(k));
+    // The radio items are all in the chain; only the selected one of each group takes Tab.
+    for (RadioGroup *group : {RadioGroup1, RadioGroup2})
+        for (int i = 0; group->item(i); ++i)
+            order << group->item(i);
+    order << Button1 << Button2 << Button3;
+    for (int i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+void TForm1::showAtStart()
+{
+    move(WindowPosition);
+    resize(WindowOuterSize);
+    show();
+    // Where a window manager adds a frame, the outer size includes it.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (!frame.isEmpty())
+        resize(WindowOuterSize - frame);
+    move(WindowPosition);
+    activateWindow();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int k = watched->property("answerCell").toInt();
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (k >= 1)
+            runHandler(this, [&] { EditKeyDown(k, key); });
+    }
+    return false; // the box handles every key as usual afterwards
+}
+
+// Handlers
+
+void TForm1::FormCreate()
+{
+    drill::InitState(m_state);
+    SetStatusText(ReadyText);
+    SetScoreText("");
+}
+
+void TForm1::Button1Click()
+{
+    StartDrill(m_state, m_random, *this, RadioGroup1->itemIndex(), RadioGroup2->itemIndex());
+}
+
+void TForm1::Button2Click() { close(); }
+
+void TForm1::Button3Click() { m_helpViewer->showContents(HelpFile); }
+
+void TForm1::EditKeyDown(int k, int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) // both are the Enter key, whatever the modifiers
+        return;
+    EnterAnswer(m_state, *this, k);
+}
+
+// DrillView
+
+void TForm1::setBoxText(int number, const std::string &text) { edit(number)->setText(QString::fromStdString(text)); }
+
+void TForm1::setBoxColour(int number, drill::Colour colour)
+{
+    QLineEdit *box = edit(number);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, toQColor(colour));
+    box->setPalette(palette);
+}
+
+void TForm1::SetStatusText(const std::string &text) { setBoxText(StatusBox, text); }
+void TForm1::SetScoreText(const std::string &text) { setBoxText(ScoreBox, text); }
+void TForm1::SetCornerText(const std::string &text) { setBoxText(CornerBox, text); }
+void TForm1::SetColumnHeaderText(int c, const std::string &text) { setBoxText(columnHeaderBox(c), text); }
+void TForm1::SetRowHeaderText(int r, const std::string &text) { setBoxText(rowHeaderBox(r), text); }
+void TForm1::SetColumnHeaderColour(int c, drill::Colour colour) { setBoxColour(columnHeaderBox(c), colour); }
+void TForm1::SetRowHeaderColour(int r, drill::Colour colour) { setBoxColour(rowHeaderBox(r), colour); }
+void TForm1::SetCellText(int k, const std::string &text) { setBoxText(cellBox(k), text); }
+std::string TForm1::GetCellText(int k) { return edit(cellBox(k))->text().toStdString(); }
+void TForm1::SetCellColour(int k, drill::Colour colour) { setBoxColour(cellBox(k), colour); }
+
+void TForm1::FocusCell(int k)
+{
+    QLineEdit *box = edit(cellBox(k));
+    box->setFocus(Qt::OtherFocusReason);
+    box->selectAll(); // the next key typed replaces the text
+}
+
+void TForm1::ShowPicture(const std::string &fileName)
+{
+    setPicture(media::loadPicture(QString::fromStdString(fileName)));
+}
+
+void TForm1::PlaySound(const std::string &fileName) { MediaPlayer1->play(QString::fromStdString(fileName)); }
+
+void TForm1::setPicture(const QImage &picture)
+{
+    // Unscaled from the top left; the box takes the picture's size unless the picture is empty.
+    if (picture.width() > 0 && picture.height() > 0)
+        Image1->resize(picture.size());
+    Image1->setPixmap(QPixmap::fromImage(picture));
+}

@@ -1,0 +1,19 @@
+// Pelmora: a ten-by-ten arithmetic drill for children.
+
+#include "error_box.h"
+#include "form1.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(ApplicationTitle);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelmora/icon.bmp")));
+
+    TForm1 form;
+    form.showAtStart();
+    QApplication::exec();
+    return 0;
+}

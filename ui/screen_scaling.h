@@ -1,0 +1,30 @@
+#pragma once
+// Fitting the window's fixed layout, drawn for a screen of 120 logical pixels per inch, to the
+// screen it runs on. The ratio is the window font's character height over its height at 120.
+
+#include <QRect>
+
+class ScreenScaling {
+public:
+    static constexpr int DesignDpi = 120;
+    static constexpr int DesignFontHeight = 15; // the window font's characters at 120 dpi
+
+    explicit ScreenScaling(int logicalDpi);
+
+    int logicalDpi() const { return m_dpi; }
+    // The window font's character height on this screen (M).
+    int fontHeight() const { return m_fontHeight; }
+    bool isScaled() const { return m_fontHeight != DesignFontHeight; }
+
+    int scaled(int x) const;
+    // Left/top and right/bottom edges scaled alike; the size is the difference of the edges.
+    QRect scaled(const QRect &designRect) const;
+    // A font given in whole points at design time, scaled to the nearest whole point.
+    int scaledPoints(int points) const;
+    // Pixel height of a font of the given points on this screen.
+    int pixelsOfPoints(int points) const;
+
+private:
+    int m_dpi;
+    int m_fontHeight;
+};
