@@ -1,0 +1,101 @@
+#pragma once
+// A drill window for playing through key events, in a scratch folder that holds copies of our
+// media files. It counts the pictures and sounds the window is asked for.
+
+#include "form1.h"
+#include "sound_player.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class CountingForm : public TForm1 {
+public:
+    QStringList pictures, sounds;
+    void ShowPicture(const std::string &fileName) override
+    {
+        pictures << QString::fromStdString(fileName);
+        TForm1::ShowPicture(fileName);
+    }
+    void PlaySound(const std::string &fileName) override
+    {
+        sounds << QString::fromStdString(fileName);
+        TForm1::PlaySound(fileName);
+    }
+};
+
+class DrillWindowFixture {
+public:
+    QTemporaryDir folder;
+    std::unique_ptr<CountingForm> form;
+
+    DrillWindowFixture()
+    {
+        m_previousFolder = QDir::currentPath();
+        for (const char *name : {"mascot.bmp", "maru1.bmp", "maru1.wav"})
+            QFile::copy(QStringLiteral(PELMORA_ASSETS_DIR "/") + name, folder.filePath(name));
+        QDir::setCurrent(folder.path());
+        form = std::make_unique<CountingForm>();
+        form->showAtStart();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qWarning("the drill window did not become active");
+    }
+    ~DrillWindowFixture()
+    {
+        form.reset();
+        QDir::setCurrent(m_previousFolder);
+    }
+
+    QLineEdit *cell(int k) const { return form->edit(TForm1::cellBox(k)); }
+    QString status() const { return form->edit(TForm1::StatusBox)->text(); }
+    QString score() const { return form->edit(TForm1::ScoreBox)->text(); }
+    QWidget *focused() const { return QApplication::focusWidget(); }
+    QColor colour(int box) const { return form->edit(box)->palette().color(QPalette::Base); }
+    QPixmap picture() const { return form->findChild<QLabel *>("Image1")->pixmap(); }
+    media::SoundPlayer *player() const { return form->findChild<media::SoundPlayer *>("MediaPlayer1"); }
+
+    void choose(int operation, int level)
+    {
+        form->findChild<QWidget *>("RadioGroup1")->findChildren<QRadioButton *>().at(operation)->click();
+        form->findChild<QWidget *>("RadioGroup2")->findChildren<QRadioButton *>().at(level)->click();
+    }
+    void start() { QTest::mouseClick(form->findChild<QPushButton *>("Button1"), Qt::LeftButton); }
+
+    // The right answer of cell k, worked out from what the window shows, as a child would.
+    int answer(int k) const
+    {
+        const int left = form->edit(TForm1::rowHeaderBox((k - 1) / 10 + 1))->text().toInt();
+        const int top = form->edit(TForm1::columnHeaderBox((k - 1) % 10 + 1))->text().toInt();
+        const QString sign = form->edit(TForm1::CornerBox)->text();
+        if (sign == QStringLiteral("＋")) return left + top;
+        if (sign == QStringLiteral("－")) return left - top;
+        return left * top;
+    }
+
+    // Types the text into cell k the way a child does (click, select all, type) and presses Enter.
+    void enter(int k, const QString &text, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+               Qt::Key key = Qt::Key_Return)
+    {
+        QLineEdit *box = cell(k);
+        if (focused() != box)
+            QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii)
+            QTest::keyClicks(box, text);
+        else
+            box->insert(text); // as an input method would; QtTest types ASCII only
+        QTest::keyClick(box, key, modifiers);
+    }
+
+private:
+    QString m_previousFolder;
+};
