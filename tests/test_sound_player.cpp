@@ -1,1 +1,448 @@
-// placeholder: being written
+// The reward-sound player: sound files that cannot be opened raise the device error, a broken
+// audio output is only recorded, and a real (private, silent) PulseAudio server hears the sound.
+
+#include "platform_error.h"
+#include "sound_player.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <numbers>
+#include <optional>
+
+using media::SoundPlayer;
+
+namespace {
+
+constexpr int sampleRate = 44100;
+
+void appendLE32(QByteArray &bytes, quint32 value)
+{
+    value = qToLittleEndian(value);
+    bytes.append(reinterpret_cast<const char *>(&value), 4);
+}
+
+void appendLE16(QByteArray &bytes, quint16 value)
+{
+    value = qToLittleEndian(value);
+    bytes.append(reinterpret_cast<const char *>(&value), 2);
+}
+
+// A sine of 880 Hz at half of full scale, 16-bit mono.
+QByteArray sineSamples(double seconds)
+{
+    QByteArray pcm;
+    const int count = int(seconds * sampleRate);
+    for (int i = 0; i < count; ++i)
+        appendLE16(pcm, quint16(qint16(16384 * std::sin(2 * std::numbers::pi * 880 * i / sampleRate))));
+    return pcm;
+}
+
+QByteArray wavFile(const QByteArray &pcm)
+{
+    QByteArray wav("RIFF");
+    appendLE32(wav, 36 + pcm.size());
+    wav += "WAVEfmt ";
+    appendLE32(wav, 16);
+    appendLE16(wav, 1); // PCM
+    appendLE16(wav, 1); // mono
+    appendLE32(wav, sampleRate);
+    appendLE32(wav, sampleRate * 2);
+    appendLE16(wav, 2);
+    appendLE16(wav, 16);
+    wav += "data";
+    appendLE32(wav, pcm.size());
+    return wav + pcm;
+}
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// The 16-bit samples of a WAVE file's data chunk; a recorder stopped early may leave the chunk
+// size too large, so only what is there is taken.
+QList<qint16> readSamples(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray wav = file.readAll();
+    qsizetype pos = 12;
+    while (pos + 8 <= wav.size()) {
+        const QByteArray id = wav.mid(pos, 4);
+        const quint32 size = qFromLittleEndian<quint32>(wav.constData() + pos + 4);
+        pos += 8;
+        if (id == "data") {
+            const qsizetype bytes = qMin<qsizetype>(size, wav.size() - pos);
+            QList<qint16> samples(bytes / 2);
+            for (qsizetype i = 0; i < samples.size(); ++i)
+                samples[i] = qFromLittleEndian<qint16>(wav.constData() + pos + 2 * i);
+            return samples;
+        }
+        pos += size + (size & 1);
+    }
+    return {};
+}
+
+// How a capture sounds: from the first to the last sample above a tenth of full scale.
+struct Sounding {
+    double seconds = 0;
+    double peak = 0; // fractions of full scale
+    double rms = 0;
+};
+
+Sounding measure(const QList<qint16> &samples)
+{
+    const auto loud = [](qint16 s) { return std::abs(s) > 3277; };
+    const auto first = std::find_if(samples.begin(), samples.end(), loud);
+    if (first == samples.end())
+        return {};
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
+    Sounding result;
+    double squares = 0;
+    for (auto it = first; it != last; ++it) {
+        result.peak = std::max(result.peak, std::abs(*it) / 32768.0);
+        squares += double(*it) * *it;
+    }
+    const auto count = last - first;
+    result.seconds = double(count) / sampleRate;
+    result.rms = std::sqrt(squares / count) / 32768.0;
+    return result;
+}
+
+// Sets environment variables ("NAME=value") for one test and puts the old values back. SDL reads
+// them when a player starts audio, which each new player does again after the last one ended.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const QStringList &assignments)
+    {
+        for (const QString &assignment : assignments) {
+            const QByteArray name = assignment.section('=', 0, 0).toUtf8();
+            m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+            qputenv(name, assignment.section('=', 1).toUtf8());
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (const Saved &saved : m_saved) {
+            if (saved.wasSet)
+                qputenv(saved.name, saved.value);
+            else
+                qunsetenv(saved.name);
+        }
+    }
+
+private:
+    struct Saved {
+        QByteArray name;
+        QByteArray value;
+        bool wasSet;
+    };
+    QList<Saved> m_saved;
+};
+
+bool pulseAudioInstalled()
+{
+    for (const char *tool : {"pulseaudio", "pactl", "parecord"}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// A private PulseAudio server with one null sink, in its own runtime and home directories, and
+// a recorder of what that sink plays.
+class PulseServer {
+public:
+    PulseServer()
+        : m_runtimeDir(m_root.filePath("run")), m_home(m_root.filePath("home")),
+          m_capture(m_root.filePath("capture.wav"))
+    {
+        QDir().mkpath(m_runtimeDir);
+        QDir().mkpath(m_home);
+        QFile::setPermissions(m_runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    ~PulseServer()
+    {
+        if (m_recorder.state() != QProcess::NotRunning)
+            m_recorder.kill();
+        m_recorder.waitForFinished(2000);
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGTERM);
+        // The daemon is not our child, so wait for it to remove its pid file on the way out.
+        for (int i = 0; i < 40 && QFile::exists(pidFile()); ++i)
+            QThread::msleep(50);
+    }
+
+    // The environment that points PulseAudio clients, SDL among them, at this server.
+    QStringList clientEnvironment() const
+    {
+        return {"XDG_RUNTIME_DIR=" + m_runtimeDir, "HOME=" + m_home,
+                "PULSE_SERVER=unix:" + m_runtimeDir + "/pulse/native",
+                "SDL_AUDIODRIVER=pulseaudio"};
+    }
+
+    // Empty when the server answers; else what went wrong.
+    QString start()
+    {
+        QProcess server;
+        server.setProcessEnvironment(environment(false));
+        // Without norewinds the monitor of a fresh null sink often stays mute for the first
+        // second or so of a new playback stream.
+        server.start("pulseaudio", {"-D", "--exit-idle-time=-1", "-n", "--load=module-null-sink norewinds=1",
+                                    "--load=module-native-protocol-unix"});
+        if (!server.waitForFinished(10000) || server.exitCode() != 0)
+            return "pulseaudio did not start: " + QString::fromLocal8Bit(server.readAllStandardError());
+        QFile file(pidFile());
+        if (file.open(QIODevice::ReadOnly))
+            m_pid = file.readAll().trimmed().toLongLong();
+        if (m_pid <= 0)
+            return "pulseaudio wrote no pid file";
+        for (int i = 0; i < 100; ++i) {
+            if (pactl({"info"}).has_value())
+                return {};
+            QThread::msleep(50);
+        }
+        return "pulseaudio does not answer pactl info";
+    }
+
+    // Starts recording the null sink and returns once the recording stream is connected.
+    bool startRecording()
+    {
+        m_recorder.setProcessEnvironment(environment(true));
+        m_recorder.start("parecord", {"-d", "null.monitor", "--latency-msec=20", "--file-format=wav",
+                                      "--format=s16le", "--rate=44100", "--channels=1", m_capture});
+        if (!m_recorder.waitForStarted(5000))
+            return false;
+        for (int i = 0; i < 100; ++i) {
+            const auto streams = pactl({"list", "short", "source-outputs"});
+            if (streams && !streams->trimmed().isEmpty()) {
+                QThread::msleep(100); // let the capture settle before anything plays
+                return true;
+            }
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    // Stops the recorder the way that keeps the end of the capture, and returns its samples.
+    QList<qint16> stopRecording()
+    {
+        ::kill(pid_t(m_recorder.processId()), SIGINT);
+        m_recorder.waitForFinished(5000);
+        return readSamples(m_capture);
+    }
+
+private:
+    QString pidFile() const { return m_runtimeDir + "/pulse/pid"; }
+
+    QProcessEnvironment environment(bool asClient) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", m_runtimeDir);
+        env.insert("HOME", m_home);
+        if (asClient)
+            env.insert("PULSE_SERVER", "unix:" + m_runtimeDir + "/pulse/native"); // no autospawn
+        else
+            env.remove("PULSE_SERVER");
+        return env;
+    }
+
+    std::optional<QByteArray> pactl(const QStringList &arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment(true));
+        process.start("pactl", arguments);
+        if (!process.waitForFinished(5000) || process.exitCode() != 0)
+            return std::nullopt;
+        return process.readAllStandardOutput();
+    }
+
+    QTemporaryDir m_root;
+    QString m_runtimeDir;
+    QString m_home;
+    QString m_capture;
+    qint64 m_pid = 0;
+    QProcess m_recorder;
+};
+
+} // namespace
+
+class TestSoundPlayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void unopenableSoundRaisesDeviceError_data();
+    void unopenableSoundRaisesDeviceError();
+    void missingFileRaisesEvenWithoutAudioOutput();
+    void brokenAudioOutputIsOnlyRecorded_data();
+    void brokenAudioOutputIsOnlyRecorded();
+    void serverHearsTheWholeSoundAndPlayReturnsAtOnce();
+    void secondPlayStopsTheFirstAndStartsAnew();
+
+private:
+    QString chime(double seconds, const QString &name = "chime.wav")
+    {
+        return writeFile(m_dir.filePath(name), wavFile(sineSamples(seconds)));
+    }
+    QTemporaryDir m_dir;
+};
+
+void TestSoundPlayer::unopenableSoundRaisesDeviceError_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expectedText");
+
+    const QString missingName = m_dir.filePath("missing/maru1.wav");
+    QTest::newRow("missing file") << false << QByteArray() << "Couldn't open " + missingName;
+    QTest::newRow("text named .wav")
+        << true << QByteArray("This is not a sound at all.\n")
+        << "Could not find RIFF or WAVE identifiers (not a Waveform file)";
+    QTest::newRow("0 bytes") << true << QByteArray() << "Could not read RIFF header";
+    QTest::newRow("ends before its data chunk")
+        << true << wavFile(sineSamples(0.1)).left(36) << "Missing data chunk in WAVE file";
+}
+
+// Every such failure raises the device error with SDL's text, and leaves no device open even
+// when one was open (playing) before; the player plays again afterwards.
+void TestSoundPlayer::unopenableSoundRaisesDeviceError()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expectedText);
+    const ScopedEnvironment silentOutput({"SDL_AUDIODRIVER=dummy"});
+    const QString name = exists ? writeFile(m_dir.filePath("maru1.wav"), content)
+                                : m_dir.filePath("missing/maru1.wav");
+    const QString goodSound = chime(0.4);
+
+    SoundPlayer player;
+    player.play(goodSound);
+    QVERIFY2(player.isOpen(), qPrintable(player.lastError()));
+
+    try {
+        player.play(name);
+        QFAIL("no EMCIDeviceError");
+    } catch (const EMCIDeviceError &error) {
+        QCOMPARE(error.message(), expectedText);
+        QCOMPARE(player.lastError(), expectedText);
+    }
+    QVERIFY(!player.isOpen());
+    QCOMPARE(player.fileName(), name);
+
+    player.play(goodSound);
+    QVERIFY(player.isOpen());
+    QCOMPARE(player.lastError(), QString());
+}
+
+// The sound file is read before the audio output is started, so its error comes first.
+void TestSoundPlayer::missingFileRaisesEvenWithoutAudioOutput()
+{
+    const ScopedEnvironment noOutput({"SDL_AUDIODRIVER=no-such-driver"});
+    SoundPlayer player;
+    QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, player.play(m_dir.filePath("missing/maru1.wav")));
+    QVERIFY(!player.isOpen());
+}
+
+void TestSoundPlayer::brokenAudioOutputIsOnlyRecorded_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QString>("expectedText");
+
+    QTest::newRow("unknown audio driver")
+        << QStringList{"SDL_AUDIODRIVER=no-such-driver"} << "Audio target 'no-such-driver' not available";
+    QTest::newRow("no sound server")
+        << QStringList{"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + m_dir.filePath("no-server")}
+        << "Could not setup connection to PulseAudio";
+    QTest::newRow("device cannot open")
+        << QStringList{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + m_dir.filePath("no-dir/out.raw")}
+        << "Couldn't open " + m_dir.filePath("no-dir/out.raw");
+}
+
+void TestSoundPlayer::brokenAudioOutputIsOnlyRecorded()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QString, expectedText);
+    const ScopedEnvironment brokenOutput(environment);
+    const QString sound = chime(0.4);
+
+    SoundPlayer player;
+    QVERIFY_THROWS_NO_EXCEPTION(player.play(sound));
+    QCOMPARE(player.lastError(), expectedText);
+    QVERIFY(!player.isOpen());
+    QCOMPARE(player.fileName(), sound);
+}
+
+void TestSoundPlayer::serverHearsTheWholeSoundAndPlayReturnsAtOnce()
+{
+    if (!pulseAudioInstalled())
+        QSKIP("pulseaudio and pulseaudio-utils are not installed: no sound server to play to");
+    PulseServer pulse;
+    const QString problem = pulse.start();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const ScopedEnvironment toServer(pulse.clientEnvironment());
+    const QString sound = chime(1.0);
+    QVERIFY(pulse.startRecording());
+
+    SoundPlayer player;
+    QElapsedTimer timer;
+    timer.start();
+    player.play(sound);
+    QVERIFY2(timer.elapsed() < 500, "play() waited for the sound");
+    QCOMPARE(player.lastError(), QString());
+
+    QTest::qWait(1600);
+    QVERIFY(player.isOpen()); // the device stays open after the sound has ended
+    const Sounding heard = measure(pulse.stopRecording());
+    QVERIFY2(heard.peak > 0.4, qPrintable(QString::number(heard.peak)));
+    QVERIFY2(heard.rms > 0.3 && heard.rms < 0.4, qPrintable(QString::number(heard.rms)));
+    QVERIFY2(heard.seconds > 0.95 && heard.seconds < 1.1, qPrintable(QString::number(heard.seconds)));
+}
+
+// A long sound, then 100 ms later a short one: the capture must end with the short one. Had the
+// long sound not been stopped it would sound on to its end, mixed with the short one; had the
+// second play been lost the capture would fall silent after 100 ms.
+void TestSoundPlayer::secondPlayStopsTheFirstAndStartsAnew()
+{
+    if (!pulseAudioInstalled())
+        QSKIP("pulseaudio and pulseaudio-utils are not installed: no sound server to play to");
+    PulseServer pulse;
+    const QString problem = pulse.start();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const ScopedEnvironment toServer(pulse.clientEnvironment());
+    const QString longSound = chime(1.5, "long.wav");
+    const QString shortSound = chime(0.4, "short.wav");
+    QVERIFY(pulse.startRecording());
+
+    SoundPlayer player;
+    player.play(longSound);
+    QTest::qWait(100);
+    player.play(shortSound);
+    QVERIFY(player.isOpen());
+    QCOMPARE(player.lastError(), QString());
+
+    QTest::qWait(1600); // past the end of the long sound, had it gone on
+    const Sounding heard = measure(pulse.stopRecording());
+    // Reopening the device leaves a gap of up to about 0.2 s between the two.
+    QVERIFY2(heard.seconds > 0.45 && heard.seconds < 1.2, qPrintable(QString::number(heard.seconds)));
+    QVERIFY2(heard.peak < 0.55, "the two sounds were heard together");
+}
+
+QTEST_GUILESS_MAIN(TestSoundPlayer)
+#include "test_sound_player.moc"
