@@ -157,21 +157,21 @@ private slots:
     // Every accepted spelling of the right answer counts as right.
     void spellingsOfTheAnswer_data()
     {
-        QTest::addColumn<QString>("pattern"); // %1 decimal, %2 hexadecimal
-        QTest::newRow("plain") << "%1";
-        QTest::newRow("plus") << "+%1";
-        QTest::newRow("leading zeros") << "00%1";
-        QTest::newRow("leading blanks") << "  %1";
-        QTest::newRow("dollar hex") << "$%2";
-        QTest::newRow("x hex") << "x%2";
-        QTest::newRow("0X hex") << "0X0%2";
+        QTest::addColumn<QString>("pattern"); // {d} the answer in decimal, {h} in hexadecimal
+        QTest::newRow("plain") << "{d}";
+        QTest::newRow("plus") << "+{d}";
+        QTest::newRow("leading zeros") << "00{d}";
+        QTest::newRow("leading blanks") << "  {d}";
+        QTest::newRow("dollar hex") << "${h}";
+        QTest::newRow("x hex") << "x{h}";
+        QTest::newRow("0X hex") << "0X0{h}";
     }
     void spellingsOfTheAnswer()
     {
         QFETCH(QString, pattern);
         w->start();
         const int answer = w->answer(1);
-        w->enter(1, pattern.arg(QString::number(answer), QString::number(answer, 16)));
+        w->enter(1, pattern.replace("{d}", QString::number(answer)).replace("{h}", QString::number(answer, 16)));
         QCOMPARE(w->status(), QString("せいかい"));
         QCOMPARE(w->focused(), w->cell(2));
     }
