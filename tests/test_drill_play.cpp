@@ -294,6 +294,36 @@ private slots:
         QCOMPARE(w->status(), QString("せいかい"));
     }
 
+    // The picture box takes each picture's size at its own corner; an empty file shows nothing.
+    void pictureBoxFollowsItsPicture()
+    {
+        auto *box = w->form->findChild<QLabel *>("Image1");
+        const QPoint corner = box->pos();
+        QImage wide(120, 40, QImage::Format_RGB32);
+        wide.fill(Qt::red);
+        QVERIFY(wide.save("mascot.bmp", "BMP"));
+        w->start();
+        QCOMPARE(box->geometry(), QRect(corner, QSize(120, 40)));
+        QCOMPARE(w->picture().toImage().pixelColor(5, 5), QColor(Qt::red));
+
+        QImage tall(30, 90, QImage::Format_RGB32); // the file is read afresh at every start
+        tall.fill(Qt::blue);
+        QVERIFY(tall.save("mascot.bmp", "BMP"));
+        w->start();
+        QCOMPARE(box->geometry(), QRect(corner, QSize(30, 90)));
+        QCOMPARE(w->picture().toImage().pixelColor(5, 5), QColor(Qt::blue));
+
+        QFile empty("mascot.bmp");
+        QVERIFY(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        empty.close();
+        MessageBoxCatcher errors;
+        w->start();
+        QVERIFY(!errors.seen().shown);
+        QCOMPARE(box->geometry(), QRect(corner, QSize(30, 90)));
+        QVERIFY(w->picture().isNull());
+        QCOMPARE(w->focused(), w->cell(1));
+    }
+
     // The end with a reward picture or sound missing: the error box, the rest as far as it got.
     void endWithMediaMissing_data()
     {
