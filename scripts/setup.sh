@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Pelmora need.
 # Only what is missing is installed; on a machine that has everything it costs a dpkg query.
+# Usage: setup.sh [bench]   (bench adds what the benchmarks need)
 set -euo pipefail
 
 packages=(
@@ -8,9 +9,17 @@ packages=(
   qt6-base-dev            # Qt Widgets, Qt Test, platform plugins
   libsdl2-dev             # audio output
   fonts-ipafont-gothic    # IPA P Gothic, the Japanese face of the window
-  xvfb xauth              # headless X server for the GUI tests and screenshots
+  xvfb xauth xdotool      # headless X server for the GUI tests and screenshots
   pulseaudio pulseaudio-utils  # private sound server for the sound tests
+  clang-14 libclang-rt-14-dev  # sanitizers and libFuzzer
+  desktop-file-utils appstream dpkg-dev file  # checking the installed tree and the .deb
 )
+for group in "$@"; do
+  case "$group" in
+    bench) packages+=(libbenchmark-dev hyperfine valgrind time) ;;
+    *) echo "setup.sh: unknown group '$group'" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
