@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws Pelmora's own pictures and sound and writes them into this directory.
+"""Draws Pelmora's own pictures, icons and sound and writes them into this directory.
 
     python3 assets/generate.py
 
@@ -13,6 +13,7 @@ import math
 import os
 import struct
 import wave
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WHITE = (255, 255, 255)
@@ -82,6 +83,34 @@ class Canvas:
                         g += c[1]
                         b += c[2]
                 row.append((round(r / n), round(g / n), round(b / n)))
+            out.append(row)
+        return out
+
+    def pixels_with_alpha(self):
+        """The picture with transparency: samples left as None (the background) are clear.
+
+        Rows top to bottom of (r, g, b, a): the colour is the mean of the painted samples, the
+        alpha the share of them, so that edges fade out instead of turning dark.
+        """
+        s, n = self.scale, self.scale * self.scale
+        out = []
+        for y in range(self.height):
+            row = []
+            for x in range(self.width):
+                r = g = b = painted = 0
+                for j in range(y * s, y * s + s):
+                    base = j * self.cols + x * s
+                    for c in self.samples[base:base + s]:
+                        if c is not None:
+                            r += c[0]
+                            g += c[1]
+                            b += c[2]
+                            painted += 1
+                if painted:
+                    row.append((round(r / painted), round(g / painted), round(b / painted),
+                                round(255 * painted / n)))
+                else:
+                    row.append((0, 0, 0, 0))
             out.append(row)
         return out
 
@@ -241,6 +270,20 @@ def write_bmp(path, pixels, bits, palette=None):
                               3780, 3780, colours_used, 0)
     with open(path, "wb") as f:
         f.write(file_header + info_header + table + image)
+
+
+def write_png(path, pixels):
+    """Writes a PNG, 8 bits per channel with alpha; pixels are rows of (r, g, b, a)."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    height, width = len(pixels), len(pixels[0])
+    # Each row starts with its filter type; 0 leaves the bytes as they are.
+    image = b"".join(b"\0" + bytes(v for pixel in row for v in pixel) for row in pixels)
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8 bits, RGBA
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+                + chunk(b"IDAT", zlib.compress(image, 9)) + chunk(b"IEND", b""))
 
 
 def write_wav(path, samples, rate):
@@ -439,16 +482,35 @@ def icon_parts():
     return parts
 
 
-def draw_icon():
-    """The program icon: the white rabbit's head on a blue rounded square (white corners)."""
-    c = Canvas(32, 32, WHITE, scale=8)
-    c.paint(rounded_rect(0, 0, 32, 32, 6), ICON_BLUE)
+def paint_icon(size, corners, samples):
+    """The program icon at size x size pixels: the white rabbit's head on a blue rounded square.
+
+    The shapes are made for 32 x 32 and scaled to the size asked for; corners is the colour
+    outside the rounded square (None: left clear).
+    """
+    k = size / 32
+    c = Canvas(size, size, corners, scale=samples)
+    c.paint(rounded_rect(0, 0, size, size, 6 * k), ICON_BLUE)
     for cx, cy, rx, ry, angle, fill, outline in icon_parts():
+        cx, cy, rx, ry = cx * k, cy * k, rx * k, ry * k
         if outline:
-            c.outlined(lambda g: ellipse(cx, cy, rx + g, ry + g, angle), fill, outline, ICON_LINE)
+            c.outlined(lambda g: ellipse(cx, cy, rx + g, ry + g, angle), fill, outline, ICON_LINE * k)
         else:
             c.paint(ellipse(cx, cy, rx, ry, angle), fill)
-    return c.pixels()
+    return c
+
+
+def draw_icon():
+    """The bitmap icon, 32 x 32: a bitmap has no transparency, so the corners are white."""
+    return paint_icon(32, WHITE, 8).pixels()
+
+
+ICON_SIZES = (16, 32, 48, 64, 128, 256)  # the sizes the desktop's icon theme asks for
+
+
+def draw_icon_png(size):
+    """The desktop icon at one size, with clear corners; small ones get finer anti-aliasing."""
+    return paint_icon(size, None, 8 if size <= 48 else 4).pixels_with_alpha()
 
 
 def icon_svg():
@@ -511,6 +573,9 @@ def main():
     write_bmp(os.path.join(HERE, "icon.bmp"), to_indices(icon, palette), 4, palette)
     with open(os.path.join(HERE, "icon.svg"), "w", encoding="ascii") as f:
         f.write(icon_svg())
+    os.makedirs(os.path.join(HERE, "icons"), exist_ok=True)
+    for size in ICON_SIZES:
+        write_png(os.path.join(HERE, "icons", f"icon-{size}.png"), draw_icon_png(size))
 
     write_bmp(os.path.join(HERE, "mascot.bmp"), draw_mascot(), 24)
     write_bmp(os.path.join(HERE, "maru1.bmp"), draw_hanamaru(), 24)

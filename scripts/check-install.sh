@@ -1,0 +1,252 @@
+#!/usr/bin/env bash
+# Checks Pelmora as a desktop would meet it; test.sh runs it after CTest, on the build in
+# ${PELMORA_BUILD_DIR:-build}:
+#   1. `cmake --install` into a scratch prefix puts every file where the desktop looks for it,
+#      and desktop-file-validate and appstreamcli pass on the installed entry and metainfo;
+#   2. the installed program, started as the menu starts it (in the entry's Path=, by its Exec=)
+#      on an Xvfb of its own, shows its window; a click on はじめる shows the start picture in
+#      place of the built-in one, and no error box; おわる ends it with status 0. A start from a
+#      folder without the pictures must show the error box, or the check could not see one;
+#   3. the .deb holds the same files, its entry points at /usr, and it depends on the font, Qt's
+#      platform plugins and SDL2.
+# Needs: cmake, cpack, dpkg-deb, desktop-file-validate, appstreamcli, file, Xvfb, xdotool, od, awk.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=$(realpath "${PELMORA_BUILD_DIR:-build}")
+app_id=io.github.pelmora.Pelmora
+work=$(mktemp -d)
+background=()
+cleanup() {
+  for pid in "${background[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+say() { echo "check-install: $*"; }
+fail() { echo "check-install: FAILED: $*" >&2; exit 1; }
+
+# Runs a command quietly; on failure shows what it printed and stops.
+quietly() {
+  local log=$work/command.log
+  "$@" >"$log" 2>&1 || { cat "$log" >&2; fail "$*"; }
+}
+
+# The value of KEY in a desktop entry's [Desktop Entry] group.
+entry_value() {
+  awk -F= -v key="$2" '/^\[/ { group = $0 } group == "[Desktop Entry]" && $1 == key { sub(/^[^=]*=/, ""); print; exit }' "$1"
+}
+
+# The files of an installed Pelmora, relative to the prefix.
+installed_files() {
+  echo bin/pelmora
+  for name in mascot.bmp maru1.bmp maru1.wav PELMORA.HLP; do echo "share/pelmora/$name"; done
+  echo "share/applications/$app_id.desktop"
+  echo "share/metainfo/$app_id.metainfo.xml"
+  for size in 16 32 48 64 128 256; do echo "share/icons/hicolor/${size}x$size/apps/$app_id.png"; done
+  echo "share/icons/hicolor/scalable/apps/$app_id.svg"
+}
+
+# Validates the desktop entry and the metainfo installed under a prefix.
+validate_tree() {
+  local prefix=$1
+  quietly desktop-file-validate "$prefix/share/applications/$app_id.desktop"
+  quietly appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml"
+  # The whole tree too: the metainfo's launchable must find the desktop entry beside it.
+  quietly appstreamcli validate-tree --no-net "$prefix"
+}
+
+# ---------------------------------------------------------------------------------------------
+say "installing into a scratch prefix"
+prefix=$work/prefix
+quietly cmake --install "$build" --prefix "$prefix"
+while read -r file; do
+  [ -f "$prefix/$file" ] || fail "not installed: $file"
+done < <(installed_files)
+for name in mascot.bmp maru1.bmp maru1.wav PELMORA.HLP; do
+  cmp -s "assets/$name" "$prefix/share/pelmora/$name" || fail "share/pelmora/$name differs from assets/$name"
+done
+for size in 16 32 48 64 128 256; do
+  file "$prefix/share/icons/hicolor/${size}x$size/apps/$app_id.png" | grep -q "PNG image data, $size x $size," ||
+    fail "the ${size}x$size icon is not a $size x $size PNG"
+done
+validate_tree "$prefix"
+
+# The entry is written while installing, so Exec= and Path= name this prefix; a menu would start
+# the program in Path= (the program reads its pictures, sound and help from its current folder).
+entry=$prefix/share/applications/$app_id.desktop
+program=$(entry_value "$entry" Exec)
+folder=$(entry_value "$entry" Path)
+[ "$program" = "$prefix/bin/pelmora" ] || fail "Exec=$program, not the installed program"
+[ "$folder" = "$prefix/share/pelmora" ] || fail "Path=$folder, not the installed data folder"
+[ "$(entry_value "$entry" Icon)" = "$app_id" ] || fail "Icon= does not name the installed icons"
+
+# ---------------------------------------------------------------------------------------------
+say "starting the installed program under Xvfb"
+# Xvfb picks a free display itself (-displayfd) and keeps its screen as an XWD file in $work.
+exec {display_fd}>"$work/display"
+Xvfb -displayfd "$display_fd" -screen 0 800x600x24 -fbdir "$work" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+background+=($!)
+exec {display_fd}>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+export DISPLAY=:$(head -1 "$work/display")
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM # an X11 desktop, as Xvfb is
+screen=$work/Xvfb_screen0
+
+# Where a picture's top left corner stands on the screen ("x y"), or status 1 when it is not
+# there. Only its top left 72 x 64 pixels are compared, exactly: at 96 dpi the panel's edge and
+# the start button cover the right and bottom edges of the 81 x 81 picture box.
+picture_position() {
+  local picture=$1 width=72 height=64
+  be32() { od -An -v -tu4 --endian=big -j "$1" -N4 "$screen" | tr -d ' '; }
+  local header_size line_bytes colour_count
+  header_size=$(be32 0) line_bytes=$(be32 48) colour_count=$(be32 76)
+  if [ "$(be32 44)" != 32 ]; then
+    echo "check-install: the Xvfb screen does not have 32 bits a pixel" >&2
+    return 2
+  fi
+  {
+    od -An -v -tu1 "$picture"
+    echo screen
+    # The pixels follow the XWD header and its colours: one 32-bit word each, printed xxrrggbb.
+    od -An -v -tx4 --endian=little -w"$line_bytes" -j $((header_size + colour_count * 12)) "$screen"
+  } | awk -v want_width="$width" -v want_height="$height" '
+    function le(at, n,   v, i) { v = 0; for (i = n - 1; i >= 0; i--) v = v * 256 + byte[at + i]; return v }
+    function fail(message) { print "check-install: " message > "/dev/stderr"; failed = 2; exit 2 }
+
+    # The picture as rows of " rrggbb", top to bottom, cut to the compared part. A Windows bitmap:
+    # uncompressed, 24 bits or 8 bits with a palette (ours are), rows bottom-up.
+    function read_picture(   offset, w, h, depth, palette, stride, x, y, at, k, row) {
+      if (byte[0] != 66 || byte[1] != 77) fail("not a bitmap")
+      offset = le(10, 4); w = le(18, 4); h = le(22, 4); depth = le(28, 2); palette = 14 + le(14, 4)
+      if (le(30, 4) != 0 || (depth != 24 && depth != 8)) fail("only uncompressed 24 or 8 bits")
+      if (w < want_width || h < want_height) fail("the picture is smaller than the part compared")
+      stride = int((w * depth + 31) / 32) * 4
+      for (y = 0; y < want_height; y++) {
+        row = ""
+        at = offset + (h - 1 - y) * stride
+        for (x = 0; x < want_width; x++) {
+          k = depth == 24 ? at + 3 * x : palette + 4 * byte[at + x]
+          row = row sprintf(" %02x%02x%02x", byte[k + 2], byte[k + 1], byte[k]) # stored b, g, r
+        }
+        picture_row[y] = row
+      }
+    }
+
+    $0 == "screen" { on_screen = 1; read_picture(); next }
+    !on_screen { for (i = 1; i <= NF; i++) byte[size++] = $i; next }
+    { gsub(/ [0-9a-f][0-9a-f]/, " "); screen_row[rows++] = $0 } # drop each pixel s unused byte
+
+    END {
+      if (failed) exit failed
+      # The row with the fewest white pixels pins the place; all the others must follow it.
+      anchor = 0; fewest = want_width + 1
+      for (y = 0; y < want_height; y++) {
+        copy = picture_row[y]
+        whites = gsub(/ ffffff/, "", copy)
+        if (whites < fewest) { fewest = whites; anchor = y }
+      }
+      pixel = 7 # characters a pixel
+      for (s = anchor; s - anchor + want_height <= rows; s++) {
+        from = 0
+        while ((found = index(substr(screen_row[s], from + 1), picture_row[anchor])) > 0) {
+          at = from + found; from = at
+          if ((at - 1) % pixel != 0) continue
+          top = s - anchor
+          for (y = 0; y < want_height; y++)
+            if (substr(screen_row[top + y], at, pixel * want_width) != picture_row[y]) break
+          if (y == want_height) { print (at - 1) / pixel, top; exit 0 }
+        }
+      }
+      exit 1
+    }'
+}
+
+# Waits up to 10 s for a picture to show; prints its position.
+wait_for_picture() {
+  local status
+  for _ in $(seq 50); do
+    status=0
+    picture_position "$1" || status=$?
+    [ "$status" = 1 ] || return "$status" # found, or the search itself failed
+    sleep 0.2
+  done
+  return 1
+}
+
+# Waits up to 15 s for a shown window whose title is exactly $1; prints its id.
+wait_for_window() {
+  timeout 15 xdotool search --sync --onlyvisible --name "^$1\$" | head -1
+}
+
+error_box_shown() { xdotool search --onlyvisible --name '^Pelmora$' >/dev/null; }
+
+# Clicks a button of the main window, at its place in the window at 96 dpi: the layout is drawn
+# for 120 dpi and scaled by 0.8. Qt takes input only after a real focus change.
+click_button() {
+  local window=$1 x=$2 y=$3
+  xdotool windowfocus --sync "$window" mousemove --window "$window" "$x" "$y" click 1
+}
+start_button() { click_button "$1" 471 298; } # はじめる: (8, 352, 89, 41) in the right panel at x 536
+quit_button() { click_button "$1" 487 333; }  # おわる: (48, 400, 49, 33)
+
+# Starts the program as the menu would: Exec= run in Path=.
+start_program() {
+  (cd "$1" && exec "$program") >>"$work/pelmora.log" 2>&1 &
+  background+=($!)
+  pid=$!
+}
+
+start_program "$folder"
+window=$(wait_for_window 'Pelmora Ver1\.01') || fail "the window did not show up; the program printed: $(cat "$work/pelmora.log")"
+# Before the start the picture box shows the built-in picture: the same search must see it, or
+# not finding the mascot later would prove nothing.
+built_in_at=$(wait_for_picture assets/rabbit.bmp) || fail "the built-in picture is not on the screen"
+picture_position assets/mascot.bmp >/dev/null && fail "the start picture is shown before a start"
+start_button "$window"
+mascot_at=$(wait_for_picture "$folder/mascot.bmp") ||
+  fail "no start picture after a click on はじめる$(error_box_shown && echo ' (an error box is open)')"
+[ "$mascot_at" = "$built_in_at" ] || fail "the start picture is at $mascot_at, not in the picture box at $built_in_at"
+error_box_shown && fail "an error box is open after the start"
+say "a start shows the start picture at $mascot_at, no error box"
+quit_button "$window"
+status=0
+timeout 10 tail --pid="$pid" -f /dev/null || fail "おわる did not end the program"
+wait "$pid" || status=$?
+[ "$status" = 0 ] || fail "the program ended with status $status"
+
+# The same start from a folder without the pictures must show the error box.
+mkdir "$work/empty"
+start_program "$work/empty"
+window=$(wait_for_window 'Pelmora Ver1\.01') || fail "the window did not show up from an empty folder"
+start_button "$window"
+wait_for_window Pelmora >/dev/null || fail "a start without mascot.bmp showed no error box: the check cannot see one"
+kill "$pid"
+say "without mascot.bmp the error box shows, as it should"
+
+# ---------------------------------------------------------------------------------------------
+say "building and checking the .deb"
+quietly cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb"
+deb=$(echo "$work"/deb/pelmora_*.deb)
+[ -f "$deb" ] || fail "cpack wrote no pelmora_*.deb"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in fonts-ipafont-gothic libsdl2-2.0-0 qt6-qpa-plugins libqt6widgets6; do
+  [[ ", $depends," == *", $package"[\ ,]* ]] || fail "the .deb does not depend on $package: $depends"
+done
+# The release notes of the metainfo must name the version being packaged.
+version=$(dpkg-deb -f "$deb" Version)
+grep -q "<release version=\"$version\"" "packaging/$app_id.metainfo.xml" ||
+  fail "the metainfo has no release $version"
+
+root=$work/deb-root
+dpkg-deb -x "$deb" "$root"
+while read -r file; do
+  [ -f "$root/usr/$file" ] || fail "not in the .deb: /usr/$file"
+done < <(installed_files)
+validate_tree "$root/usr"
+entry=$root/usr/share/applications/$app_id.desktop
+[ "$(entry_value "$entry" Exec)" = /usr/bin/pelmora ] || fail "the .deb's entry has Exec=$(entry_value "$entry" Exec)"
+[ "$(entry_value "$entry" Path)" = /usr/share/pelmora ] || fail "the .deb's entry has Path=$(entry_value "$entry" Path)"
+say "$(basename "$deb"): files, entry and Depends as expected"
