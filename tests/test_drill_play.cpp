@@ -74,6 +74,11 @@ private slots:
         QCOMPARE(w->colour(TForm1::rowHeaderBox(10)), SkyBlue);
         QVERIFY(!errors.seen().shown);
         QCOMPARE(w->form->state().FinishedFlag, 1);
+
+        w->start(); // a new drill clears the end
+        QCOMPARE(w->score(), QString());
+        QVERIFY(w->status().startsWith("左"));
+        QCOMPARE(w->form->state().FinishedFlag, -1);
     }
 
     // One Enter on a freshly started drill, after some earlier entries.
