@@ -257,6 +257,21 @@ quint32 pixelValue(const uchar *row, qint64 x, int bitCount)
     }
 }
 
+// The pixels of one stored row, with the pixel size fixed at compile time.
+template <int BitCount>
+void decodeRow(const uchar *bytes, qint64 count, const PixelColours &colours, QRgb *line)
+{
+    for (qint64 x = 0; x < count; ++x)
+        line[x] = colours.colour(pixelValue(bytes, x, BitCount));
+}
+
+// 24 bits per pixel always hold blue, green and red bytes (no masks, no table).
+void decodeTrueColourRow(const uchar *bytes, qint64 count, QRgb *line)
+{
+    for (qint64 x = 0; x < count; ++x, bytes += 3)
+        line[x] = qRgb(bytes[2], bytes[1], bytes[0]);
+}
+
 void decodeUncompressed(const FileBytes &file, const BitmapLayout &layout,
                         const PixelColours &colours, QImage &image)
 {
@@ -268,11 +283,14 @@ void decodeUncompressed(const FileBytes &file, const BitmapLayout &layout,
             break;
         const auto *bytes = reinterpret_cast<const uchar *>(file.data.data() + rowStart);
         QRgb *line = imageRow(image, layout, storedRow);
-        for (qint64 x = 0; x < layout.width; ++x) {
-            const qint64 lastByte = (x * layout.bitCount + layout.bitCount - 1) / 8;
-            if (lastByte >= available)
-                break;
-            line[x] = colours.colour(pixelValue(bytes, x, layout.bitCount));
+        const qint64 count = std::min(layout.width, available * 8 / layout.bitCount); // whole pixels only
+        switch (layout.bitCount) {
+        case 1: decodeRow<1>(bytes, count, colours, line); break;
+        case 4: decodeRow<4>(bytes, count, colours, line); break;
+        case 8: decodeRow<8>(bytes, count, colours, line); break;
+        case 16: decodeRow<16>(bytes, count, colours, line); break;
+        case 24: decodeTrueColourRow(bytes, count, line); break;
+        default: decodeRow<32>(bytes, count, colours, line); break;
         }
     }
 }
@@ -286,10 +304,16 @@ void decodeRunLength(const FileBytes &file, const BitmapLayout &layout,
     qint64 pos = layout.pixelStart;
     qint64 x = 0;
     qint64 row = 0;
+    QRgb *line = imageRow(image, layout, row);
     auto put = [&](quint32 index) {
         if (x < layout.width)
-            imageRow(image, layout, row)[x] = colours.colour(index);
+            line[x] = colours.colour(index);
         ++x;
+    };
+    auto moveToRow = [&](qint64 next) {
+        row = next;
+        if (row < layout.height)
+            line = imageRow(image, layout, row);
     };
 
     while (row < layout.height && file.has(pos, 2)) {
@@ -301,14 +325,14 @@ void decodeRunLength(const FileBytes &file, const BitmapLayout &layout,
                 put(fourBit ? (i % 2 ? value & 0xF : value >> 4) : value);
         } else if (value == 0) { // end of line
             x = 0;
-            ++row;
+            moveToRow(row + 1);
         } else if (value == 1) { // end of bitmap
             return;
         } else if (value == 2) { // delta: move right and up
             if (!file.has(pos, 2))
                 return;
             x += file.u8(pos);
-            row += file.u8(pos + 1);
+            moveToRow(row + file.u8(pos + 1));
             pos += 2;
         } else { // absolute run of `value` pixels, padded to a 16-bit boundary
             const qint64 dataBytes = fourBit ? (value + 1) / 2 : value;

@@ -16,7 +16,7 @@ packages=(
 )
 for group in "$@"; do
   case "$group" in
-    bench) packages+=(libbenchmark-dev hyperfine valgrind time) ;;
+    bench) packages+=(libbenchmark-dev hyperfine valgrind time libxcb-damage0-dev) ;;
     *) echo "setup.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

@@ -116,6 +116,8 @@ void TForm1::buildControls(const ScreenScaling &scaling)
     };
 
     Panel1 = makePanel("Panel1", QRect(0, 0, 537, 444));
+    // The grid boxes inherit their font from the panel, so each lays out its text only once.
+    Panel1->setFont(gridFont(scaling));
     for (int number = 1; number <= 121; ++number) {
         const QPoint place = gridPlaceOfBox(number);
         buildBox(number, Panel1, gridBoxRect(place.x(), place.y()), scaling);
@@ -167,7 +169,6 @@ QLineEdit *TForm1::buildBox(int number, QWidget *parent, const QRect &designRect
     const bool answerCell = number >= cellBox(1) && number <= cellBox(100);
     QRect rect = scaling.scaled(designRect);
     if (inGrid) {
-        box->setFont(gridFont(scaling));
         QPalette palette = box->palette();
         palette.setColor(QPalette::Text, textColourOfBox(number));
         box->setPalette(palette);

@@ -1,0 +1,179 @@
+// The Enter key in the real drill window, on the offscreen platform: whole drills typed through
+// key events, each Enter timed from the key event until the verdict is on screen.
+//
+// Two times per Enter: until QTest::keyClick returns (the handler has judged the answer and set
+// the texts and colours), and until the event loop has also repainted the window. The second
+// one is the verdict shown; the status line must have been painted within it. Besides the wall
+// clock, the thread's CPU time until shown is kept: on a busy machine the wall clock's worst
+// case is another process's turn, the CPU time is ours alone.
+// Every seventh cell is first answered wrong, so the "ちがいます" path is timed as well. The
+// Enter that ends a drill also loads the reward picture and starts the reward sound; it is
+// reported apart.
+//
+// Usage: bench_enter [DRILLS]   (default 6: every operation and level once)
+
+#include "form1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+struct Times {
+    std::vector<double> handlerMs, shownMs, shownCpuMs;
+};
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void printRow(const char *label, const std::vector<double> &values)
+{
+    std::printf("ROW|enter|%s|%.3f|%.3f|%zu\n", label, median(values),
+                *std::max_element(values.begin(), values.end()), values.size());
+}
+
+[[noreturn]] void fail(const char *what, int k)
+{
+    std::fprintf(stderr, "bench_enter: cell %d: %s\n", k, what);
+    std::exit(1);
+}
+
+class EnterBench {
+public:
+    explicit EnterBench(TForm1 &form) : m_form(form)
+    {
+        m_form.edit(TForm1::StatusBox)->installEventFilter(&m_statusPaints);
+    }
+
+    void playDrill(int operation, int level)
+    {
+        ++m_drill;
+        m_form.findChild<QWidget *>("RadioGroup1")->findChildren<QRadioButton *>().at(operation)->click();
+        m_form.findChild<QWidget *>("RadioGroup2")->findChildren<QRadioButton *>().at(level)->click();
+        QTest::mouseClick(m_form.findChild<QPushButton *>("Button1"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        for (int k = 1; k <= 100; ++k) {
+            if (QApplication::focusWidget() != cell(k))
+                fail("the focus is not in the cell", k);
+            if (k % 7 == 0)
+                enter(k, answer(k) + 1, "ちがいます");
+            enter(k, answer(k), k < 100 ? "せいかい" : "おしまい");
+        }
+    }
+
+    Times ordinary, last;
+
+private:
+    QLineEdit *cell(int k) const { return m_form.edit(TForm1::cellBox(k)); }
+
+    // The right answer of cell k, worked out from what the window shows.
+    int answer(int k) const
+    {
+        const int left = m_form.edit(TForm1::rowHeaderBox((k - 1) / 10 + 1))->text().toInt();
+        const int top = m_form.edit(TForm1::columnHeaderBox((k - 1) % 10 + 1))->text().toInt();
+        const QString sign = m_form.edit(TForm1::CornerBox)->text();
+        if (sign == QStringLiteral("＋")) return left + top;
+        if (sign == QStringLiteral("－")) return left - top;
+        return left * top;
+    }
+
+    void enter(int k, int value, const char *verdict)
+    {
+        QLineEdit *box = cell(k);
+        box->selectAll();
+        QTest::keyClicks(box, QString::number(value));
+        QCoreApplication::processEvents(); // the typed text is painted before the clock starts
+        const int paintsBefore = m_statusPaints.paints;
+
+        const double cpuStart = threadCpuMs();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(box, Qt::Key_Return);
+        const qint64 handled = clock.nsecsElapsed();
+        QCoreApplication::processEvents();
+        const qint64 shown = clock.nsecsElapsed();
+        const double cpuShown = threadCpuMs() - cpuStart;
+
+        if (m_form.edit(TForm1::StatusBox)->text() != QString::fromUtf8(verdict))
+            fail("the verdict is not the expected one", k);
+        if (m_statusPaints.paints == paintsBefore)
+            fail("the status line was not repainted", k);
+        Times &times = k == 100 ? last : ordinary;
+        times.handlerMs.push_back(handled / 1e6);
+        times.shownMs.push_back(shown / 1e6);
+        times.shownCpuMs.push_back(cpuShown);
+        if (shown / 1e6 > m_slowestMs) {
+            m_slowestMs = shown / 1e6;
+            std::printf("slowest so far: drill %d, cell %d, %.3f ms (CPU %.3f ms)\n", m_drill, k, m_slowestMs, cpuShown);
+        }
+    }
+
+    TForm1 &m_form;
+    PaintCounter m_statusPaints;
+    int m_drill = 0;
+    double m_slowestMs = 0;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy"); // the reward sound is started, silently
+    const int drills = argc > 1 ? std::atoi(argv[1]) : 6;
+    QApplication application(argc, argv);
+    QDir::setCurrent(QStringLiteral(PELMORA_ASSETS_DIR)); // the media files are read by bare name
+
+    TForm1 form;
+    form.showAtStart();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 1;
+    EnterBench bench(form);
+    for (int d = 0; d < drills; ++d)
+        bench.playDrill(d % 3, d / 3 % 2);
+
+    printRow("cells 1-99, until handled", bench.ordinary.handlerMs);
+    printRow("cells 1-99, until shown", bench.ordinary.shownMs);
+    printRow("cells 1-99, CPU time until shown", bench.ordinary.shownCpuMs);
+    printRow("cell 100 (ends the drill), until handled", bench.last.handlerMs);
+    printRow("cell 100 (ends the drill), until shown", bench.last.shownMs);
+    printRow("cell 100 (ends the drill), CPU time until shown", bench.last.shownCpuMs);
+    return 0;
+}
