@@ -15,14 +15,6 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 ./scripts/setup.sh bench
-# The start-up probe watches the X server through the DAMAGE extension.
-if ! dpkg-query -W -f='${Status}' libxcb-damage0-dev 2>/dev/null | grep -q "install ok installed"; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "bench/run.sh: libxcb-damage0-dev is missing; install it as root" >&2
-    exit 1
-  fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends libxcb-damage0-dev
-fi
 
 build=${PELMORA_BENCH_DIR:-build-bench}
 rounds=${BENCH_ROUNDS:-10}
