@@ -121,6 +121,21 @@ private slots:
         QVERIFY(!form->edit(122)->font().bold());
     }
 
+    // The status and score lines are as high as the window font, whatever the desktop's font.
+    void lineHeightsFollowTheWindowFont()
+    {
+        const QFont desktopFont = QApplication::font();
+        QFont large = desktopFont;
+        large.setPointSize(20);
+        QApplication::setFont(large);
+        TForm1 other;
+        QApplication::setFont(desktopFont);
+        const int expected = screenDpi() == 120 ? 23 : 20;
+        QCOMPARE(other.edit(TForm1::StatusBox)->height(), expected);
+        QCOMPARE(other.edit(TForm1::ScoreBox)->height(), expected);
+        QCOMPARE(other.edit(TForm1::cellBox(1))->height(), screenDpi() == 120 ? 35 : 25);
+    }
+
     // Every grid box where the numbering rule puts it (at 120 dpi), none over another, with its settings.
     void gridBoxes()
     {

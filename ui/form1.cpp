@@ -19,6 +19,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 const QString WindowCaption = QStringLiteral("Pelmora Ver1.01");
@@ -103,7 +105,8 @@ void TForm1::buildControls(const ScreenScaling &scaling)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scrollArea);
-    auto *client = new QWidget;
+    // Parented at once, so that every box measures its height with the font it will show.
+    auto *client = new QWidget(m_scrollArea->viewport());
     client->setFixedSize(scaling.scaled(QRect(0, 0, 641, 444)).size());
 
     auto makePanel = [&](const char *name, const QRect &designRect) {
@@ -176,6 +179,7 @@ QLineEdit *TForm1::buildBox(int number, QWidget *parent, const QRect &designRect
     rect.setHeight(QFontInfo(box->font()).pixelSize() + EditFrameHeight);
     box->setGeometry(rect);
     box->setReadOnly(!answerCell);
+    box->setMaxLength(std::numeric_limits<int>::max()); // no length limit
     box->setFocusPolicy(answerCell ? Qt::StrongFocus : Qt::ClickFocus);
     if (answerCell) {
         box->setProperty("answerCell", number - 21);
@@ -205,7 +209,7 @@ void TForm1::showAtStart()
     show();
     // Where a window manager adds a frame, the outer size includes it.
     const QSize frame = frameGeometry().size() - geometry().size();
-    if (!frame.isEmpty())
+    if (!frame.isNull())
         resize(WindowOuterSize - frame);
     move(WindowPosition);
     activateWindow();
