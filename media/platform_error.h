@@ -8,8 +8,15 @@
 
 class PlatformError : public std::runtime_error {
 public:
-    explicit PlatformError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromUtf8(what()); }
+    explicit PlatformError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    // The message exactly as raised: what() is a C string, cut at the first NUL of a cell's text.
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
 };
 
 // The picture file is no bitmap we can read, or its extension selects no reader.

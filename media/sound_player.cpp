@@ -19,6 +19,17 @@ QString sdlErrorText()
     return text.isEmpty() ? QStringLiteral("原因不明のエラー") : text;
 }
 
+// Frames per audio buffer: a power of two of about 25 ms at the sound's own rate, at most
+// SDL_LoadWAV's 4096. Closing a device waits for three buffer periods, so 4096 frames of a
+// 100 Hz sound would hold the window for two minutes at the next sound or at program end.
+Uint16 bufferFrames(int sampleRate)
+{
+    Uint16 frames = 1;
+    while (frames < 4096 && frames * 2 <= sampleRate / 40)
+        frames *= 2;
+    return frames;
+}
+
 } // namespace
 
 SoundPlayer::SoundPlayer(QObject *parent) : QObject(parent) {}
@@ -51,6 +62,7 @@ void SoundPlayer::play(const QString &fileName)
     if (startAudio()) {
         format.callback = nullptr; // the samples are queued instead
         format.userdata = nullptr;
+        format.samples = bufferFrames(format.freq);
         SDL_ClearError();
         m_device = SDL_OpenAudioDevice(nullptr, 0, &format, nullptr, 0);
         if (m_device == 0)

@@ -1,0 +1,328 @@
+// Many whole drills in one window, in one process, as a child who never closes the program would
+// play them: start, a hundred answers with some wrong ones and some that are no number at all,
+// the end display with its picture and sound, and now and then a media file missing or broken in
+// between. Every drill is checked as it goes; at the end the resident memory after the first ten
+// drills is compared with the memory after the last.
+//
+//   pelmora_soak [drills]     (1000 when not given; at least 11)
+//
+// Exits 0 when every drill played as it should and the memory grew by less than 1 MiB. In a
+// build with AddressSanitizer the memory is reported but not judged: the sanitizer keeps freed
+// memory in quarantine on purpose, and LeakSanitizer judges leaks at exit instead.
+
+#include "form1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SOAK_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOAK_UNDER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+constexpr qint64 AllowedGrowth = 1024 * 1024;
+constexpr int BaselineDrills = 10;
+
+// Bytes the heap has handed out and not taken back: it tells a leak or a growing list apart
+// from pages that the allocator keeps for later.
+qint64 heapInUseBytes()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return qint64(heap.uordblks + heap.hblkhd);
+}
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// What can be wrong with the media files during one drill, and the error box it must bring.
+struct MediaFault {
+    const char *description;
+    const char *file;
+    std::optional<QByteArray> content; // none: the file is missing
+    QString expectedError;             // the box's text, or a part of it for the sound's texts
+    bool exactText;
+
+    bool shownAtStart() const { return QLatin1String(file) == QLatin1String("mascot.bmp"); }
+};
+
+const std::vector<MediaFault> &mediaFaults()
+{
+    static const std::vector<MediaFault> faults = {
+        {"no start picture", "mascot.bmp", std::nullopt,
+         QStringLiteral("ファイル mascot.bmp は開けません."), true},
+        {"a 5-byte reward picture", "maru1.bmp", QByteArray("BM\0\0\0", 5),
+         QStringLiteral("ストリームからの読み込みエラー."), true},
+        {"text for a reward picture", "maru1.bmp", QByteArray("this is no picture, only text\n"),
+         QStringLiteral("ビットマップイメージが不正です."), true},
+        {"an empty reward picture", "maru1.bmp", QByteArray(), QString(), true},
+        {"no reward sound", "maru1.wav", std::nullopt, QStringLiteral("maru1.wav"), false},
+        {"text for a reward sound", "maru1.wav", QByteArray("this is no sound either\n"),
+         QStringLiteral("WAVE"), false},
+    };
+    return faults;
+}
+
+// Closes every error box as soon as it opens, as a patient child would, and keeps its text.
+class ErrorBoxAnswerer {
+public:
+    ErrorBoxAnswerer()
+    {
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            m_texts << box->text();
+            ++m_answered;
+            box->buttons().first()->click();
+        });
+        m_timer.start();
+    }
+    QStringList takeTexts() { return std::exchange(m_texts, {}); }
+    int answered() const { return m_answered; }
+
+private:
+    QTimer m_timer;
+    QStringList m_texts;
+    int m_answered = 0;
+};
+
+class Soak {
+public:
+    explicit Soak(const QString &assets) : m_assets(assets)
+    {
+        restoreMedia();
+        QDir::setCurrent(m_folder.path());
+        m_form = std::make_unique<TForm1>();
+        m_form->showAtStart();
+        if (!QTest::qWaitForWindowActive(m_form.get()))
+            std::fprintf(stderr, "pelmora_soak: the drill window did not become active\n");
+    }
+    // Plays drill number 1, 2, ...; returns an empty text or what went wrong. Every fourth
+    // drill has the next of the media faults; the wrong answers differ from drill to drill.
+    QString playDrill(int number)
+    {
+        restoreMedia();
+        const auto &faults = mediaFaults();
+        const MediaFault *fault = number % 4 == 0 ? &faults[std::size_t(number / 4) % faults.size()] : nullptr;
+        if (fault)
+            breakMedia(*fault);
+
+        std::mt19937 random{unsigned(number)};
+        std::set<int> wrongCells;
+        while (wrongCells.size() < 3)
+            wrongCells.insert(int(random() % 100) + 1);
+        const int notANumberCell = number % 3 == 0 ? int(random() % 100) + 1 : 0;
+
+        choose((number - 1) % 3, (number - 1) / 3 % 2);
+        QTest::mouseClick(m_form->findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+        QStringList expectedErrors;
+        if (fault && fault->shownAtStart())
+            expectedErrors << fault->expectedError;
+
+        for (int k = 1; k <= 100; ++k) {
+            const int right = answer(k);
+            if (k == notANumberCell) {
+                enter(k, QStringLiteral("abc"));
+                expectedErrors << QStringLiteral("'abc' is not a valid integer value.");
+            }
+            if (wrongCells.count(k)) {
+                enter(k, QString::number(right + 1 + k % 5));
+                if (status() != QStringLiteral("ちがいます"))
+                    return QStringLiteral("a wrong answer in cell %1 gave '%2'").arg(k).arg(status());
+            }
+            enter(k, QString::number(right));
+            if (k < 100 && status() != QStringLiteral("せいかい"))
+                return QStringLiteral("the right answer in cell %1 gave '%2'").arg(k).arg(status());
+        }
+        if (fault && !fault->shownAtStart() && !fault->expectedError.isEmpty())
+            expectedErrors << fault->expectedError;
+
+        const QString score = QStringLiteral("%1てん").arg(100 - int(wrongCells.size()));
+        if (status() != QStringLiteral("おしまい") || scoreText() != score)
+            return QStringLiteral("the end shows '%1' '%2' instead of 'おしまい' '%3'")
+                .arg(status(), scoreText(), score);
+        const QStringList errors = m_errors.takeTexts();
+        if (!errorsMatch(errors, expectedErrors, fault))
+            return QStringLiteral("error boxes [%1] instead of [%2]%3")
+                .arg(errors.join(QStringLiteral(" | ")), expectedErrors.join(QStringLiteral(" | ")),
+                     fault ? QStringLiteral(" with ") + QLatin1String(fault->description) : QString());
+
+        // Between drills the program sits in its event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        return {};
+    }
+
+    int errorBoxes() const { return m_errors.answered(); }
+
+private:
+    static bool errorsMatch(const QStringList &seen, const QStringList &expected, const MediaFault *fault)
+    {
+        if (seen.size() != expected.size())
+            return false;
+        for (qsizetype i = 0; i < seen.size(); ++i) {
+            const bool inexact = fault && !fault->exactText && expected[i] == fault->expectedError;
+            if (inexact ? !seen[i].contains(expected[i]) : seen[i] != expected[i])
+                return false;
+        }
+        return true;
+    }
+
+    void restoreMedia()
+    {
+        for (const char *name : {"mascot.bmp", "maru1.bmp", "maru1.wav"}) {
+            const QString target = m_folder.filePath(QLatin1String(name));
+            QFile::remove(target);
+            QFile::copy(m_assets + QLatin1Char('/') + QLatin1String(name), target);
+        }
+    }
+
+    void breakMedia(const MediaFault &fault)
+    {
+        const QString target = m_folder.filePath(QLatin1String(fault.file));
+        QFile::remove(target);
+        if (fault.content) {
+            QFile file(target);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(*fault.content);
+        }
+    }
+
+    void choose(int operation, int level)
+    {
+        auto item = [this](const char *group, int index) {
+            return m_form->findChild<QWidget *>(QLatin1String(group))->findChildren<QRadioButton *>().at(index);
+        };
+        item("RadioGroup1", operation)->click();
+        item("RadioGroup2", level)->click();
+    }
+
+    QLineEdit *cell(int k) const { return m_form->edit(TForm1::cellBox(k)); }
+    QString status() const { return m_form->edit(TForm1::StatusBox)->text(); }
+    QString scoreText() const { return m_form->edit(TForm1::ScoreBox)->text(); }
+
+    // The right answer of cell k, worked out from what the window shows, as a child would.
+    int answer(int k) const
+    {
+        const int left = m_form->edit(TForm1::rowHeaderBox((k - 1) / 10 + 1))->text().toInt();
+        const int top = m_form->edit(TForm1::columnHeaderBox((k - 1) % 10 + 1))->text().toInt();
+        const QString sign = m_form->edit(TForm1::CornerBox)->text();
+        if (sign == QStringLiteral("＋")) return left + top;
+        if (sign == QStringLiteral("－")) return left - top;
+        return left * top;
+    }
+
+    // Clicks into cell k unless it has the focus, replaces its text and presses Enter.
+    void enter(int k, const QString &text)
+    {
+        QLineEdit *box = cell(k);
+        if (QApplication::focusWidget() != box)
+            QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    QString m_assets;
+    QTemporaryDir m_folder;
+    ErrorBoxAnswerer m_errors;
+    std::unique_ptr<TForm1> m_form;
+};
+
+} // namespace
+
+QtMessageHandler standardMessageHandler = nullptr;
+
+// Every error box on the offscreen platform says that it cannot pass on size hints; that is noise.
+void dropSizeHintNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!message.contains(QLatin1String("propagateSizeHints")))
+        standardMessageHandler(type, context, message);
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy");
+    standardMessageHandler = qInstallMessageHandler(dropSizeHintNotes);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress lines as they come, also into a file
+    QApplication app(argc, argv);
+    const int drills = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
+    if (drills <= BaselineDrills) {
+        std::fprintf(stderr, "pelmora_soak: give more than %d drills\n", BaselineDrills);
+        return 2;
+    }
+
+    Soak soak(QStringLiteral(PELMORA_ASSETS_DIR));
+    qint64 baseline = 0;
+    qint64 heapBaseline = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int number = 1; number <= drills; ++number) {
+        const QString fault = soak.playDrill(number);
+        if (!fault.isEmpty()) {
+            std::fprintf(stderr, "pelmora_soak: drill %d: %s\n", number, qPrintable(fault));
+            return 1;
+        }
+        if (number == BaselineDrills) {
+            baseline = residentBytes();
+            heapBaseline = heapInUseBytes();
+        }
+        if (number % 100 == 0)
+            std::printf("drill %d: resident %lld KiB, heap in use %lld KiB\n", number,
+                        residentBytes() / 1024, heapInUseBytes() / 1024);
+    }
+    const qint64 last = residentBytes();
+    const qint64 growth = last - baseline;
+    std::printf("%d drills (%d error boxes) in %.1f s\n", drills, soak.errorBoxes(), clock.elapsed() / 1000.0);
+    std::printf("after %d drills: resident %lld KiB, heap in use %lld KiB\n", BaselineDrills,
+                baseline / 1024, heapBaseline / 1024);
+    std::printf("after the last:  resident %lld KiB, heap in use %lld KiB; resident growth %lld KiB\n",
+                last / 1024, heapInUseBytes() / 1024, growth / 1024);
+#ifdef SOAK_UNDER_ASAN
+    std::printf("AddressSanitizer build: the growth is not judged; LeakSanitizer reports at exit\n");
+    return 0;
+#else
+    if (baseline <= 0 || growth >= AllowedGrowth) {
+        std::fprintf(stderr, "pelmora_soak: the resident memory grew by %lld KiB (limit %lld KiB)\n",
+                     growth / 1024, AllowedGrowth / 1024);
+        return 1;
+    }
+    return 0;
+#endif
+}
