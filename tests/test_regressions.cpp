@@ -19,37 +19,14 @@
 #endif
 #endif
 
+#include "wav_bytes.h"
+
 namespace {
-
-void appendLE32(QByteArray &bytes, quint32 value)
-{
-    value = qToLittleEndian(value);
-    bytes.append(reinterpret_cast<const char *>(&value), 4);
-}
-
-void appendLE16(QByteArray &bytes, quint16 value)
-{
-    value = qToLittleEndian(value);
-    bytes.append(reinterpret_cast<const char *>(&value), 2);
-}
 
 // A second of silence in 16-bit mono at the given sample rate (at least 64 frames).
 QByteArray silentWav(quint32 sampleRate)
 {
-    const QByteArray samples(2 * qMax<qsizetype>(sampleRate, 64), '\0');
-    QByteArray wav("RIFF");
-    appendLE32(wav, quint32(36 + samples.size()));
-    wav += "WAVEfmt ";
-    appendLE32(wav, 16);
-    appendLE16(wav, 1); // PCM
-    appendLE16(wav, 1); // mono
-    appendLE32(wav, sampleRate);
-    appendLE32(wav, sampleRate * 2);
-    appendLE16(wav, 2);
-    appendLE16(wav, 16);
-    wav += "data";
-    appendLE32(wav, quint32(samples.size()));
-    return wav + samples;
+    return monoWav16(QByteArray(2 * qMax<qsizetype>(sampleRate, 64), '\0'), sampleRate);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

@@ -22,21 +22,11 @@
 
 using media::SoundPlayer;
 
+#include "wav_bytes.h"
+
 namespace {
 
 constexpr int sampleRate = 44100;
-
-void appendLE32(QByteArray &bytes, quint32 value)
-{
-    value = qToLittleEndian(value);
-    bytes.append(reinterpret_cast<const char *>(&value), 4);
-}
-
-void appendLE16(QByteArray &bytes, quint16 value)
-{
-    value = qToLittleEndian(value);
-    bytes.append(reinterpret_cast<const char *>(&value), 2);
-}
 
 // A sine of 880 Hz at half of full scale, 16-bit mono.
 QByteArray sineSamples(double seconds)
@@ -48,22 +38,7 @@ QByteArray sineSamples(double seconds)
     return pcm;
 }
 
-QByteArray wavFile(const QByteArray &pcm)
-{
-    QByteArray wav("RIFF");
-    appendLE32(wav, 36 + pcm.size());
-    wav += "WAVEfmt ";
-    appendLE32(wav, 16);
-    appendLE16(wav, 1); // PCM
-    appendLE16(wav, 1); // mono
-    appendLE32(wav, sampleRate);
-    appendLE32(wav, sampleRate * 2);
-    appendLE16(wav, 2);
-    appendLE16(wav, 16);
-    wav += "data";
-    appendLE32(wav, pcm.size());
-    return wav + pcm;
-}
+QByteArray wavFile(const QByteArray &pcm) { return monoWav16(pcm, sampleRate); }
 
 QString writeFile(const QString &path, const QByteArray &bytes)
 {
