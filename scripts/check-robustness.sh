@@ -26,7 +26,7 @@ if [ ! -f "$asan/CMakeCache.txt" ]; then
   cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=ON > /dev/null
 fi
 say "building $asan"
-cmake --build "$asan" -j"$jobs" > "$asan.log" 2>&1 || { tail -n 40 "$asan.log"; exit 1; }
+cmake --build "$asan" -j"$jobs" > "$asan/build.log" 2>&1 || { tail -n 40 "$asan/build.log"; exit 1; }
 say "running the test suite under AddressSanitizer, UBSan and LeakSanitizer"
 ctest --test-dir "$asan" --output-on-failure -j"$jobs"
 say "sanitizer suite passed ($((SECONDS - started)) s so far)"
@@ -41,7 +41,7 @@ if [ ! -f "$fuzz/CMakeCache.txt" ]; then
 fi
 say "building the fuzz targets in $fuzz"
 cmake --build "$fuzz" -j"$jobs" --target fuzz_bmp_reader fuzz_wav_load fuzz_parse_integer \
-  > "$fuzz.log" 2>&1 || { tail -n 40 "$fuzz.log"; exit 1; }
+  > "$fuzz/build.log" 2>&1 || { tail -n 40 "$fuzz/build.log"; exit 1; }
 
 # Per target: its own options. SDL is not instrumented, so every sound seed looks alike to
 # libFuzzer: keep them all. SDL reserves a WAV's claimed data size before reading it (up to

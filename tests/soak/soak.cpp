@@ -6,9 +6,9 @@
 //
 //   pelmora_soak [drills]     (1000 when not given; at least 11)
 //
-// Exits 0 when every drill played as it should and the memory grew by less than 1 MiB. In a
-// build with AddressSanitizer the memory is reported but not judged: the sanitizer keeps freed
-// memory in quarantine on purpose, and LeakSanitizer judges leaks at exit instead.
+// Exits 0 when every drill played as it should and the resident memory grew by less than 1 MiB.
+// In a build with AddressSanitizer, which keeps freed memory in quarantine on purpose, the heap
+// in use is judged instead, and LeakSanitizer looks for leaks at exit.
 
 #include "form1.h"
 
@@ -49,12 +49,21 @@ namespace {
 constexpr qint64 AllowedGrowth = 1024 * 1024;
 constexpr int BaselineDrills = 10;
 
+#ifdef SOAK_UNDER_ASAN
+// The sanitizer's allocator counts what is handed out, without its quarantine of freed blocks.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 // Bytes the heap has handed out and not taken back: it tells a leak or a growing list apart
 // from pages that the allocator keeps for later.
 qint64 heapInUseBytes()
 {
+#ifdef SOAK_UNDER_ASAN
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
     const struct mallinfo2 heap = mallinfo2();
     return qint64(heap.uordblks + heap.hblkhd);
+#endif
 }
 
 qint64 residentBytes()
@@ -308,21 +317,23 @@ int main(int argc, char **argv)
                         residentBytes() / 1024, heapInUseBytes() / 1024);
     }
     const qint64 last = residentBytes();
-    const qint64 growth = last - baseline;
+    const qint64 heapLast = heapInUseBytes();
     std::printf("%d drills (%d error boxes) in %.1f s\n", drills, soak.errorBoxes(), clock.elapsed() / 1000.0);
     std::printf("after %d drills: resident %lld KiB, heap in use %lld KiB\n", BaselineDrills,
                 baseline / 1024, heapBaseline / 1024);
-    std::printf("after the last:  resident %lld KiB, heap in use %lld KiB; resident growth %lld KiB\n",
-                last / 1024, heapInUseBytes() / 1024, growth / 1024);
+    std::printf("after the last:  resident %lld KiB, heap in use %lld KiB\n", last / 1024, heapLast / 1024);
 #ifdef SOAK_UNDER_ASAN
-    std::printf("AddressSanitizer build: the growth is not judged; LeakSanitizer reports at exit\n");
-    return 0;
+    const char *judged = "heap in use";
+    const qint64 growth = heapLast - heapBaseline;
 #else
+    const char *judged = "resident memory";
+    const qint64 growth = last - baseline;
+#endif
     if (baseline <= 0 || growth >= AllowedGrowth) {
-        std::fprintf(stderr, "pelmora_soak: the resident memory grew by %lld KiB (limit %lld KiB)\n",
+        std::fprintf(stderr, "pelmora_soak: the %s grew by %lld KiB (limit %lld KiB)\n", judged,
                      growth / 1024, AllowedGrowth / 1024);
         return 1;
     }
+    std::printf("the %s grew by %lld KiB (limit %lld KiB)\n", judged, growth / 1024, AllowedGrowth / 1024);
     return 0;
-#endif
 }
