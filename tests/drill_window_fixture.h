@@ -3,6 +3,7 @@
 // media files. It counts the pictures and sounds the window is asked for.
 
 #include "form1.h"
+#include "shown_answer.h"
 #include "sound_player.h"
 
 #include <QApplication>
@@ -67,16 +68,7 @@ public:
     }
     void start() { QTest::mouseClick(form->findChild<QPushButton *>("Button1"), Qt::LeftButton); }
 
-    // The right answer of cell k, worked out from what the window shows, as a child would.
-    int answer(int k) const
-    {
-        const int left = form->edit(TForm1::rowHeaderBox((k - 1) / 10 + 1))->text().toInt();
-        const int top = form->edit(TForm1::columnHeaderBox((k - 1) % 10 + 1))->text().toInt();
-        const QString sign = form->edit(TForm1::CornerBox)->text();
-        if (sign == QStringLiteral("＋")) return left + top;
-        if (sign == QStringLiteral("－")) return left - top;
-        return left * top;
-    }
+    int answer(int k) const { return shownAnswer(*form, k); }
 
     // Types the text into cell k the way a child does (click, select all, type) and presses Enter.
     void enter(int k, const QString &text, Qt::KeyboardModifiers modifiers = Qt::NoModifier,

@@ -11,6 +11,7 @@
 // in use is judged instead, and LeakSanitizer looks for leaks at exit.
 
 #include "form1.h"
+#include "shown_answer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -243,16 +244,7 @@ private:
     QString status() const { return m_form->edit(TForm1::StatusBox)->text(); }
     QString scoreText() const { return m_form->edit(TForm1::ScoreBox)->text(); }
 
-    // The right answer of cell k, worked out from what the window shows, as a child would.
-    int answer(int k) const
-    {
-        const int left = m_form->edit(TForm1::rowHeaderBox((k - 1) / 10 + 1))->text().toInt();
-        const int top = m_form->edit(TForm1::columnHeaderBox((k - 1) % 10 + 1))->text().toInt();
-        const QString sign = m_form->edit(TForm1::CornerBox)->text();
-        if (sign == QStringLiteral("＋")) return left + top;
-        if (sign == QStringLiteral("－")) return left - top;
-        return left * top;
-    }
+    int answer(int k) const { return shownAnswer(*m_form, k); }
 
     // Clicks into cell k unless it has the focus, replaces its text and presses Enter.
     void enter(int k, const QString &text)
