@@ -59,10 +59,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # pelmora_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps finds the libraries the program links: Qt, SDL2 (the chime), the C++ runtime.
-# It cannot see what is loaded at run time: Qt's platform plugins (without them no window opens)
-# and the IPA P Gothic face of the window (without it the Japanese texts take another face).
+# dpkg-shlibdeps finds the libraries the program links: Qt and the C++ runtime. It cannot see
+# what is loaded at run time: SDL2, opened at the first chime (without it the chime fails with
+# an error box), Qt's platform plugins (without them no window opens) and the IPA P Gothic face
+# of the window (without it the Japanese texts take another face).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, qt6-qpa-plugins, fonts-ipafont-gothic")
 
 include(CPack)

@@ -4,20 +4,13 @@
 #include "sound_player.h"
 
 #include "platform_error.h"
+#include "sdl_audio.h"
 
 #include <QFile>
-
-#include <SDL.h>
 
 namespace media {
 
 namespace {
-
-QString sdlErrorText()
-{
-    const QString text = QString::fromUtf8(SDL_GetError());
-    return text.isEmpty() ? QStringLiteral("原因不明のエラー") : text;
-}
 
 // Frames per audio buffer: a power of two of about 25 ms at the sound's own rate, at most
 // SDL_LoadWAV's 4096. Closing a device waits for three buffer periods, so 4096 frames of a
@@ -38,51 +31,76 @@ SoundPlayer::~SoundPlayer()
 {
     close();
     if (m_audioStarted)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        m_sdl->QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SoundPlayer::play(const QString &fileName)
 {
     m_fileName = fileName;
     m_lastError.clear();
-    close(); // stops a sound that is still playing
+    QString whyNot;
+    m_sdl = sdlAudio(&whyNot);
+    if (!m_sdl) {
+        m_lastError = whyNot;
+        throw EMCIDeviceError(m_lastError);
+    }
 
     // The file is read before any audio output is needed, so a file that cannot be opened is
     // reported even on a machine without sound.
     SDL_AudioSpec format;
     Uint8 *samples = nullptr;
     Uint32 length = 0;
-    SDL_ClearError();
-    if (!SDL_LoadWAV(QFile::encodeName(fileName).constData(), &format, &samples, &length)) {
-        m_lastError = sdlErrorText();
+    m_sdl->ClearError();
+    SDL_RWops *file = m_sdl->RWFromFile(QFile::encodeName(fileName).constData(), "rb");
+    if (!m_sdl->LoadWAV_RW(file, 1, &format, &samples, &length)) {
+        m_lastError = m_sdl->errorText();
+        close(); // a sound that fails to open still stops the one before, and leaves no device
         throw EMCIDeviceError(m_lastError);
     }
 
     // From here on a failure is the audio output's, not the sound's: it is only recorded.
-    if (startAudio()) {
-        format.callback = nullptr; // the samples are queued instead
-        format.userdata = nullptr;
-        format.samples = bufferFrames(format.freq);
-        SDL_ClearError();
-        m_device = SDL_OpenAudioDevice(nullptr, 0, &format, nullptr, 0);
-        if (m_device == 0)
-            m_lastError = sdlErrorText();
-        else if (SDL_QueueAudio(m_device, samples, length) != 0)
-            m_lastError = sdlErrorText(); // the device stays open, silent, until the next sound
-        else
-            SDL_PauseAudioDevice(m_device, 0); // plays on SDL's thread; we return at once
+    if (!restartOpenDevice({format.freq, format.format, format.channels})) {
+        close(); // stops a sound that is still playing
+        if (startAudio()) {
+            format.callback = nullptr; // the samples are queued instead
+            format.userdata = nullptr;
+            format.samples = bufferFrames(format.freq);
+            m_sdl->ClearError();
+            m_device = m_sdl->OpenAudioDevice(nullptr, 0, &format, nullptr, 0);
+            if (m_device == 0)
+                m_lastError = m_sdl->errorText();
+            else
+                m_deviceFormat = DeviceFormat{format.freq, format.format, format.channels};
+        }
     }
-    SDL_FreeWAV(samples); // the device has its own copy of queued samples
+    if (m_device != 0) {
+        if (m_sdl->QueueAudio(m_device, samples, length) != 0)
+            m_lastError = m_sdl->errorText(); // the device stays open, silent, until the next sound
+        else
+            m_sdl->PauseAudioDevice(m_device, 0); // plays on SDL's thread; we return at once
+    }
+    m_sdl->FreeWAV(samples); // the device has its own copy of queued samples
+}
+
+// A device open for sounds of this format is silenced, emptied and used again: closing it would
+// hold the window while SDL lets two or three of its buffers drain.
+bool SoundPlayer::restartOpenDevice(const DeviceFormat &format)
+{
+    if (m_device == 0 || m_deviceFormat != format)
+        return false;
+    m_sdl->PauseAudioDevice(m_device, 1);
+    m_sdl->ClearQueuedAudio(m_device);
+    return true;
 }
 
 bool SoundPlayer::startAudio()
 {
     if (m_audioStarted)
         return true;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_ClearError();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        m_lastError = sdlErrorText();
+    m_sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    m_sdl->ClearError();
+    if (m_sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        m_lastError = m_sdl->errorText();
         return false; // tried again at the next sound
     }
     m_audioStarted = true;
@@ -93,8 +111,9 @@ void SoundPlayer::close()
 {
     if (m_device == 0)
         return;
-    SDL_CloseAudioDevice(m_device);
+    m_sdl->CloseAudioDevice(m_device);
     m_device = 0;
+    m_deviceFormat.reset();
 }
 
 } // namespace media

@@ -1,12 +1,17 @@
 #pragma once
 // The invisible player of the reward sound. It keeps its audio device open after the sound has
-// ended; the next play closes it (stopping a sound still playing) and opens anew, and so does
-// the player's destruction at program end.
+// ended. The next play stops a sound that is still playing and starts the new one from its
+// beginning, on the same device when the new sound has the same format, else on a new one; the
+// player's destruction at program end closes the device.
 
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace media {
+
+struct SdlAudio;
 
 class SoundPlayer : public QObject {
     Q_OBJECT
@@ -25,11 +30,22 @@ public:
     QString lastError() const { return m_lastError; }
 
 private:
+    // What the open device was opened for.
+    struct DeviceFormat {
+        int rate;
+        quint16 sampleFormat;
+        quint8 channels;
+        bool operator==(const DeviceFormat &) const = default;
+    };
+
+    bool restartOpenDevice(const DeviceFormat &format);
     void close();
     bool startAudio();
 
+    const SdlAudio *m_sdl = nullptr; // loaded at the first play
     QString m_fileName;
     quint32 m_device = 0;
+    std::optional<DeviceFormat> m_deviceFormat;
     QString m_lastError;
     bool m_audioStarted = false; // we started SDL's audio subsystem and must quit it
 };

@@ -29,16 +29,16 @@ namespace {
 constexpr int sampleRate = 44100;
 
 // A sine of 880 Hz at half of full scale, 16-bit mono.
-QByteArray sineSamples(double seconds)
+QByteArray sineSamples(double seconds, int rate = sampleRate)
 {
     QByteArray pcm;
-    const int count = int(seconds * sampleRate);
+    const int count = int(seconds * rate);
     for (int i = 0; i < count; ++i)
-        appendLE16(pcm, quint16(qint16(16384 * std::sin(2 * std::numbers::pi * 880 * i / sampleRate))));
+        appendLE16(pcm, quint16(qint16(16384 * std::sin(2 * std::numbers::pi * 880 * i / rate))));
     return pcm;
 }
 
-QByteArray wavFile(const QByteArray &pcm) { return monoWav16(pcm, sampleRate); }
+QByteArray wavFile(const QByteArray &pcm, int rate = sampleRate) { return monoWav16(pcm, rate); }
 
 QString writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -269,12 +269,13 @@ private slots:
     void brokenAudioOutputIsOnlyRecorded_data();
     void brokenAudioOutputIsOnlyRecorded();
     void serverHearsTheWholeSoundAndPlayReturnsAtOnce();
+    void secondPlayStopsTheFirstAndStartsAnew_data();
     void secondPlayStopsTheFirstAndStartsAnew();
 
 private:
-    QString chime(double seconds, const QString &name = "chime.wav")
+    QString chime(double seconds, const QString &name = "chime.wav", int rate = sampleRate)
     {
-        return writeFile(m_dir.filePath(name), wavFile(sineSamples(seconds)));
+        return writeFile(m_dir.filePath(name), wavFile(sineSamples(seconds, rate), rate));
     }
     QTemporaryDir m_dir;
 };
@@ -390,11 +391,19 @@ void TestSoundPlayer::serverHearsTheWholeSoundAndPlayReturnsAtOnce()
     QVERIFY2(heard.seconds > 0.95 && heard.seconds < 1.1, qPrintable(QString::number(heard.seconds)));
 }
 
+void TestSoundPlayer::secondPlayStopsTheFirstAndStartsAnew_data()
+{
+    QTest::addColumn<int>("secondRate");
+    QTest::newRow("same format: the open device plays it") << sampleRate;
+    QTest::newRow("other rate: a new device plays it") << 22050;
+}
+
 // A long sound, then 100 ms later a short one: the capture must end with the short one. Had the
 // long sound not been stopped it would sound on to its end, mixed with the short one; had the
 // second play been lost the capture would fall silent after 100 ms.
 void TestSoundPlayer::secondPlayStopsTheFirstAndStartsAnew()
 {
+    QFETCH(int, secondRate);
     if (!pulseAudioInstalled())
         QSKIP("pulseaudio and pulseaudio-utils are not installed: no sound server to play to");
     PulseServer pulse;
@@ -402,7 +411,7 @@ void TestSoundPlayer::secondPlayStopsTheFirstAndStartsAnew()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     const ScopedEnvironment toServer(pulse.clientEnvironment());
     const QString longSound = chime(1.5, "long.wav");
-    const QString shortSound = chime(0.4, "short.wav");
+    const QString shortSound = chime(0.4, "short.wav", secondRate);
     QVERIFY(pulse.startRecording());
 
     SoundPlayer player;
