@@ -25,24 +25,63 @@ Uint16 bufferFrames(int sampleRate)
 
 } // namespace
 
+SoundPlayer::AudioStart SoundPlayer::startSdlAudio()
+{
+    AudioStart start;
+    start.sdl = sdlAudio(&start.error);
+    if (!start.sdl)
+        return start;
+    start.sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    start.sdl->ClearError(); // SDL's error text belongs to the calling thread
+    if (start.sdl->InitSubSystem(SDL_INIT_AUDIO) != 0)
+        start.error = start.sdl->errorText();
+    else
+        start.started = true;
+    return start;
+}
+
+void SoundPlayer::takeAudioStart(const AudioStart &start)
+{
+    if (start.sdl)
+        m_sdl = start.sdl;
+    if (start.started)
+        m_audioStarted = true;
+    else
+        m_lastError = start.error;
+}
+
 SoundPlayer::SoundPlayer(QObject *parent) : QObject(parent) {}
 
 SoundPlayer::~SoundPlayer()
 {
+    if (m_preparation.valid())
+        takeAudioStart(m_preparation.get());
     close();
     if (m_audioStarted)
         m_sdl->QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void SoundPlayer::prepare()
+{
+    if (m_prepared)
+        return;
+    m_prepared = true;
+    m_preparation = std::async(std::launch::async, &SoundPlayer::startSdlAudio);
+}
+
 void SoundPlayer::play(const QString &fileName)
 {
     m_fileName = fileName;
-    m_lastError.clear();
-    QString whyNot;
-    m_sdl = sdlAudio(&whyNot);
+    if (m_preparation.valid())
+        takeAudioStart(m_preparation.get()); // long done, unless the sound follows at once
+    m_lastError.clear(); // a failed start in the background is tried again below
     if (!m_sdl) {
-        m_lastError = whyNot;
-        throw EMCIDeviceError(m_lastError);
+        QString whyNot;
+        m_sdl = sdlAudio(&whyNot);
+        if (!m_sdl) {
+            m_lastError = whyNot;
+            throw EMCIDeviceError(m_lastError);
+        }
     }
 
     // The file is read before any audio output is needed, so a file that cannot be opened is
@@ -95,16 +134,9 @@ bool SoundPlayer::restartOpenDevice(const DeviceFormat &format)
 
 bool SoundPlayer::startAudio()
 {
-    if (m_audioStarted)
-        return true;
-    m_sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    m_sdl->ClearError();
-    if (m_sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        m_lastError = m_sdl->errorText();
-        return false; // tried again at the next sound
-    }
-    m_audioStarted = true;
-    return true;
+    if (!m_audioStarted)
+        takeAudioStart(startSdlAudio()); // when it fails, tried again at the next sound
+    return m_audioStarted;
 }
 
 void SoundPlayer::close()

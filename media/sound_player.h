@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <future>
 #include <optional>
 
 namespace media {
@@ -24,6 +25,11 @@ public:
     // itself is only recorded in lastError().
     void play(const QString &fileName);
 
+    // Loads SDL and starts its audio output on a background thread, so that the first sound
+    // starts without that delay (several milliseconds). Opens no device; changes nothing that
+    // the accessors below show. Only the first call does anything.
+    void prepare();
+
     QString fileName() const { return m_fileName; }
     bool isOpen() const { return m_device != 0; }
     // Empty after a command that succeeded; else the text of the last failure.
@@ -38,6 +44,14 @@ private:
         bool operator==(const DeviceFormat &) const = default;
     };
 
+    // SDL's functions and its audio output, as far as they could be had.
+    struct AudioStart {
+        const SdlAudio *sdl = nullptr;
+        bool started = false;
+        QString error;
+    };
+    static AudioStart startSdlAudio();
+    void takeAudioStart(const AudioStart &start);
     bool restartOpenDevice(const DeviceFormat &format);
     void close();
     bool startAudio();
@@ -48,6 +62,8 @@ private:
     std::optional<DeviceFormat> m_deviceFormat;
     QString m_lastError;
     bool m_audioStarted = false; // we started SDL's audio subsystem and must quit it
+    std::future<AudioStart> m_preparation;
+    bool m_prepared = false;
 };
 
 } // namespace media

@@ -268,6 +268,8 @@ private slots:
     void missingFileRaisesEvenWithoutAudioOutput();
     void brokenAudioOutputIsOnlyRecorded_data();
     void brokenAudioOutputIsOnlyRecorded();
+    void preparingChangesNothingVisible();
+    void serverHearsTheWholeSoundAndPlayReturnsAtOnce_data();
     void serverHearsTheWholeSoundAndPlayReturnsAtOnce();
     void secondPlayStopsTheFirstAndStartsAnew_data();
     void secondPlayStopsTheFirstAndStartsAnew();
@@ -340,33 +342,76 @@ void TestSoundPlayer::brokenAudioOutputIsOnlyRecorded_data()
 {
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<bool>("prepared");
 
-    QTest::newRow("unknown audio driver")
-        << QStringList{"SDL_AUDIODRIVER=no-such-driver"} << "Audio target 'no-such-driver' not available";
-    QTest::newRow("no sound server")
-        << QStringList{"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + m_dir.filePath("no-server")}
-        << "Could not setup connection to PulseAudio";
-    QTest::newRow("device cannot open")
-        << QStringList{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + m_dir.filePath("no-dir/out.raw")}
-        << "Couldn't open " + m_dir.filePath("no-dir/out.raw");
+    const struct {
+        const char *name;
+        QStringList environment;
+        QString expectedText;
+    } outputs[] = {
+        {"unknown audio driver", {"SDL_AUDIODRIVER=no-such-driver"}, "Audio target 'no-such-driver' not available"},
+        {"no sound server",
+         {"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + m_dir.filePath("no-server")},
+         "Could not setup connection to PulseAudio"},
+        {"device cannot open",
+         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + m_dir.filePath("no-dir/out.raw")},
+         "Couldn't open " + m_dir.filePath("no-dir/out.raw")},
+    };
+    // Prepared: the output was started, and failed, in the background before the sound.
+    for (const auto &output : outputs) {
+        for (const bool prepared : {false, true}) {
+            QTest::addRow("%s%s", output.name, prepared ? ", prepared" : "")
+                << output.environment << output.expectedText << prepared;
+        }
+    }
 }
 
 void TestSoundPlayer::brokenAudioOutputIsOnlyRecorded()
 {
     QFETCH(QStringList, environment);
     QFETCH(QString, expectedText);
+    QFETCH(bool, prepared);
     const ScopedEnvironment brokenOutput(environment);
     const QString sound = chime(0.4);
 
     SoundPlayer player;
+    if (prepared)
+        player.prepare();
     QVERIFY_THROWS_NO_EXCEPTION(player.play(sound));
     QCOMPARE(player.lastError(), expectedText);
     QVERIFY(!player.isOpen());
     QCOMPARE(player.fileName(), sound);
 }
 
+// Preparing loads SDL and starts its output in the background; it opens no device, shows no
+// error and leaves the file name alone, and a sound that cannot be opened still raises.
+void TestSoundPlayer::preparingChangesNothingVisible()
+{
+    const ScopedEnvironment silentOutput({"SDL_AUDIODRIVER=dummy"});
+    SoundPlayer player;
+    player.prepare();
+    player.prepare();
+    QTest::qWait(200);
+    QVERIFY(!player.isOpen());
+    QCOMPARE(player.lastError(), QString());
+    QCOMPARE(player.fileName(), QString());
+
+    QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, player.play(m_dir.filePath("missing/maru1.wav")));
+    QVERIFY(!player.isOpen());
+    player.play(chime(0.2));
+    QVERIFY2(player.isOpen(), qPrintable(player.lastError()));
+}
+
+void TestSoundPlayer::serverHearsTheWholeSoundAndPlayReturnsAtOnce_data()
+{
+    QTest::addColumn<bool>("prepared");
+    QTest::newRow("started by the sound") << false;
+    QTest::newRow("prepared just before") << true; // the sound waits for the background start
+}
+
 void TestSoundPlayer::serverHearsTheWholeSoundAndPlayReturnsAtOnce()
 {
+    QFETCH(bool, prepared);
     if (!pulseAudioInstalled())
         QSKIP("pulseaudio and pulseaudio-utils are not installed: no sound server to play to");
     PulseServer pulse;
@@ -377,6 +422,8 @@ void TestSoundPlayer::serverHearsTheWholeSoundAndPlayReturnsAtOnce()
     QVERIFY(pulse.startRecording());
 
     SoundPlayer player;
+    if (prepared)
+        player.prepare();
     QElapsedTimer timer;
     timer.start();
     player.play(sound);
