@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,7 +25,8 @@
 namespace {
 
 const QString WindowCaption = QStringLiteral("Pelmora Ver1.01");
-const QStringList WindowFontFamilies = {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")};
+const QString WindowFace = QStringLiteral("ＭＳ Ｐゴシック");
+const QString WindowFaceStandIn = QStringLiteral("IPAPGothic");
 const QString HelpFile = QStringLiteral("PELMORA.HLP");
 const QString BuiltInPicture = QStringLiteral(":/pelmora/rabbit.bmp");
 
@@ -52,10 +54,20 @@ QColor textColourOfBox(int number)
     return QColor(0x00, 0x00, 0xFF);
 }
 
+// The window's face where it is installed, else its stand-in. A face that is asked for but
+// missing costs a search through fontconfig's fallbacks for each font of the window at start.
+QStringList windowFontFamilies()
+{
+    static const QStringList families = QFontDatabase::hasFamily(WindowFace)
+        ? QStringList{WindowFace, WindowFaceStandIn}
+        : QStringList{WindowFaceStandIn};
+    return families;
+}
+
 QFont windowFont(const ScreenScaling &scaling)
 {
     QFont font;
-    font.setFamilies(WindowFontFamilies);
+    font.setFamilies(windowFontFamilies());
     font.setPixelSize(scaling.fontHeight());
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
