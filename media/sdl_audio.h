@@ -24,6 +24,7 @@ struct SdlAudio {
     decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
     decltype(&SDL_QueueAudio) QueueAudio;
     decltype(&SDL_ClearQueuedAudio) ClearQueuedAudio;
+    decltype(&SDL_TLSCleanup) TLSCleanup;
 
     // SDL's text of its last error, or "原因不明のエラー" when it has none.
     QString errorText() const;

@@ -40,6 +40,15 @@ SoundPlayer::AudioStart SoundPlayer::startSdlAudio()
     return start;
 }
 
+// The same, on a thread of its own; SDL's per-thread records go with it.
+SoundPlayer::AudioStart SoundPlayer::startSdlAudioInBackground()
+{
+    AudioStart start = startSdlAudio();
+    if (start.sdl)
+        start.sdl->TLSCleanup();
+    return start;
+}
+
 void SoundPlayer::takeAudioStart(const AudioStart &start)
 {
     if (start.sdl)
@@ -66,7 +75,7 @@ void SoundPlayer::prepare()
     if (m_prepared)
         return;
     m_prepared = true;
-    m_preparation = std::async(std::launch::async, &SoundPlayer::startSdlAudio);
+    m_preparation = std::async(std::launch::async, &SoundPlayer::startSdlAudioInBackground);
 }
 
 void SoundPlayer::play(const QString &fileName)

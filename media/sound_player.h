@@ -51,6 +51,7 @@ private:
         QString error;
     };
     static AudioStart startSdlAudio();
+    static AudioStart startSdlAudioInBackground();
     void takeAudioStart(const AudioStart &start);
     bool restartOpenDevice(const DeviceFormat &format);
     void close();
