@@ -8,7 +8,8 @@
 // case is another process's turn, the CPU time is ours alone.
 // Every seventh cell is first answered wrong, so the "ちがいます" path is timed as well. The
 // Enter that ends a drill also loads the reward picture and starts the reward sound; it is
-// reported apart.
+// reported apart. bench/run.sh plays the sound to a private PulseAudio server, as on a desktop;
+// without SDL_AUDIODRIVER set this program uses SDL's silent dummy output.
 //
 // Usage: bench_enter [DRILLS]   (default 6: every operation and level once)
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark of Pelmora and prints one table of figures (Markdown, for
 # docs/performance.md). It sets up the packages, builds a Release tree with -DPELMORA_BENCH=ON,
-# starts its own Xvfb and runs:
+# starts its own Xvfb and PulseAudio server (silent: a null sink) and runs:
 #   start-up and peak memory of Pelmora and of the reference window, alternated (bench_startup)
 #   our BMP reader against QImage (bench_bmp, Google Benchmark)
 #   the engine alone (bench_engine, Google Benchmark; bench_engine_counts under callgrind)
@@ -26,16 +26,21 @@ bin=$root/$build/bench
 logs=$root/$build/bench-logs
 mkdir -p "$logs"
 
-# A private runtime folder and X server, both gone at the end.
+# A private runtime folder, X server and sound server (PulseAudio playing into a null sink, as a
+# desktop's would, but silent), all gone at the end.
 scratch=$(mktemp -d)
 chmod 700 "$scratch"
 xvfb_pid=
 cleanup() {
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  if [ -s "$scratch/pulse/pid" ]; then kill "$(cat "$scratch/pulse/pid")" 2>/dev/null || true; sleep 0.2; fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-export XDG_RUNTIME_DIR=$scratch SDL_AUDIODRIVER=dummy
+export XDG_RUNTIME_DIR=$scratch
+pulseaudio -D --exit-idle-time=-1 -n --load="module-null-sink norewinds=1" --load=module-native-protocol-unix \
+  2>"$logs/pulseaudio.log" || { echo "bench/run.sh: pulseaudio did not start" >&2; exit 1; }
+export PULSE_SERVER=unix:$scratch/pulse/native SDL_AUDIODRIVER=pulseaudio
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$logs/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
