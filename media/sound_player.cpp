@@ -72,7 +72,9 @@ SoundPlayer::~SoundPlayer()
 
 void SoundPlayer::prepare()
 {
-    if (m_prepared)
+    // Where a sound has started audio already, starting it again would count twice in SDL and
+    // keep audio up after the player has gone.
+    if (m_prepared || m_audioStarted)
         return;
     m_prepared = true;
     m_preparation = std::async(std::launch::async, &SoundPlayer::startSdlAudioInBackground);

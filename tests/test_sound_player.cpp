@@ -269,6 +269,7 @@ private slots:
     void brokenAudioOutputIsOnlyRecorded_data();
     void brokenAudioOutputIsOnlyRecorded();
     void preparingChangesNothingVisible();
+    void preparingAfterASoundLeavesAudioToEndWithThePlayer();
     void serverHearsTheWholeSoundAndPlayReturnsAtOnce_data();
     void serverHearsTheWholeSoundAndPlayReturnsAtOnce();
     void secondPlayStopsTheFirstAndStartsAnew_data();
@@ -400,6 +401,25 @@ void TestSoundPlayer::preparingChangesNothingVisible()
     QVERIFY(!player.isOpen());
     player.play(chime(0.2));
     QVERIFY2(player.isOpen(), qPrintable(player.lastError()));
+}
+
+// A player that has already started audio for a sound (a drill ended before the first start)
+// and is prepared afterwards must still end SDL's audio when it goes: the next player then
+// starts it afresh, with the output its environment names.
+void TestSoundPlayer::preparingAfterASoundLeavesAudioToEndWithThePlayer()
+{
+    {
+        const ScopedEnvironment silentOutput({"SDL_AUDIODRIVER=dummy"});
+        SoundPlayer player;
+        player.play(chime(0.2));
+        QVERIFY2(player.isOpen(), qPrintable(player.lastError()));
+        player.prepare();
+    }
+    const ScopedEnvironment noOutput({"SDL_AUDIODRIVER=no-such-driver"});
+    SoundPlayer next;
+    next.play(chime(0.2));
+    QCOMPARE(next.lastError(), QStringLiteral("Audio target 'no-such-driver' not available"));
+    QVERIFY(!next.isOpen());
 }
 
 void TestSoundPlayer::serverHearsTheWholeSoundAndPlayReturnsAtOnce_data()
