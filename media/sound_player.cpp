@@ -1,5 +1,6 @@
 // The reward sound, played through SDL's audio subsystem. Qt owns the window and the events, so
-// SDL starts audio only: lazily, at the first sound that loads, and without its signal handlers.
+// SDL starts audio only, without its signal handlers, and late: in the background when a drill
+// starts (prepare), or else at the first sound that loads.
 
 #include "sound_player.h"
 
