@@ -1,8 +1,9 @@
 #pragma once
-// The few SDL2 functions the sound player needs, looked up in the shared library when the first
-// sound is played instead of linked into the program: SDL2 and the thirty-odd libraries it pulls
-// in (PulseAudio, codecs, Wayland, DRM) would otherwise be loaded and relocated at every start,
-// before the window can show, for a sound that comes at the end of a drill at the earliest.
+// The few SDL2 functions the sound player needs, looked up in the shared library when they are
+// first needed (a drill starts, or a sound plays) instead of linked into the program: SDL2 and
+// the thirty-odd libraries it pulls in (PulseAudio, codecs, Wayland, DRM) would otherwise be
+// loaded and relocated at every start, before the window can show, for a sound that comes at
+// the end of a drill at the earliest.
 
 #include <QString>
 

@@ -57,7 +57,7 @@ private:
     void close();
     bool startAudio();
 
-    const SdlAudio *m_sdl = nullptr; // loaded at the first play
+    const SdlAudio *m_sdl = nullptr; // loaded by the preparation or the first play
     QString m_fileName;
     quint32 m_device = 0;
     std::optional<DeviceFormat> m_deviceFormat;
