@@ -14,6 +14,7 @@
 // Usage: bench_enter [DRILLS]   (default 6: every operation and level once)
 
 #include "form1.h"
+#include "shown_answer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,16 +103,7 @@ public:
 private:
     QLineEdit *cell(int k) const { return m_form.edit(TForm1::cellBox(k)); }
 
-    // The right answer of cell k, worked out from what the window shows.
-    int answer(int k) const
-    {
-        const int left = m_form.edit(TForm1::rowHeaderBox((k - 1) / 10 + 1))->text().toInt();
-        const int top = m_form.edit(TForm1::columnHeaderBox((k - 1) % 10 + 1))->text().toInt();
-        const QString sign = m_form.edit(TForm1::CornerBox)->text();
-        if (sign == QStringLiteral("＋")) return left + top;
-        if (sign == QStringLiteral("－")) return left - top;
-        return left * top;
-    }
+    int answer(int k) const { return shownAnswer(m_form, k); }
 
     void enter(int k, int value, const char *verdict)
     {
@@ -138,6 +130,8 @@ private:
         times.handlerMs.push_back(handled / 1e6);
         times.shownMs.push_back(shown / 1e6);
         times.shownCpuMs.push_back(cpuShown);
+        if (k == 100)
+            std::printf("drill %d ends: %.3f ms (CPU %.3f ms)\n", m_drill, shown / 1e6, cpuShown);
         if (shown / 1e6 > m_slowestMs) {
             m_slowestMs = shown / 1e6;
             std::printf("slowest so far: drill %d, cell %d, %.3f ms (CPU %.3f ms)\n", m_drill, k, m_slowestMs, cpuShown);
