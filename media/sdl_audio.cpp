@@ -44,7 +44,8 @@ LoadedLibrary load()
         && resolve(library, "SDL_PauseAudioDevice", f.PauseAudioDevice, why)
         && resolve(library, "SDL_QueueAudio", f.QueueAudio, why)
         && resolve(library, "SDL_ClearQueuedAudio", f.ClearQueuedAudio, why)
-        && resolve(library, "SDL_TLSCleanup", f.TLSCleanup, why);
+        && resolve(library, "SDL_TLSCleanup", f.TLSCleanup, why)
+        && resolve(library, "SDL_GetAudioDeviceStatus", f.GetAudioDeviceStatus, why);
     // The QLibrary object goes, the library stays loaded until the process ends.
     return loaded;
 }

@@ -26,6 +26,7 @@ struct SdlAudio {
     decltype(&SDL_QueueAudio) QueueAudio;
     decltype(&SDL_ClearQueuedAudio) ClearQueuedAudio;
     decltype(&SDL_TLSCleanup) TLSCleanup;
+    decltype(&SDL_GetAudioDeviceStatus) GetAudioDeviceStatus;
 
     // SDL's text of its last error, or "原因不明のエラー" when it has none.
     QString errorText() const;

@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <system_error>
+
 namespace media {
 
 namespace {
@@ -78,7 +80,11 @@ void SoundPlayer::prepare()
     if (m_prepared || m_audioStarted)
         return;
     m_prepared = true;
-    m_preparation = std::async(std::launch::async, &SoundPlayer::startSdlAudioInBackground);
+    try {
+        m_preparation = std::async(std::launch::async, &SoundPlayer::startSdlAudioInBackground);
+    } catch (const std::system_error &) {
+        // No thread to spare: the first sound starts audio itself.
+    }
 }
 
 void SoundPlayer::play(const QString &fileName)
@@ -134,10 +140,14 @@ void SoundPlayer::play(const QString &fileName)
 }
 
 // A device open for sounds of this format is silenced, emptied and used again: closing it would
-// hold the window while SDL lets two or three of its buffers drain.
+// hold the window while SDL lets two or three of its buffers drain. A device that SDL has lost
+// (the sound server went away, the card was unplugged) takes queued sounds without a word and
+// plays none, so it is closed and opened anew.
 bool SoundPlayer::restartOpenDevice(const DeviceFormat &format)
 {
-    if (m_device == 0 || m_deviceFormat != format)
+    const bool usable = m_device != 0 && m_deviceFormat == format
+        && m_sdl->GetAudioDeviceStatus(m_device) != SDL_AUDIO_STOPPED;
+    if (!usable)
         return false;
     m_sdl->PauseAudioDevice(m_device, 1);
     m_sdl->ClearQueuedAudio(m_device);

@@ -216,6 +216,23 @@ public:
         return false;
     }
 
+    // Takes the null sink away and puts a new one in its place, as when a sound card is
+    // unplugged and plugged in again: the streams playing to it are lost.
+    bool replaceSink()
+    {
+        const auto modules = pactl({"list", "short", "modules"});
+        if (!modules)
+            return false;
+        QString sinkModule;
+        for (const QByteArray &line : modules->split('\n'))
+            if (line.contains("module-null-sink"))
+                sinkModule = QString::fromLatin1(line.split('\t').first());
+        if (sinkModule.isEmpty() || !pactl({"unload-module", sinkModule}))
+            return false;
+        QThread::msleep(300); // time for the player's output to notice
+        return pactl({"load-module", "module-null-sink", "norewinds=1"}).has_value();
+    }
+
     // Stops the recorder the way that keeps the end of the capture, and returns its samples.
     QList<qint16> stopRecording()
     {
@@ -269,11 +286,14 @@ private slots:
     void brokenAudioOutputIsOnlyRecorded_data();
     void brokenAudioOutputIsOnlyRecorded();
     void preparingChangesNothingVisible();
-    void preparingAfterASoundLeavesAudioToEndWithThePlayer();
+    void audioEndsWithThePlayer_data();
+    void audioEndsWithThePlayer();
+    void signalsAreLeftToTheProgram();
     void serverHearsTheWholeSoundAndPlayReturnsAtOnce_data();
     void serverHearsTheWholeSoundAndPlayReturnsAtOnce();
     void secondPlayStopsTheFirstAndStartsAnew_data();
     void secondPlayStopsTheFirstAndStartsAnew();
+    void lostOutputIsOpenedAnew();
 
 private:
     QString chime(double seconds, const QString &name = "chime.wav", int rate = sampleRate)
@@ -403,23 +423,60 @@ void TestSoundPlayer::preparingChangesNothingVisible()
     QVERIFY2(player.isOpen(), qPrintable(player.lastError()));
 }
 
-// A player that has already started audio for a sound (a drill ended before the first start)
-// and is prepared afterwards must still end SDL's audio when it goes: the next player then
-// starts it afresh, with the output its environment names.
-void TestSoundPlayer::preparingAfterASoundLeavesAudioToEndWithThePlayer()
+void TestSoundPlayer::audioEndsWithThePlayer_data()
 {
+    QTest::addColumn<bool>("played");
+    QTest::addColumn<bool>("prepared");
+    QTest::newRow("prepared, no sound (the window closed mid-drill)") << false << true;
+    QTest::newRow("a sound, then prepared (a drill ended before the first start)") << true << true;
+    QTest::newRow("a sound, not prepared") << true << false;
+}
+
+// However audio was started, it ends with the player: the next player starts it afresh, with
+// the output its environment names.
+void TestSoundPlayer::audioEndsWithThePlayer()
+{
+    QFETCH(bool, played);
+    QFETCH(bool, prepared);
     {
         const ScopedEnvironment silentOutput({"SDL_AUDIODRIVER=dummy"});
         SoundPlayer player;
-        player.play(chime(0.2));
-        QVERIFY2(player.isOpen(), qPrintable(player.lastError()));
-        player.prepare();
+        if (played) {
+            player.play(chime(0.2));
+            QVERIFY2(player.isOpen(), qPrintable(player.lastError()));
+        }
+        if (prepared)
+            player.prepare();
     }
     const ScopedEnvironment noOutput({"SDL_AUDIODRIVER=no-such-driver"});
     SoundPlayer next;
     next.play(chime(0.2));
     QCOMPARE(next.lastError(), QStringLiteral("Audio target 'no-such-driver' not available"));
     QVERIFY(!next.isOpen());
+}
+
+// SDL would put its own handlers on SIGINT and SIGTERM (turning them into events that nobody
+// reads, so Ctrl+C or a logout would no longer end the program). QtTest has handlers of its own
+// there, which SDL leaves alone, so the defaults are put back for the test.
+void TestSoundPlayer::signalsAreLeftToTheProgram()
+{
+    const ScopedEnvironment silentOutput({"SDL_AUDIODRIVER=dummy"});
+    struct sigaction savedTerm {}, savedInt {}, term {}, interrupt {};
+    sigaction(SIGTERM, nullptr, &savedTerm);
+    sigaction(SIGINT, nullptr, &savedInt);
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    {
+        SoundPlayer player;
+        player.prepare();
+        player.play(chime(0.2));
+        sigaction(SIGTERM, nullptr, &term);
+        sigaction(SIGINT, nullptr, &interrupt);
+    }
+    sigaction(SIGTERM, &savedTerm, nullptr);
+    sigaction(SIGINT, &savedInt, nullptr);
+    QVERIFY(term.sa_handler == SIG_DFL);
+    QVERIFY(interrupt.sa_handler == SIG_DFL);
 }
 
 void TestSoundPlayer::serverHearsTheWholeSoundAndPlayReturnsAtOnce_data()
@@ -493,6 +550,31 @@ void TestSoundPlayer::secondPlayStopsTheFirstAndStartsAnew()
     // Reopening the device leaves a gap of up to about 0.2 s between the two.
     QVERIFY2(heard.seconds > 0.45 && heard.seconds < 1.2, qPrintable(QString::number(heard.seconds)));
     QVERIFY2(heard.peak < 0.55, "the two sounds were heard together");
+}
+
+// The sound server loses the sink the open device plays to. The next sound of the same format
+// must not go to the lost device, which would take it without a word and play nothing.
+void TestSoundPlayer::lostOutputIsOpenedAnew()
+{
+    if (!pulseAudioInstalled())
+        QSKIP("pulseaudio and pulseaudio-utils are not installed: no sound server to play to");
+    PulseServer pulse;
+    const QString problem = pulse.start();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const ScopedEnvironment toServer(pulse.clientEnvironment());
+    const QString sound = chime(0.4);
+
+    SoundPlayer player;
+    player.play(sound);
+    QVERIFY2(player.isOpen(), qPrintable(player.lastError()));
+    QTest::qWait(600);
+    QVERIFY(pulse.replaceSink());
+    QVERIFY(pulse.startRecording());
+    player.play(sound);
+    QCOMPARE(player.lastError(), QString());
+    QTest::qWait(800);
+    const Sounding heard = measure(pulse.stopRecording());
+    QVERIFY2(heard.seconds > 0.35, qPrintable(QString::number(heard.seconds)));
 }
 
 QTEST_GUILESS_MAIN(TestSoundPlayer)
