@@ -93,8 +93,8 @@ public:
             if (QApplication::focusWidget() != cell(k))
                 fail("the focus is not in the cell", k);
             if (k % 7 == 0)
-                enter(k, answer(k) + 1, "ちがいます");
-            enter(k, answer(k), k < 100 ? "せいかい" : "おしまい");
+                enter(k, shownAnswer(m_form, k) + 1, "ちがいます");
+            enter(k, shownAnswer(m_form, k), k < 100 ? "せいかい" : "おしまい");
         }
     }
 
@@ -102,8 +102,6 @@ public:
 
 private:
     QLineEdit *cell(int k) const { return m_form.edit(TForm1::cellBox(k)); }
-
-    int answer(int k) const { return shownAnswer(m_form, k); }
 
     void enter(int k, int value, const char *verdict)
     {

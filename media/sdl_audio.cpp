@@ -30,22 +30,24 @@ LoadedLibrary load()
         return loaded;
     }
     SdlAudio &f = loaded.functions;
-    QString &why = loaded.whyNot;
-    loaded.complete = resolve(library, "SDL_GetError", f.GetError, why)
-        && resolve(library, "SDL_ClearError", f.ClearError, why)
-        && resolve(library, "SDL_SetHint", f.SetHint, why)
-        && resolve(library, "SDL_InitSubSystem", f.InitSubSystem, why)
-        && resolve(library, "SDL_QuitSubSystem", f.QuitSubSystem, why)
-        && resolve(library, "SDL_RWFromFile", f.RWFromFile, why)
-        && resolve(library, "SDL_LoadWAV_RW", f.LoadWAV_RW, why)
-        && resolve(library, "SDL_FreeWAV", f.FreeWAV, why)
-        && resolve(library, "SDL_OpenAudioDevice", f.OpenAudioDevice, why)
-        && resolve(library, "SDL_CloseAudioDevice", f.CloseAudioDevice, why)
-        && resolve(library, "SDL_PauseAudioDevice", f.PauseAudioDevice, why)
-        && resolve(library, "SDL_QueueAudio", f.QueueAudio, why)
-        && resolve(library, "SDL_ClearQueuedAudio", f.ClearQueuedAudio, why)
-        && resolve(library, "SDL_TLSCleanup", f.TLSCleanup, why)
-        && resolve(library, "SDL_GetAudioDeviceStatus", f.GetAudioDeviceStatus, why);
+    // Each function by its SDL name, so that the name and the field cannot drift apart.
+#define RESOLVE(name) resolve(library, "SDL_" #name, f.name, loaded.whyNot)
+    loaded.complete = RESOLVE(GetError)
+        && RESOLVE(ClearError)
+        && RESOLVE(SetHint)
+        && RESOLVE(InitSubSystem)
+        && RESOLVE(QuitSubSystem)
+        && RESOLVE(RWFromFile)
+        && RESOLVE(LoadWAV_RW)
+        && RESOLVE(FreeWAV)
+        && RESOLVE(OpenAudioDevice)
+        && RESOLVE(CloseAudioDevice)
+        && RESOLVE(PauseAudioDevice)
+        && RESOLVE(QueueAudio)
+        && RESOLVE(ClearQueuedAudio)
+        && RESOLVE(TLSCleanup)
+        && RESOLVE(GetAudioDeviceStatus);
+#undef RESOLVE
     // The QLibrary object goes, the library stays loaded until the process ends.
     return loaded;
 }

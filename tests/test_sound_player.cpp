@@ -276,6 +276,17 @@ private:
 
 } // namespace
 
+// Starts a private PulseAudio server called `pulse` and points SDL at it for the rest of the
+// test, or skips the test where PulseAudio is not installed. A macro, because QSKIP and QVERIFY
+// have to end the test function itself.
+#define START_PULSE_SERVER(pulse)                                                                 \
+    if (!pulseAudioInstalled())                                                                   \
+        QSKIP("pulseaudio and pulseaudio-utils are not installed: no sound server to play to");   \
+    PulseServer pulse;                                                                            \
+    const QString pulse##Problem = pulse.start();                                                 \
+    QVERIFY2(pulse##Problem.isEmpty(), qPrintable(pulse##Problem));                               \
+    const ScopedEnvironment pulse##Client(pulse.clientEnvironment())
+
 class TestSoundPlayer : public QObject {
     Q_OBJECT
 
@@ -489,12 +500,7 @@ void TestSoundPlayer::serverHearsTheWholeSoundAndPlayReturnsAtOnce_data()
 void TestSoundPlayer::serverHearsTheWholeSoundAndPlayReturnsAtOnce()
 {
     QFETCH(bool, prepared);
-    if (!pulseAudioInstalled())
-        QSKIP("pulseaudio and pulseaudio-utils are not installed: no sound server to play to");
-    PulseServer pulse;
-    const QString problem = pulse.start();
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    const ScopedEnvironment toServer(pulse.clientEnvironment());
+    START_PULSE_SERVER(pulse);
     const QString sound = chime(1.0);
     QVERIFY(pulse.startRecording());
 
@@ -528,12 +534,7 @@ void TestSoundPlayer::secondPlayStopsTheFirstAndStartsAnew_data()
 void TestSoundPlayer::secondPlayStopsTheFirstAndStartsAnew()
 {
     QFETCH(int, secondRate);
-    if (!pulseAudioInstalled())
-        QSKIP("pulseaudio and pulseaudio-utils are not installed: no sound server to play to");
-    PulseServer pulse;
-    const QString problem = pulse.start();
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    const ScopedEnvironment toServer(pulse.clientEnvironment());
+    START_PULSE_SERVER(pulse);
     const QString longSound = chime(1.5, "long.wav");
     const QString shortSound = chime(0.4, "short.wav", secondRate);
     QVERIFY(pulse.startRecording());
@@ -556,12 +557,7 @@ void TestSoundPlayer::secondPlayStopsTheFirstAndStartsAnew()
 // must not go to the lost device, which would take it without a word and play nothing.
 void TestSoundPlayer::lostOutputIsOpenedAnew()
 {
-    if (!pulseAudioInstalled())
-        QSKIP("pulseaudio and pulseaudio-utils are not installed: no sound server to play to");
-    PulseServer pulse;
-    const QString problem = pulse.start();
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    const ScopedEnvironment toServer(pulse.clientEnvironment());
+    START_PULSE_SERVER(pulse);
     const QString sound = chime(0.4);
 
     SoundPlayer player;
