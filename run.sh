@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Pelmora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Sets up what is missing, builds Pelmora and starts it in the folder that holds its pictures,
 # sound and help file (the program reads them by bare name from its current directory).
 set -euo pipefail

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Pelmora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Sets up what is missing, builds Pelmora and runs every test. Exits non-zero on any failure.
 #   ./test.sh          the whole suite: unit and window tests, the installed tree, robustness
 #   ./test.sh --quick  only the unit and window tests

@@ -1,4 +1,9 @@
 #!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: 2026 The Pelmora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Draws Pelmora's own pictures, icons and sound and writes them into this directory.
 
     python3 assets/generate.py

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Our BMP reader against QImage's, decoding the same bytes from memory: the 81 x 81 8-bit
 // built-in picture, a 1024 x 1024 24-bit picture and a 1024 x 1024 RLE8 picture.
 // Before timing, both readers must give the same pixels, so that they are doing the same work.

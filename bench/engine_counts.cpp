@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A fixed workload of the engine for callgrind: DRAWS draws of a problem, each followed by a
 // whole drill answered right. bench/run.sh runs it under callgrind, collecting only inside
 // CheckAnswer or only inside DrawProblem, and divides the instructions by the number of calls.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Enter key in the real drill window, on the offscreen platform: whole drills typed through
 // key events, each Enter timed from the key event until the verdict is on screen.
 //

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Google Benchmark's console output, and besides it the median time of every benchmark in
 // nanoseconds, for the summary lines that bench/run.sh gathers into its table.

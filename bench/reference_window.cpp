@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The reference for start-up time and memory: the least a Qt Widgets program shows, a window
 // of the drill window's size with one label. Whatever Pelmora takes beyond this is ours.
 

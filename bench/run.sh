@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Pelmora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs every benchmark of Pelmora and prints one table of figures (Markdown, for
 # docs/performance.md). It sets up the packages, builds a Release tree with -DPELMORA_BENCH=ON,
 # starts its own Xvfb and PulseAudio server (silent: a null sink) and runs:

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Bitmap files made for the decoding benchmark, laid out as painting programs write them:
 // a 40-byte info header, a colour table where the pixels need one, rows from the bottom up.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times programs from launch until their window is mapped and painted, and reads their peak
 // resident memory once they sit idle. It watches the X server itself: every new top-level
 // window gets a DAMAGE object, so the first drawing into the awaited window is seen as it

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Pelmora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Install rules and the Debian package.
 #
 #   cmake --install build --prefix /some/where     the program into bin/, its files into share/

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the engine and the window's handlers may change on screen. The window implements it;
 // the engine never touches the window in any other way. Texts are UTF-8.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The random source of the drill: a 32-bit linear congruential generator, so that one seed
 // always draws the same problem.

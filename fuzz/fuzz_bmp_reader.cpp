@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target: our BMP reader on arbitrary bytes. Every input must end in a picture or in one of
 // the reader's two errors with its exact message; anything else (another exception, a wrong
 // message, a picture out of bounds, a sanitizer report) is a crash.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target: the conversion of an answer cell's text, on arbitrary UTF-8, checked against a
 // plain reference model of the rule written here on its own (no Qt, nothing shared with the
 // program's code): the value, or the failure and its message, must agree.

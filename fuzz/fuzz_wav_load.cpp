@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target: the reward sound's load path on arbitrary bytes. The bytes are written to a file
 // that one long-lived player opens by name, as the window's player does at every end of a drill.
 // Every input must end playing (or with the audio output's failure recorded) or in the device

@@ -1,4 +1,9 @@
 #!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: 2026 The Pelmora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Writes the seed corpora of the fuzz targets: one small valid file of every format that each
 reader supports, so that fuzzing starts from inputs that reach deep into the reader.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Our reader of Windows bitmap files. Every number in a file is untrusted: sizes are checked
 // before anything is allocated and no byte outside the file is read.
 //

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The errors that the platform layer raises inside a handler. Each ends the handler that made the
 // call; the application shows its message in the error box (nothing of ours catches them earlier).

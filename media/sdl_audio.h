@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The few SDL2 functions the sound player needs, looked up in the shared library when they are
 // first needed (a drill starts, or a sound plays) instead of linked into the program: SDL2 and

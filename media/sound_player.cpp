@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The reward sound, played through SDL's audio subsystem. Qt owns the window and the events, so
 // SDL starts audio only, without its signal handlers, and late: in the background when a drill
 // starts (prepare), or else at the first sound that loads.

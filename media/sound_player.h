@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The invisible player of the reward sound. It keeps its audio device open after the sound has
 // ended. The next play stops a sound that is still playing and starts the new one from its

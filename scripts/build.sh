@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Pelmora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs what is missing, then configures (once) and builds Pelmora in ${PELMORA_BUILD_DIR:-build}.
 # Arguments go to `cmake --build`, for example `--target pelmora`.
 set -euo pipefail

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Pelmora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Checks Pelmora as a desktop would meet it; test.sh runs it after CTest, on the build in
 # ${PELMORA_BUILD_DIR:-build}:
 #   1. `cmake --install` into a scratch prefix puts every file where the desktop looks for it,

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Pelmora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Robustness checks; test.sh runs this after the normal suite:
 #   1. the whole CTest suite again in a sanitizer build (build-asan: AddressSanitizer,
 #      UndefinedBehaviorSanitizer, LeakSanitizer), which includes a short soak of 50 drills;

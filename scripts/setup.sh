@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Pelmora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the Debian packages that building, running and testing Pelmora need.
 # Only what is missing is installed; on a machine that has everything it costs a dpkg query.
 # Usage: setup.sh [bench]   (bench adds what the benchmarks need)

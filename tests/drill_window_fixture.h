@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A drill window for playing through key events, in a scratch folder that holds copies of our
 // media files. It counts the pictures and sounds the window is asked for.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The right answer of an answer cell, worked out from what the window shows, as a child would:
 // the row header on the left, the column header on top and the sign in the corner.

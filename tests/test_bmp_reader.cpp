@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Tests of our BMP reader. A small writer below builds bitmap files, right or deliberately wrong;
 // each case is written to a scratch current directory and read back through loadPicture.
 

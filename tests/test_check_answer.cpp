@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Judging answers: cell states, counters, score, the end of the drill and the header highlight.
 
 #include "check_answer.h"

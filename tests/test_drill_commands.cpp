@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The order of what the start command and the Enter key show, against a recording view.
 
 #include "drill_commands.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Playing drills in the real window: the start command and the Enter key in the answer cells.
 
 #include "drill_window_fixture.h"

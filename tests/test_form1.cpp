@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The drill window as built: layout and scaling, settings of the controls, focus order, the
 // view operations, the creation texts, the error box, help and quit. Runs at 120 and at 96 dpi.
 

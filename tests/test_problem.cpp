@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Drawing problems: the random source, the slot placement and the six modes.
 
 #include "drill_state.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Faults found by fuzzing and soaking, each kept with the input that showed it.
 
 #include "drill_window_fixture.h"

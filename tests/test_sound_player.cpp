@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The reward-sound player: sound files that cannot be opened raise the device error, a broken
 // audio output is only recorded, and a real (private, silent) PulseAudio server hears the sound.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The two drill commands of the window, written against the DrillView alone: the start button's
 // command and the Enter key in an answer cell. Platform errors (a picture or sound that cannot be

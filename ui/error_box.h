@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The one place where platform errors are shown: a modal box with the application's title, a stop
 // icon and one OK button. Handlers never catch these errors themselves; every entry from Qt into

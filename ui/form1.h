@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The drill window: the grid of 121 boxes, the choices, the status and score lines, the picture
 // and the three buttons, at fixed places scaled once to the screen. It owns the one drill state,

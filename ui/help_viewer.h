@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The program's help viewer: shows a help file (HTML) at its contents in a window of its own,
 // apart from the drill window, which stays usable. It looks for a bare file name in the current

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Fitting the window's fixed layout, drawn for a screen of 120 logical pixels per inch, to the
 // screen it runs on. The ratio is the window font's character height over its height at 120.

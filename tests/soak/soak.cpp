@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Many whole drills in one window, in one process, as a child who never closes the program would
 // play them: start, a hundred answers with some wrong ones and some that are no number at all,
 // the end display with its picture and sound, and now and then a media file missing or broken in
