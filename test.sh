@@ -13,9 +13,13 @@ cd "$(dirname "$0")"
 quick=false
 if [ "${1:-}" = "--quick" ]; then quick=true; shift; fi
 
-./scripts/build.sh
+./scripts/setup.sh test
+PELMORA_WERROR=ON ./scripts/build.sh
 ctest --test-dir "${PELMORA_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" "$@"
 $quick && exit 0
+
+echo "test.sh: checking the licence headers (reuse lint)"
+reuse lint --quiet || { reuse lint | tail -n 30; exit 1; }
 
 for check in scripts/check-install.sh scripts/check-robustness.sh; do
   if [ -x "$check" ]; then

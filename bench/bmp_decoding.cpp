@@ -6,9 +6,9 @@
 // built-in picture, a 1024 x 1024 24-bit picture and a 1024 x 1024 RLE8 picture.
 // Before timing, both readers must give the same pixels, so that they are doing the same work.
 
-#include "bmp_reader.h"
-#include "median_reporter.h"
-#include "sample_bitmaps.h"
+#include "bench/median_reporter.h"
+#include "bench/sample_bitmaps.h"
+#include "media/bmp_reader.h"
 
 #include <QFile>
 #include <QImage>

@@ -8,9 +8,9 @@
 //
 // Usage: bench_engine_counts [DRAWS]   (default 100)
 
-#include "check_answer.h"
-#include "null_view.h"
-#include "problem.h"
+#include "bench/null_view.h"
+#include "drill/check_answer.h"
+#include "drill/problem.h"
 
 #include <cstdio>
 #include <cstdlib>

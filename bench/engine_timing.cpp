@@ -4,10 +4,10 @@
 
 // The engine alone, without a window: drawing a problem and judging answers.
 
-#include "check_answer.h"
-#include "median_reporter.h"
-#include "null_view.h"
-#include "problem.h"
+#include "bench/median_reporter.h"
+#include "bench/null_view.h"
+#include "drill/check_answer.h"
+#include "drill/problem.h"
 
 #include <cstdio>
 

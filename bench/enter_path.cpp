@@ -17,8 +17,8 @@
 //
 // Usage: bench_enter [DRILLS]   (default 6: every operation and level once)
 
-#include "form1.h"
-#include "shown_answer.h"
+#include "tests/support/shown_answer.h"
+#include "ui/form1.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #pragma once
 // A view that shows nothing, so that the engine's own work is all that is measured.
 
-#include "drill_view.h"
+#include "drill/drill_view.h"
 
 class NullView : public drill::DrillView {
 public:

@@ -19,7 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-./scripts/setup.sh bench
+./scripts/setup.sh test bench
 
 build=${PELMORA_BENCH_DIR:-build-bench}
 rounds=${BENCH_ROUNDS:-10}

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "sample_bitmaps.h"
+#include "bench/sample_bitmaps.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "check_answer.h"
+#include "drill/check_answer.h"
 
 namespace drill {
 

@@ -5,8 +5,8 @@
 #pragma once
 // Judging one entered answer: InputValue for the cell CurrentCell.
 
-#include "drill_state.h"
-#include "drill_view.h"
+#include "drill/drill_state.h"
+#include "drill/drill_view.h"
 
 namespace drill {
 

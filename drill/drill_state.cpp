@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "drill_state.h"
+#include "drill/drill_state.h"
 
 namespace drill {
 

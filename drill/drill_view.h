@@ -6,7 +6,7 @@
 // What the engine and the window's handlers may change on screen. The window implements it;
 // the engine never touches the window in any other way. Texts are UTF-8.
 
-#include "colour.h"
+#include "drill/colour.h"
 
 #include <string>
 

@@ -2,7 +2,9 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "problem.h"
+#include "drill/problem.h"
+
+#include <algorithm>
 
 namespace drill {
 
@@ -68,6 +70,9 @@ void PlaceInFreeSlots(RandomSource &source, IntArray<HeaderCount> &slots,
                       const std::array<std::int32_t, HeaderCount> &values)
 {
     for (std::int32_t value : values) {
+        // The draws below end only at a free slot: with none left, the rest stays unplaced.
+        if (std::none_of(slots.items.begin(), slots.items.end(), [](std::int32_t v) { return v < 0; }))
+            return;
         for (;;) {
             const int slot = RandomBelow(source, HeaderCount) + 1;
             if (slots[slot] < 0) {

@@ -5,8 +5,8 @@
 #pragma once
 // Drawing a new problem: the row and column numbers and the hundred expected results of a mode.
 
-#include "drill_state.h"
-#include "random_source.h"
+#include "drill/drill_state.h"
+#include "drill/random_source.h"
 
 #include <array>
 #include <optional>
@@ -20,7 +20,8 @@ struct ProblemTexts {
     std::string hint;       // "左＋上", "左－上" or "左×上"
 };
 
-// Lays the values, in their order, into random free (negative) slots of the array.
+// Lays the values, in their order, into random free (negative) slots of the array. Values for
+// which no free slot is left are not placed.
 void PlaceInFreeSlots(RandomSource &source, IntArray<HeaderCount> &slots,
                       const std::array<std::int32_t, HeaderCount> &values);
 

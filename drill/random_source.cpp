@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "random_source.h"
+#include "drill/random_source.h"
 
 namespace drill {
 

@@ -6,8 +6,8 @@
 // the reader's two errors with its exact message; anything else (another exception, a wrong
 // message, a picture out of bounds, a sanitizer report) is a crash.
 
-#include "bmp_reader.h"
-#include "platform_error.h"
+#include "errors/platform_error.h"
+#include "media/bmp_reader.h"
 
 #include <QImage>
 
@@ -55,12 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             fail("a picture from a file that is too short or not \"BM\"");
         checkPicture(image, size);
     } catch (const EReadError &error) {
-        if (error.message() != ReadErrorText)
+        if (QString::fromStdString(error.message()) != ReadErrorText)
             fail("read error with the wrong text:", error.message());
         if (notBM)
             fail("read error for a file that is not \"BM\"");
     } catch (const EInvalidGraphic &error) {
-        if (error.message() != InvalidGraphicText)
+        if (QString::fromStdString(error.message()) != InvalidGraphicText)
             fail("invalid graphic with the wrong text:", error.message());
         if (tooShort)
             fail("invalid graphic for a file of 1 to 13 bytes");

@@ -6,7 +6,7 @@
 // plain reference model of the rule written here on its own (no Qt, nothing shared with the
 // program's code): the value, or the failure and its message, must agree.
 
-#include "parse_integer.h"
+#include "drill/parse_integer.h"
 
 #include <charconv>
 #include <cstdint>
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::u16string units = text.toStdU16String();
     const std::optional<std::int32_t> expected = reference(units);
     try {
-        const std::int32_t value = ParseInteger(text);
+        const std::int32_t value = ParseInteger(text.toStdString());
         if (!expected)
             fail(qPrintable(QStringLiteral("accepted as %1 but should fail").arg(value)), text);
         if (value != *expected)
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const EConvertError &error) {
         if (expected)
             fail(qPrintable(QStringLiteral("failed but should give %1").arg(*expected)), text);
-        if (error.message() != QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value"))
+        if (QString::fromStdString(error.message()) != QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value"))
             fail("a conversion message that does not quote the whole text", text);
     } catch (...) {
         fail("an unexpected exception", text);

@@ -7,8 +7,8 @@
 // Every input must end playing (or with the audio output's failure recorded) or in the device
 // error with a text; anything else is a crash.
 
-#include "platform_error.h"
-#include "sound_player.h"
+#include "errors/platform_error.h"
+#include "media/sound_player.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (!player.isOpen() && player.lastError().isEmpty())
             fail("neither playing nor a recorded failure of the output");
     } catch (const EMCIDeviceError &error) {
-        if (error.message().isEmpty())
+        if (error.message().empty())
             fail("device error without a text");
         if (player.isOpen())
             fail("device error with a device left open");

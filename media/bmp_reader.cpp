@@ -9,9 +9,9 @@
 // (rows cut short, RLE data that ends early or skips with a delta) are black, and so are
 // palette indexes beyond the colour table. Alpha is ignored: the picture box draws opaque.
 
-#include "bmp_reader.h"
+#include "media/bmp_reader.h"
 
-#include "platform_error.h"
+#include "errors/platform_error.h"
 
 #include <QFile>
 #include <QList>
@@ -39,12 +39,12 @@ constexpr qint64 kMaxPixelBytes = qint64(256) * 1024 * 1024;
 
 [[noreturn]] void failInvalid()
 {
-    throw EInvalidGraphic(QStringLiteral("ビットマップイメージが不正です"));
+    throw EInvalidGraphic("ビットマップイメージが不正です");
 }
 
 [[noreturn]] void failRead()
 {
-    throw EReadError(QStringLiteral("ストリームからの読み込みエラー"));
+    throw EReadError("ストリームからの読み込みエラー");
 }
 
 // Little-endian access to the file's bytes. Callers check has() before reading.
@@ -390,12 +390,11 @@ QImage loadPicture(const QString &fileName)
 {
     const QString extension = extensionOf(fileName);
     if (extension.compare(u"bmp", Qt::CaseInsensitive) != 0)
-        throw EInvalidGraphic(QStringLiteral("拡張子 .") + extension
-                              + QStringLiteral(" の画像形式は処理できません"));
+        throw EInvalidGraphic("拡張子 ." + extension.toStdString() + " の画像形式は処理できません");
 
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) // Qt also refuses a directory here
-        throw EFOpenError(QStringLiteral("ファイル ") + fileName + QStringLiteral(" は開けません"));
+        throw EFOpenError("ファイル " + fileName.toStdString() + " は開けません");
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         failRead();

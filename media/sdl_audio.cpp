@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "sdl_audio.h"
+#include "media/sdl_audio.h"
 
 #include <QLibrary>
 

@@ -6,10 +6,10 @@
 // SDL starts audio only, without its signal handlers, and late: in the background when a drill
 // starts (prepare), or else at the first sound that loads.
 
-#include "sound_player.h"
+#include "media/sound_player.h"
 
-#include "platform_error.h"
-#include "sdl_audio.h"
+#include "errors/platform_error.h"
+#include "media/sdl_audio.h"
 
 #include <QFile>
 
@@ -102,7 +102,7 @@ void SoundPlayer::play(const QString &fileName)
         m_sdl = sdlAudio(&whyNot);
         if (!m_sdl) {
             m_lastError = whyNot;
-            throw EMCIDeviceError(m_lastError);
+            throw EMCIDeviceError(m_lastError.toStdString());
         }
     }
 
@@ -116,7 +116,7 @@ void SoundPlayer::play(const QString &fileName)
     if (!m_sdl->LoadWAV_RW(file, 1, &format, &samples, &length)) {
         m_lastError = m_sdl->errorText();
         close(); // a sound that fails to open still stops the one before, and leaves no device
-        throw EMCIDeviceError(m_lastError);
+        throw EMCIDeviceError(m_lastError.toStdString());
     }
 
     // From here on a failure is the audio output's, not the sound's: it is only recorded.

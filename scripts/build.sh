@@ -12,7 +12,10 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 
 build_dir=${PELMORA_BUILD_DIR:-build}
+# PELMORA_WERROR=ON (test.sh sets it) makes compiler warnings errors.
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_WERROR="${PELMORA_WERROR:-OFF}"
+elif [ -n "${PELMORA_WERROR:-}" ]; then
+  cmake -S . -B "$build_dir" -DPELMORA_WERROR="$PELMORA_WERROR" > /dev/null
 fi
 cmake --build "$build_dir" -j"$(nproc)" "$@"

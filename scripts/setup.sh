@@ -4,9 +4,12 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-# Installs the Debian packages that building, running and testing Pelmora need.
+# Installs the Debian packages that Pelmora needs, in groups by what is to be done.
 # Only what is missing is installed; on a machine that has everything it costs a dpkg query.
-# Usage: setup.sh [bench]   (bench adds what the benchmarks need)
+# Usage: setup.sh [test] [bench]
+#   (no group)  building and playing: compiler, CMake, Qt, SDL2, the font  (run.sh)
+#   test        the test tools as well                                    (test.sh)
+#   bench       the benchmark tools as well                               (bench/run.sh)
 set -euo pipefail
 
 packages=(
@@ -14,13 +17,17 @@ packages=(
   qt6-base-dev            # Qt Widgets, Qt Test, platform plugins
   libsdl2-dev             # audio output
   fonts-ipafont-gothic    # IPA P Gothic, the Japanese face of the window
+)
+test_packages=(
   xvfb xauth xdotool      # headless X server for the GUI tests and screenshots
   pulseaudio pulseaudio-utils  # private sound server for the sound tests
   clang-14 libclang-rt-14-dev  # sanitizers and libFuzzer
   desktop-file-utils appstream dpkg-dev file  # checking the installed tree and the .deb
+  reuse                   # the licence check
 )
 for group in "$@"; do
   case "$group" in
+    test) packages+=("${test_packages[@]}") ;;
     bench) packages+=(libbenchmark-dev hyperfine valgrind time libxcb-damage0-dev) ;;
     *) echo "setup.sh: unknown group '$group'" >&2; exit 2 ;;
   esac

@@ -5,8 +5,8 @@
 // Tests of our BMP reader. A small writer below builds bitmap files, right or deliberately wrong;
 // each case is written to a scratch current directory and read back through loadPicture.
 
-#include "bmp_reader.h"
-#include "platform_error.h"
+#include "errors/platform_error.h"
+#include "media/bmp_reader.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,11 +193,11 @@ Outcome load(const QString &fileName)
     try {
         outcome.image = media::loadPicture(fileName);
     } catch (const EReadError &e) {
-        outcome = {Failure::ReadError, e.message(), {}};
+        outcome = {Failure::ReadError, QString::fromStdString(e.message()), {}};
     } catch (const EInvalidGraphic &e) {
-        outcome = {Failure::InvalidGraphic, e.message(), {}};
+        outcome = {Failure::InvalidGraphic, QString::fromStdString(e.message()), {}};
     } catch (const EFOpenError &e) {
-        outcome = {Failure::FOpenError, e.message(), {}};
+        outcome = {Failure::FOpenError, QString::fromStdString(e.message()), {}};
     }
     return outcome;
 }

@@ -4,10 +4,10 @@
 
 // Judging answers: cell states, counters, score, the end of the drill and the header highlight.
 
-#include "check_answer.h"
-#include "drill_state.h"
-#include "problem.h"
-#include "recording_view.h"
+#include "drill/check_answer.h"
+#include "drill/drill_state.h"
+#include "drill/problem.h"
+#include "tests/support/recording_view.h"
 
 #include <QtTest>
 

@@ -4,11 +4,11 @@
 
 // The order of what the start command and the Enter key show, against a recording view.
 
-#include "drill_commands.h"
-#include "parse_integer.h"
-#include "platform_error.h"
-#include "problem.h"
-#include "recording_view.h"
+#include "drill/drill_commands.h"
+#include "drill/parse_integer.h"
+#include "drill/problem.h"
+#include "errors/platform_error.h"
+#include "tests/support/recording_view.h"
 
 #include <QtTest>
 
@@ -25,7 +25,7 @@ struct FailingMediaView : RecordingView {
     {
         RecordingView::ShowPicture(fileName);
         if (missing.count(fileName))
-            throw EFOpenError(QString("ファイル %1 は開けません").arg(QString::fromStdString(fileName)));
+            throw EFOpenError("ファイル " + fileName + " は開けません");
     }
     void PlaySound(const std::string &fileName) override
     {

@@ -4,8 +4,8 @@
 
 // Playing drills in the real window: the start command and the Enter key in the answer cells.
 
-#include "drill_window_fixture.h"
-#include "message_box_catcher.h"
+#include "tests/support/drill_window_fixture.h"
+#include "tests/support/message_box_catcher.h"
 
 using drill::DrillState;
 

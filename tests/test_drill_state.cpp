@@ -4,7 +4,7 @@
 
 // The two operations that put the drill record into a known state.
 
-#include "drill_state.h"
+#include "drill/drill_state.h"
 
 #include <QtTest>
 

@@ -5,11 +5,11 @@
 // The drill window as built: layout and scaling, settings of the controls, focus order, the
 // view operations, the creation texts, the error box, help and quit. Runs at 120 and at 96 dpi.
 
-#include "error_box.h"
-#include "form1.h"
-#include "help_viewer.h"
-#include "message_box_catcher.h"
-#include "platform_error.h"
+#include "errors/platform_error.h"
+#include "tests/support/message_box_catcher.h"
+#include "ui/error_box.h"
+#include "ui/form1.h"
+#include "ui/help_viewer.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -352,12 +352,12 @@ private slots:
         bool after = false;
         runHandler(form.get(), [&] {
             form->SetStatusText("before");
-            throw EFOpenError("ファイル mascot.bmp は開けません");
+            form->ShowPicture("picture.png"); // no reader for the extension: a platform error
             after = true;
         });
         QVERIFY(catcher.seen().shown);
         QCOMPARE(catcher.seen().title, QString("Pelmora"));
-        QCOMPARE(catcher.seen().text, QString("ファイル mascot.bmp は開けません."));
+        QCOMPARE(catcher.seen().text, QString("拡張子 .png の画像形式は処理できません."));
         QCOMPARE(catcher.seen().icon, QMessageBox::Critical);
         QCOMPARE(catcher.seen().buttons.size(), 1);
         QVERIFY(catcher.seen().modal);

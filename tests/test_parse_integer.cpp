@@ -4,7 +4,7 @@
 
 // The conversion of an answer cell's text to an integer.
 
-#include "parse_integer.h"
+#include "drill/parse_integer.h"
 
 #include <QtTest>
 
@@ -41,7 +41,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, value);
-        QCOMPARE(ParseInteger(text), value);
+        QCOMPARE(ParseInteger(text.toStdString()), value);
     }
 
     void rejected_data()
@@ -69,15 +69,16 @@ private slots:
         QTest::newRow("letters") << "abc";
         QTest::newRow("two signs") << "+-1";
         QTest::newRow("Arabic-Indic digit") << QString::fromUtf8("\u0661");
+        QTest::newRow("NUL inside the text") << QString::fromUtf16(u"1\u00002", 3);
     }
     void rejected()
     {
         QFETCH(QString, text);
         try {
-            ParseInteger(text);
+            ParseInteger(text.toStdString());
             QFAIL("accepted");
         } catch (const EConvertError &error) {
-            QCOMPARE(error.message(), QString("'%1' is not a valid integer value").arg(text));
+            QCOMPARE(QString::fromStdString(error.message()), QString("'%1' is not a valid integer value").arg(text));
         }
     }
 };

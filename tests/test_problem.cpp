@@ -4,9 +4,9 @@
 
 // Drawing problems: the random source, the slot placement and the six modes.
 
-#include "drill_state.h"
-#include "problem.h"
-#include "random_source.h"
+#include "drill/drill_state.h"
+#include "drill/problem.h"
+#include "drill/random_source.h"
 
 #include <QtTest>
 
@@ -137,6 +137,18 @@ private slots:
         }
         for (int count : landed)
             QVERIFY2(count > 850 && count < 1150, qPrintable(QString::number(count)));
+    }
+
+    void placementStopsWhenTheSlotsRunOut()
+    {
+        RandomSource source{7};
+        IntArray<HeaderCount> places;
+        places.items = {5, -1, 5, 5, -1, 5, 5, -1, 5, 5}; // three free places for ten values
+        std::array<std::int32_t, HeaderCount> values{};
+        std::iota(values.begin(), values.end(), 100);
+        PlaceInFreeSlots(source, places, values);
+        QCOMPARE(sorted({places[2], places[5], places[8]}), (Nums{100, 101, 102}));
+        QCOMPARE(std::count(places.items.begin(), places.items.end(), 5), 7);
     }
 
     // Pinned draws: a change to the generator or to the order of the draws must show here.

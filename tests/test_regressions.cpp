@@ -4,11 +4,11 @@
 
 // Faults found by fuzzing and soaking, each kept with the input that showed it.
 
-#include "drill_window_fixture.h"
-#include "message_box_catcher.h"
-#include "parse_integer.h"
-#include "platform_error.h"
-#include "sound_player.h"
+#include "drill/parse_integer.h"
+#include "errors/platform_error.h"
+#include "media/sound_player.h"
+#include "tests/support/drill_window_fixture.h"
+#include "tests/support/message_box_catcher.h"
 
 #include <QElapsedTimer>
 #include <QtEndian>
@@ -23,7 +23,7 @@
 #endif
 #endif
 
-#include "wav_bytes.h"
+#include "tests/support/wav_bytes.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ private slots:
             player.play(path);
             QVERIFY(player.isOpen() || !player.lastError().isEmpty());
         } catch (const EMCIDeviceError &error) {
-            QVERIFY(!error.message().isEmpty());
+            QVERIFY(!error.message().empty());
         }
 #ifdef UNDER_ADDRESS_SANITIZER
         QSKIP("AddressSanitizer writes the shadow of every allocation, 512 MiB for this one");

@@ -5,8 +5,8 @@
 // The reward-sound player: sound files that cannot be opened raise the device error, a broken
 // audio output is only recorded, and a real (private, silent) PulseAudio server hears the sound.
 
-#include "platform_error.h"
-#include "sound_player.h"
+#include "errors/platform_error.h"
+#include "media/sound_player.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,7 +26,7 @@
 
 using media::SoundPlayer;
 
-#include "wav_bytes.h"
+#include "tests/support/wav_bytes.h"
 
 namespace {
 
@@ -354,7 +354,7 @@ void TestSoundPlayer::unopenableSoundRaisesDeviceError()
         player.play(name);
         QFAIL("no EMCIDeviceError");
     } catch (const EMCIDeviceError &error) {
-        QCOMPARE(error.message(), expectedText);
+        QCOMPARE(QString::fromStdString(error.message()), expectedText);
         QCOMPARE(player.lastError(), expectedText);
     }
     QVERIFY(!player.isOpen());

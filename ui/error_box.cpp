@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "error_box.h"
+#include "ui/error_box.h"
 
 #include <QMessageBox>
 

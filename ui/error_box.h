@@ -7,7 +7,7 @@
 // icon and one OK button. Handlers never catch these errors themselves; every entry from Qt into
 // our code goes through runHandler, which lets the error end the handler and then shows it.
 
-#include "platform_error.h"
+#include "errors/platform_error.h"
 
 #include <QString>
 
@@ -33,7 +33,7 @@ void runHandler(QWidget *owner, Handler &&handler)
         handler();
         return;
     } catch (const PlatformError &error) {
-        message = error.message();
+        message = QString::fromStdString(error.message());
     } catch (const std::exception &error) {
         message = QString::fromLocal8Bit(error.what());
     }

@@ -2,15 +2,15 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "form1.h"
+#include "ui/form1.h"
 
-#include "bmp_reader.h"
-#include "drill_commands.h"
-#include "error_box.h"
-#include "help_viewer.h"
-#include "radio_group.h"
-#include "screen_scaling.h"
-#include "sound_player.h"
+#include "drill/drill_commands.h"
+#include "media/bmp_reader.h"
+#include "media/sound_player.h"
+#include "ui/error_box.h"
+#include "ui/help_viewer.h"
+#include "ui/radio_group.h"
+#include "ui/screen_scaling.h"
 
 #include <QApplication>
 #include <QFile>

@@ -7,9 +7,9 @@
 // and the three buttons, at fixed places scaled once to the screen. It owns the one drill state,
 // implements the DrillView on its controls and routes its events to the drill commands.
 
-#include "drill_state.h"
-#include "drill_view.h"
-#include "random_source.h"
+#include "drill/drill_state.h"
+#include "drill/drill_view.h"
+#include "drill/random_source.h"
 
 #include <QWidget>
 

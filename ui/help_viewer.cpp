@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "help_viewer.h"
+#include "ui/help_viewer.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 
 // Pelmora: a ten-by-ten arithmetic drill for children.
 
-#include "error_box.h"
-#include "form1.h"
+#include "ui/error_box.h"
+#include "ui/form1.h"
 
 #include <QApplication>
 #include <QIcon>

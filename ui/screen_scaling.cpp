@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "screen_scaling.h"
+#include "ui/screen_scaling.h"
 
 namespace {
 

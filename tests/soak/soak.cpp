@@ -14,8 +14,8 @@
 // In a build with AddressSanitizer, which keeps freed memory in quarantine on purpose, the heap
 // in use is judged instead, and LeakSanitizer looks for leaks at exit.
 
-#include "form1.h"
-#include "shown_answer.h"
+#include "tests/support/shown_answer.h"
+#include "ui/form1.h"
 
 #include <QAbstractButton>
 #include <QApplication>

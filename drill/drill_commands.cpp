@@ -2,11 +2,11 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "drill_commands.h"
+#include "drill/drill_commands.h"
 
-#include "check_answer.h"
-#include "parse_integer.h"
-#include "problem.h"
+#include "drill/check_answer.h"
+#include "drill/parse_integer.h"
+#include "drill/problem.h"
 
 #include <string>
 
@@ -58,7 +58,7 @@ void EnterAnswer(DrillState &state, DrillView &view, int k)
 {
     state.CurrentCell = k;
     const std::string text = view.GetCellText(k);
-    state.InputValue = ParseInteger(QString::fromStdString(text));
+    state.InputValue = ParseInteger(text);
     CheckAnswer(state, view);
     if (state.ResultFlag != 1)
         return;

@@ -5,7 +5,7 @@
 #pragma once
 // A DrillView that records every call as one line of text, for comparing call sequences.
 
-#include "drill_view.h"
+#include "drill/drill_view.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,9 +7,9 @@
 // command and the Enter key in an answer cell. Platform errors (a picture or sound that cannot be
 // loaded, a text that is no integer) end the command where they occur.
 
-#include "drill_state.h"
-#include "drill_view.h"
-#include "random_source.h"
+#include "drill/drill_state.h"
+#include "drill/drill_view.h"
+#include "drill/random_source.h"
 
 inline constexpr const char *ReadyText = "じゅんびOK?";
 inline constexpr const char *FinishedText = "おしまい";

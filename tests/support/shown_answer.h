@@ -6,7 +6,7 @@
 // The right answer of an answer cell, worked out from what the window shows, as a child would:
 // the row header on the left, the column header on top and the sign in the corner.
 
-#include "form1.h"
+#include "ui/form1.h"
 
 #include <QLineEdit>
 

@@ -6,9 +6,9 @@
 // A drill window for playing through key events, in a scratch folder that holds copies of our
 // media files. It counts the pictures and sounds the window is asked for.
 
-#include "form1.h"
-#include "shown_answer.h"
-#include "sound_player.h"
+#include "media/sound_player.h"
+#include "tests/support/shown_answer.h"
+#include "ui/form1.h"
 
 #include <QApplication>
 #include <QDir>
