@@ -45,7 +45,7 @@ public:
 private:
     QRectF rect(double x, double y, double width, double height) const
     {
-        return QRectF(x * m_unitsPerMm, y * m_unitsPerMm, width * m_unitsPerMm, height * m_unitsPerMm);
+        return QRectF(units(x), units(y), units(width), units(height));
     }
     double units(double mm) const { return mm * m_unitsPerMm; }
 
