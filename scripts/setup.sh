@@ -24,6 +24,7 @@ test_packages=(
   clang-14 libclang-rt-14-dev  # sanitizers and libFuzzer
   desktop-file-utils appstream dpkg-dev file  # checking the installed tree and the .deb
   reuse                   # the licence check
+  poppler-utils           # reading printed sheets back from PDF (pdftotext, pdffonts, pdftoppm)
 )
 for group in "$@"; do
   case "$group" in

@@ -5,6 +5,7 @@
 #include "ui/form1.h"
 
 #include "drill/drill_commands.h"
+#include "drill/mode_names.h"
 #include "media/bmp_reader.h"
 #include "media/sound_player.h"
 #include "ui/error_box.h"
@@ -93,6 +94,15 @@ QImage builtInPicture()
     return media::decodeBitmap(file.readAll());
 }
 
+template <std::size_t N>
+QStringList qStringList(const std::array<std::string_view, N> &names)
+{
+    QStringList list;
+    for (std::string_view name : names)
+        list << QString::fromUtf8(name.data(), qsizetype(name.size()));
+    return list;
+}
+
 QColor toQColor(drill::Colour colour) { return QColor(colour.red, colour.green, colour.blue); }
 
 } // namespace
@@ -151,10 +161,10 @@ void TForm1::buildControls(const ScreenScaling &scaling)
     Image1->move(scaling.scaled(QRect(8, 264, 81, 81)).topLeft());
     setPicture(builtInPicture());
 
-    RadioGroup1 = new RadioGroup({QStringLiteral("たし算"), QStringLiteral("ひき算"), QStringLiteral("九九")}, Panel2);
+    RadioGroup1 = new RadioGroup(qStringList(drill::OperationNames), Panel2);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setGeometry(scaling.scaled(QRect(0, 0, 97, 113)));
-    RadioGroup2 = new RadioGroup({QStringLiteral("やさしい"), QStringLiteral("むずかしい")}, Panel2);
+    RadioGroup2 = new RadioGroup(qStringList(drill::LevelNames), Panel2);
     RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
     RadioGroup2->setGeometry(scaling.scaled(QRect(0, 120, 105, 81)));
 

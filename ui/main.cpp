@@ -6,12 +6,15 @@
 
 #include "ui/error_box.h"
 #include "ui/form1.h"
+#include "ui/sheet_command.h"
 
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char *argv[])
 {
+    if (IsSheetCommand(argc, argv))
+        return RunSheetProgram(argc, argv); // PDF sheets, no window
     QApplication application(argc, argv);
     QApplication::setApplicationName(ApplicationTitle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelmora/icon.bmp")));

@@ -1,0 +1,238 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// `pelmora --sheet`, run as a process with no display: the sheets' numbers read back from the PDF
+// against the drill's own draw, the answer keys, the command line's errors, the embedded face and
+// the size of the cells.
+
+#include "tests/support/sheet_pages.h"
+
+#include <QtTest>
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+using namespace drill;
+using namespace sheet_pages;
+
+namespace {
+
+Finished runPelmora(const QStringList &arguments, const QString &folder)
+{
+    Finished finished;
+    runTool(QStringLiteral(PELMORA_EXECUTABLE), arguments, folder, &finished);
+    return finished;
+}
+
+QStringList filesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
+
+} // namespace
+
+class TestSheetCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // One sheet and its key, for the tests of the file itself.
+        QCOMPARE(runPelmora({"--sheet", "add", "easy", "--seed", "12345", "--answers", "--output", "fixture.pdf"},
+                            m_folder.path()).status, 0);
+    }
+
+    void sheetsHoldTheDrillsDraw_data()
+    {
+        QTest::addColumn<QString>("operationName");
+        QTest::addColumn<QString>("levelName");
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("たし算 やさしい from 0") << "たし算" << "やさしい" << 0 << 0 << "左＋上" << 0u << 2 << true;
+        QTest::newRow("add hard, last millisecond of a day")
+            << "add" << "hard" << 0 << 1 << "左＋上" << 86399999u << 2 << true;
+        QTest::newRow("ひき算 easy") << "ひき算" << "easy" << 1 << 0 << "左－上" << 20261215u << 2 << true;
+        QTest::newRow("subtract むずかしい, columns 0 and 20, seeds wrap to 0")
+            << "subtract" << "むずかしい" << 1 << 1 << "左－上" << 4294967295u << 3 << true;
+        QTest::newRow("ひき算 むずかしい, repeated columns")
+            << "ひき算" << "むずかしい" << 1 << 1 << "左－上" << 777u << 2 << true;
+        QTest::newRow("九九 やさしい") << "九九" << "やさしい" << 2 << 0 << "左×上" << 1u << 2 << true;
+        QTest::newRow("multiply hard") << "multiply" << "hard" << 2 << 1 << "左×上" << 2147483648u << 2 << true;
+        QTest::newRow("sheets without keys") << "Add" << "Easy" << 0 << 0 << "左＋上" << 4000000000u << 3 << false;
+    }
+    void sheetsHoldTheDrillsDraw()
+    {
+        QFETCH(QString, operationName);
+        QFETCH(QString, levelName);
+        QFETCH(int, operation);
+        QFETCH(int, level);
+        QFETCH(QString, hint);
+        QFETCH(quint32, seed);
+        QFETCH(int, count);
+        QFETCH(bool, answers);
+
+        QStringList arguments{"--sheet", operationName, levelName, "--seed", QString::number(seed),
+                              "--count", QString::number(count), "--output", "sheets.pdf"};
+        if (answers)
+            arguments << "--answers";
+        const Finished run = runPelmora(arguments, m_folder.path());
+        QCOMPARE(run.status, 0);
+
+        const QList<Page> pages = readPdf(m_folder.filePath("sheets.pdf"));
+        const int pagesPerSheet = answers ? 2 : 1;
+        QCOMPARE(pages.size(), count * pagesPerSheet);
+        for (int i = 0; i < count; ++i) {
+            const quint32 sheetSeed = seed + quint32(i); // modulo 2^32
+            const DrillState state = drillsDraw(operation, level, sheetSeed);
+            const Page &sheet = pages[i * pagesPerSheet];
+            QVERIFY(sheet.text.contains(hint));
+            compareSheet(sheet, state, sheetSeed, false);
+            if (answers)
+                compareSheet(pages[i * pagesPerSheet + 1], state, sheetSeed, true);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    void clockSeedIsShownOnTheSheet()
+    {
+        const quint32 before = MillisecondsOfDay(std::chrono::system_clock::now());
+        QCOMPARE(runPelmora({"--sheet", "九九", "やさしい", "--answers", "--output", "clock.pdf"}, m_folder.path()).status, 0);
+        const quint32 after = MillisecondsOfDay(std::chrono::system_clock::now());
+
+        const QList<Page> pages = readPdf(m_folder.filePath("clock.pdf"));
+        QCOMPARE(pages.size(), 2);
+        const qint64 seed = pages[0].seed;
+        QVERIFY2(isClockSeedBetween(seed, before, after), qPrintable(QString::number(seed)));
+        const DrillState state = drillsDraw(2, 0, quint32(seed));
+        compareSheet(pages[0], state, quint32(seed), false);
+        if (!QTest::currentTestFailed())
+            compareSheet(pages[1], state, quint32(seed), true);
+    }
+
+    void badCommandLines_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        const QString out = "--output";
+        QTest::newRow("unknown operation") << QStringList{"--sheet", "divide", "easy", out, "x.pdf"} << 2 << "unknown operation 'divide'";
+        QTest::newRow("level as operation") << QStringList{"--sheet", "やさしい", "easy", out, "x.pdf"} << 2 << "unknown operation 'やさしい'";
+        QTest::newRow("unknown level") << QStringList{"--sheet", "add", "medium", out, "x.pdf"} << 2 << "unknown level 'medium'";
+        QTest::newRow("no level") << QStringList{"--sheet", "add", out, "x.pdf"} << 2 << "OPERATION and a LEVEL";
+        QTest::newRow("three names") << QStringList{"--sheet", "add", "easy", "hard", out, "x.pdf"} << 2 << "OPERATION and a LEVEL";
+        QTest::newRow("seed -1") << QStringList{"--sheet", "add", "easy", "--seed", "-1", out, "x.pdf"} << 2 << "seed must be a whole number from 0 to 4294967295, not '-1'";
+        QTest::newRow("seed 2^32") << QStringList{"--sheet", "add", "easy", "--seed", "4294967296", out, "x.pdf"} << 2 << "not '4294967296'";
+        QTest::newRow("seed +5") << QStringList{"--sheet", "add", "easy", "--seed", "+5", out, "x.pdf"} << 2 << "not '+5'";
+        QTest::newRow("seed 12x") << QStringList{"--sheet", "add", "easy", "--seed", "12x", out, "x.pdf"} << 2 << "not '12x'";
+        QTest::newRow("empty seed") << QStringList{"--sheet", "add", "easy", "--seed", "", out, "x.pdf"} << 2 << "not ''";
+        QTest::newRow("count 0") << QStringList{"--sheet", "add", "easy", "--count", "0", out, "x.pdf"} << 2 << "count must be a whole number from 1 to 500, not '0'";
+        QTest::newRow("count 501") << QStringList{"--sheet", "add", "easy", "--count", "501", out, "x.pdf"} << 2 << "not '501'";
+        QTest::newRow("count ten") << QStringList{"--sheet", "add", "easy", "--count", "ten", out, "x.pdf"} << 2 << "not 'ten'";
+        QTest::newRow("no output") << QStringList{"--sheet", "add", "easy", "--seed", "5"} << 2 << "--output FILE.pdf is missing";
+        QTest::newRow("unknown option") << QStringList{"--sheet", "add", "easy", "--colour", "red", out, "x.pdf"} << 2 << "Unknown option 'colour'";
+        QTest::newRow("missing folder") << QStringList{"--sheet", "add", "easy", out, "no/such/x.pdf"} << 1 << "cannot write 'no/such/x.pdf'";
+        QTest::newRow("output is a folder") << QStringList{"--sheet", "add", "easy", out, "folder"} << 1 << "cannot write 'folder'";
+    }
+    void badCommandLines()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir("folder"));
+
+        const Finished run = runPelmora(arguments, folder.path());
+        QCOMPARE(run.status, status);
+        QVERIFY2(run.standardError.contains("pelmora: ") && run.standardError.contains(message),
+                 qPrintable(run.standardError));
+        QCOMPARE(filesIn(folder.path()), QStringList{"folder"}); // nothing written, nothing left over
+    }
+
+    void failedWriteKeepsTheOldFile()
+    {
+        // Writes beyond 8 KiB fail (EFBIG instead of the signal), after the PDF has begun.
+        QTemporaryDir folder;
+        QFile old(folder.filePath("sheets.pdf"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("yesterday's sheets");
+        old.close();
+
+        Finished run;
+        runTool("bash", {"-c", "ulimit -f 8; trap '' XFSZ; exec \"$0\" \"$@\"", PELMORA_EXECUTABLE, "--sheet",
+                         "add", "easy", "--count", "20", "--answers", "--output", "sheets.pdf"},
+                folder.path(), &run);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.standardError.contains("pelmora: cannot write 'sheets.pdf'"), qPrintable(run.standardError));
+        QCOMPARE(filesIn(folder.path()), QStringList{"sheets.pdf"}); // no temporary file left
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("yesterday's sheets"));
+    }
+
+    void faceIsEmbedded()
+    {
+        const QByteArray fonts = runTool("pdffonts", {m_folder.filePath("fixture.pdf")}, m_folder.path());
+        const QList<QByteArray> lines = fonts.trimmed().split('\n');
+        QVERIFY2(lines.size() > 2, fonts.constData()); // two heading lines, then one per font
+        for (const QByteArray &line : lines.mid(2)) {
+            const QList<QByteArray> columns = line.simplified().split(' ');
+            QVERIFY2(columns[0].endsWith("IPAPGothic"), line.constData());
+            QVERIFY2(columns.size() > 5 && columns[columns.size() - 5] == "yes", line.constData()); // emb
+        }
+    }
+
+    void onlyTheAnswerKeyIsBlue()
+    {
+        runTool("pdftoppm", {"-r", "30", "-f", "1", "-l", "2", "-png", "fixture.pdf", "page"}, m_folder.path());
+        auto bluePixels = [&](const QString &file) {
+            const QImage image(m_folder.filePath(file));
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor colour = image.pixelColor(x, y);
+                    count += colour.blue() > colour.red() + 60 && colour.blue() > colour.green() + 40;
+                }
+            return count;
+        };
+        QCOMPARE(bluePixels("page-1.png"), 0);
+        QVERIFY(bluePixels("page-2.png") > 100);
+    }
+
+    void cellsLeaveRoomForHandwriting()
+    {
+        // The centres of the column numbers (one line) and of the row numbers (one column) on the
+        // first sheet, in points, as pdftotext places the words.
+        const QString boxes = QString::fromUtf8(runTool(
+            "pdftotext", {"-bbox", "-f", "1", "-l", "1", "fixture.pdf", "-"}, m_folder.path()));
+        static const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">\\d+</word>"));
+        QList<QPointF> centres;
+        for (const auto &match : word.globalMatch(boxes))
+            centres << QPointF((match.captured(1).toDouble() + match.captured(3).toDouble()) / 2,
+                               (match.captured(2).toDouble() + match.captured(4).toDouble()) / 2);
+        // The top line first; the row numbers lie left of its first number, the footer's seed below.
+        std::sort(centres.begin(), centres.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
+        QVERIFY(centres.size() >= 2 * HeaderCount);
+        QList<qreal> columns, rows;
+        for (const QPointF &centre : centres.mid(0, HeaderCount))
+            columns << centre.x();
+        for (const QPointF &centre : centres.mid(HeaderCount, HeaderCount))
+            rows << centre.y();
+        std::sort(columns.begin(), columns.end());
+
+        const qreal minimum = 14 / 25.4 * 72; // 14 mm in points
+        for (int i = 1; i < HeaderCount; ++i) {
+            QVERIFY2(columns[i] - columns[i - 1] >= minimum, qPrintable(QString::number(columns[i] - columns[i - 1])));
+            QVERIFY2(rows[i] - rows[i - 1] >= minimum, qPrintable(QString::number(rows[i] - rows[i - 1])));
+        }
+        QVERIFY(columns.last() < 595 && rows.last() < 842); // on the A4 page
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+QTEST_GUILESS_MAIN(TestSheetCommand)
+#include "test_sheet_command.moc"

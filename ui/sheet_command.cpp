@@ -1,0 +1,163 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "ui/sheet_command.h"
+
+#include "drill/random_source.h"
+#include "sheets/sheet.h"
+#include "sheets/sheet_pdf.h"
+#include "ui/error_box.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+const QString SheetOption = QStringLiteral("sheet");
+const QString SeedOption = QStringLiteral("seed");
+const QString CountOption = QStringLiteral("count");
+const QString AnswersOption = QStringLiteral("answers");
+const QString OutputOption = QStringLiteral("output");
+
+constexpr int MaxCount = 500;
+
+// The English names by index, beside the Japanese ones of the window.
+constexpr std::array<const char *, 3> EnglishOperations{"add", "subtract", "multiply"};
+constexpr std::array<const char *, 2> EnglishLevels{"easy", "hard"};
+
+template <std::size_t N>
+std::optional<int> indexOfName(const QString &name, QString (*japanese)(int),
+                               const std::array<const char *, N> &english)
+{
+    for (int i = 0; i < int(N); ++i)
+        if (name == japanese(i) || name.compare(QLatin1String(english[std::size_t(i)]), Qt::CaseInsensitive) == 0)
+            return i;
+    return std::nullopt;
+}
+
+template <std::size_t N>
+QString namesOf(QString (*japanese)(int), const std::array<const char *, N> &english)
+{
+    QStringList names;
+    for (int i = 0; i < int(N); ++i)
+        names << japanese(i);
+    for (const char *name : english)
+        names << QLatin1String(name);
+    return names.join(QStringLiteral(", "));
+}
+
+// Decimal digits only, nothing else, within 32 bits.
+std::optional<std::uint32_t> parseUnsigned(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const char *end = bytes.constData() + bytes.size();
+    std::uint32_t value = 0;
+    const auto [stop, error] = std::from_chars(bytes.constData(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+int fail(int status, const QString &message)
+{
+    std::fputs(qPrintable(QStringLiteral("pelmora: %1\n").arg(message)), stderr);
+    return status;
+}
+
+} // namespace
+
+void AddSheetOptions(QCommandLineParser &parser)
+{
+    parser.addOptions({
+        {SheetOption, QStringLiteral("Write printable hundred-cell sheets to a PDF file, with no window. Give "
+                                     "the OPERATION (%1) and the LEVEL (%2) after it.")
+                          .arg(namesOf(sheets::OperationName, EnglishOperations),
+                               namesOf(sheets::LevelName, EnglishLevels))},
+        {SeedOption, QStringLiteral("With --sheet: the first sheet's seed, 0 to 4294967295; the next sheets "
+                                    "take the seeds after it. Without it the clock chooses, as at a start "
+                                    "in the window. Every sheet shows its seed."),
+         QStringLiteral("S")},
+        {CountOption, QStringLiteral("With --sheet: how many sheets, 1 to %1 (1 unless given).").arg(MaxCount),
+         QStringLiteral("N")},
+        {AnswersOption, QStringLiteral("With --sheet: each sheet is followed by its answer key.")},
+        {OutputOption, QStringLiteral("With --sheet: the PDF file to write."), QStringLiteral("FILE.pdf")},
+    });
+}
+
+int RunSheetCommand(const QCommandLineParser &parser)
+{
+    const QStringList names = parser.positionalArguments();
+    if (names.size() != 2)
+        return fail(SheetBadInput, QStringLiteral("--sheet takes an OPERATION and a LEVEL, for example: "
+                                                  "pelmora --sheet たし算 やさしい --output sheet.pdf"));
+    sheets::SheetRequest request;
+    const auto operation = indexOfName(names[0], sheets::OperationName, EnglishOperations);
+    if (!operation)
+        return fail(SheetBadInput, QStringLiteral("unknown operation '%1': use one of %2")
+                                       .arg(names[0], namesOf(sheets::OperationName, EnglishOperations)));
+    const auto level = indexOfName(names[1], sheets::LevelName, EnglishLevels);
+    if (!level)
+        return fail(SheetBadInput, QStringLiteral("unknown level '%1': use one of %2")
+                                       .arg(names[1], namesOf(sheets::LevelName, EnglishLevels)));
+    request.operationIndex = *operation;
+    request.levelIndex = *level;
+
+    if (parser.isSet(SeedOption)) {
+        const auto seed = parseUnsigned(parser.value(SeedOption));
+        if (!seed)
+            return fail(SheetBadInput, QStringLiteral("the seed must be a whole number from 0 to 4294967295, "
+                                                      "not '%1'").arg(parser.value(SeedOption)));
+        request.firstSeed = *seed;
+    } else {
+        drill::RandomSource random;
+        drill::SeedRandomFromClock(random);
+        request.firstSeed = random.seed;
+    }
+
+    if (parser.isSet(CountOption)) {
+        const auto count = parseUnsigned(parser.value(CountOption));
+        if (!count || *count < 1 || *count > MaxCount)
+            return fail(SheetBadInput, QStringLiteral("the count must be a whole number from 1 to %1, not '%2'")
+                                           .arg(MaxCount).arg(parser.value(CountOption)));
+        request.count = int(*count);
+    }
+    request.answerKeys = parser.isSet(AnswersOption);
+
+    const QString output = parser.value(OutputOption);
+    if (output.isEmpty())
+        return fail(SheetBadInput, QStringLiteral("--output FILE.pdf is missing: the sheets go into that file"));
+
+    if (const auto error = sheets::WriteSheetsPdf(output, request))
+        return fail(SheetNotWritten, QStringLiteral("cannot write '%1': %2").arg(output, *error));
+    return SheetWritten;
+}
+
+bool IsSheetCommand(int argc, char *argv[])
+{
+    return argc > 1 && std::string_view(argv[1]) == "--sheet";
+}
+
+int RunSheetProgram(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen"); // before the application exists
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(ApplicationTitle);
+
+    QCommandLineParser parser;
+    const QCommandLineOption help = parser.addHelpOption();
+    AddSheetOptions(parser);
+    if (!parser.parse(QGuiApplication::arguments()))
+        return fail(SheetBadInput, parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return SheetWritten;
+    }
+    return RunSheetCommand(parser);
+}

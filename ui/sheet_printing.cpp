@@ -1,0 +1,28 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "ui/sheet_printing.h"
+
+#include "drill/random_source.h"
+#include "errors/platform_error.h"
+#include "sheets/sheet_painter.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+
+bool PrintSheet(QWidget *parent, int operationIndex, int levelIndex)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(sheets::SheetPageLayout());
+    printer.setDocName(sheets::OperationName(operationIndex) + u' ' + sheets::LevelName(levelIndex));
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+
+    drill::RandomSource random;
+    drill::SeedRandomFromClock(random);
+    if (!sheets::PaintSheets(printer, {operationIndex, levelIndex, random.seed, 1, false}))
+        throw PlatformError("The sheet could not be printed");
+    return true;
+}
