@@ -60,13 +60,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/icon.svg
 
 # The Debian package, built by scripts/package.sh: the program alone, with Debian's hardening flags.
 # The project has no public address yet: no homepage, and the Maintainer field, which a .deb must
-# have, takes DEBFULLNAME and DEBEMAIL from whoever builds it (as Debian's own tools do), else a
-# name at the reserved domain "invalid".
-if(DEFINED ENV{DEBEMAIL})
-  set(maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
-else()
-  set(maintainer "Pelmora developers <pelmora@invalid>")
-endif()
+# have, names an address under the reserved top-level domain .invalid, which no mail can reach
+# (packaging/changelog names the same).
+set(maintainer "Pelmora developers <maintainer@pelmora.invalid>")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pelmora)
 set(CPACK_PACKAGE_VENDOR "Pelmora developers")
