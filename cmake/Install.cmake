@@ -13,7 +13,6 @@
 
 include(GNUInstallDirs)
 
-set(PELMORA_APP_ID io.github.pelmora.Pelmora)
 set(PELMORA_DATA_DESTINATION ${CMAKE_INSTALL_DATADIR}/pelmora)
 
 install(TARGETS pelmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
