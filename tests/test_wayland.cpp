@@ -141,7 +141,7 @@ class TestWayland : public QObject {
 private slots:
     void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QString("wayland")); }
 
-    // The installed kind of start: the program itself, in a folder of our media files.
+    // The program itself (not this test's window), started in a folder of our media files.
     void programNamesItsWindow()
     {
         QProcess program;
