@@ -5,14 +5,14 @@
 # Install rules and the Debian package.
 #
 #   cmake --install build --prefix /some/where     the program into bin/, its files into share/
-#   cmake --build build --target package           build/pelmora_<version>_<arch>.deb
+#   scripts/package.sh                              build-package/pelmora_<version>_<arch>.deb
 #
-# The program reads mascot.bmp, maru1.bmp, maru1.wav and PELMORA.HLP by bare name from its current
-# directory; they go to share/pelmora, and the desktop entry starts the program there (Path=).
+# The program reads mascot.bmp, maru1.bmp, maru1.wav and PELMORA.HLP by bare name from its media
+# folder: the current folder when it holds any of them, else share/pelmora beside its bin/. The
+# desktop entry starts it in share/pelmora (Path=).
 
 include(GNUInstallDirs)
 
-set(PELMORA_APP_ID io.github.pelmora.Pelmora)
 set(PELMORA_DATA_DESTINATION ${CMAKE_INSTALL_DATADIR}/pelmora)
 
 install(TARGETS pelmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -32,6 +32,22 @@ install(SCRIPT ${PROJECT_BINARY_DIR}/packaging/install-desktop-entry.cmake)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${PELMORA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# The manual page and, for the package, its copyright file and changelog; gzipped as Debian wants
+# them (-n: no name or time stamp in the header, so the same sources give the same package).
+set(PELMORA_DOC_DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/pelmora)
+set(gzipped ${PROJECT_BINARY_DIR}/packaging/gzipped)
+foreach(file pelmora.1 changelog)
+  add_custom_command(OUTPUT ${gzipped}/${file}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/${file} ${gzipped}/${file}
+    COMMAND gzip -9nf ${gzipped}/${file}
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${file}
+    VERBATIM)
+endforeach()
+add_custom_target(pelmora_docs ALL DEPENDS ${gzipped}/pelmora.1.gz ${gzipped}/changelog.gz)
+install(FILES ${gzipped}/pelmora.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${gzipped}/changelog.gz
+        DESTINATION ${PELMORA_DOC_DESTINATION})
+
 foreach(size 16 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/icon-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
@@ -41,12 +57,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/icon.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${PELMORA_APP_ID}.svg)
 
-# The Debian package.
+# The Debian package, built by scripts/package.sh: the program alone, with Debian's hardening flags.
+# The project has no public address yet: no homepage, and the Maintainer field, which a .deb must
+# have, names an address under the reserved top-level domain .invalid, which no mail can reach
+# (packaging/changelog names the same).
+set(maintainer "Pelmora developers <maintainer@pelmora.invalid>")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pelmora)
 set(CPACK_PACKAGE_VENDOR "Pelmora developers")
-set(CPACK_PACKAGE_CONTACT "Pelmora developers <pelmora@users.noreply.github.com>")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://github.com/pelmora/pelmora")
+set(CPACK_PACKAGE_CONTACT "${maintainer}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arithmetic drill for children on a ten-by-ten grid")
 set(CPACK_PACKAGE_DESCRIPTION [[
 Numbers stand down the left column and along the top row of a ten-by-ten
@@ -56,18 +75,20 @@ once, and when all hundred cells are right the drill ends with the score,
 a reward picture and a chime.
 .
 Three operations (addition, subtraction, the times table) and two levels.
-The texts of the window are in Japanese.]])
+The window and its texts are in Japanese.]])
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # pelmora_<version>_<arch>.deb
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${maintainer}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps finds the libraries the program links: Qt and the C++ runtime. It cannot see
-# what is loaded at run time: SDL2, opened at the first chime (without it the chime fails with
-# an error box), Qt's platform plugins (without them no window opens) and the IPA P Gothic face
-# of the window (without it the Japanese texts take another face).
+# dpkg-shlibdeps finds the libraries the program links: Qt (its X11 platform plugin is in
+# libqt6gui6) and the C++ runtime. It cannot see what is loaded at run time: SDL2, opened at the
+# first chime (without it the chime fails with an error box), and the IPA P Gothic face of the
+# window (without it the Japanese texts take another face). Qt's Wayland plugin lets the window
+# run natively on a Wayland desktop (without it, Qt needs XWayland).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, qt6-qpa-plugins, fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 include(CPack)

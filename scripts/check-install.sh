@@ -10,11 +10,15 @@
 #      and desktop-file-validate and appstreamcli pass on the installed entry and metainfo;
 #   2. the installed program, started as the menu starts it (in the entry's Path=, by its Exec=)
 #      on an Xvfb of its own, shows its window; a click on はじめる shows the start picture in
-#      place of the built-in one, and no error box; おわる ends it with status 0. A start from a
-#      folder without the pictures must show the error box, or the check could not see one;
-#   3. the .deb holds the same files, its entry points at /usr, and it depends on the font, Qt's
-#      platform plugins and SDL2.
-# Needs: cmake, cpack, dpkg-deb, desktop-file-validate, appstreamcli, file, Xvfb, xdotool, od, awk.
+#      place of the built-in one, and no error box; おわる ends it with status 0. The same from a
+#      terminal in a home folder that holds none of the media files (they come from the data
+#      folder). A start from a folder that holds some media files but not the start picture must
+#      show the error box, or the check could not see one;
+#   3. the .deb, built by scripts/package.sh, holds the same files, its entry points at /usr, it
+#      depends on the font, Qt and SDL2 and recommends Qt's Wayland plugin, and lintian finds no
+#      error or warning in it (its whole output is printed).
+# Needs: cmake, cpack, dpkg-deb, desktop-file-validate, appstreamcli, file, Xvfb, xdotool, od, awk,
+# lintian.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,6 +52,8 @@ installed_files() {
   for name in mascot.bmp maru1.bmp maru1.wav PELMORA.HLP; do echo "share/pelmora/$name"; done
   echo "share/applications/$app_id.desktop"
   echo "share/metainfo/$app_id.metainfo.xml"
+  echo share/man/man1/pelmora.1.gz
+  for name in copyright changelog.gz; do echo "share/doc/pelmora/$name"; done
   for size in 16 32 48 64 128 256; do echo "share/icons/hicolor/${size}x$size/apps/$app_id.png"; done
   echo "share/icons/hicolor/scalable/apps/$app_id.svg"
 }
@@ -56,7 +62,7 @@ installed_files() {
 validate_tree() {
   local prefix=$1
   quietly desktop-file-validate "$prefix/share/applications/$app_id.desktop"
-  quietly appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml"
+  quietly appstreamcli validate --pedantic --no-net "$prefix/share/metainfo/$app_id.metainfo.xml"
   # The whole tree too: the metainfo's launchable must find the desktop entry beside it.
   quietly appstreamcli validate-tree --no-net "$prefix"
 }
@@ -221,25 +227,46 @@ timeout 10 tail --pid="$pid" -f /dev/null || fail "おわる did not end the pro
 wait "$pid" || status=$?
 [ "$status" = 0 ] || fail "the program ended with status $status"
 
-# The same start from a folder without the pictures must show the error box.
-mkdir "$work/empty"
-start_program "$work/empty"
-window=$(wait_for_window 'Pelmora Ver1\.01') || fail "the window did not show up from an empty folder"
+# Typed in a terminal in a home folder that holds none of the media files: they come from the
+# installed data folder.
+home=$work/home
+mkdir "$home"
+echo "not a media file" > "$home/notes.txt"
+HOME=$home start_program "$home"
+window=$(wait_for_window 'Pelmora Ver1\.01') || fail "the window did not show up from a home folder"
+start_button "$window"
+home_mascot_at=$(wait_for_picture "$folder/mascot.bmp") ||
+  fail "no start picture when started from a home folder$(error_box_shown && echo ' (an error box is open)')"
+error_box_shown && fail "an error box is open after a start from a home folder"
+say "started from a home folder, a start shows the start picture at $home_mascot_at, no error box"
+# (the sound library's own ~/.config/pulse aside)
+written=$(find "$home" -mindepth 1 ! -path "$home/notes.txt" ! -path "$home/.config" ! -path "$home/.config/pulse*")
+[ -z "$written" ] || fail "the program wrote into the home folder: $written"
+quit_button "$window"
+timeout 10 tail --pid="$pid" -f /dev/null || fail "おわる did not end the program started from a home folder"
+
+# A folder that holds a media file is the media folder even without the start picture: a start
+# there must show the error box (and so the check can see one).
+mkdir "$work/partial"
+cp assets/maru1.wav "$work/partial/"
+start_program "$work/partial"
+window=$(wait_for_window 'Pelmora Ver1\.01') || fail "the window did not show up from a folder without mascot.bmp"
 start_button "$window"
 wait_for_window Pelmora >/dev/null || fail "a start without mascot.bmp showed no error box: the check cannot see one"
 kill "$pid"
-say "without mascot.bmp the error box shows, as it should"
+say "in a folder with maru1.wav but no mascot.bmp the error box shows, as it should"
 
 # ---------------------------------------------------------------------------------------------
-say "building and checking the .deb"
-quietly cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb"
-deb=$(echo "$work"/deb/pelmora_*.deb)
-[ -f "$deb" ] || fail "cpack wrote no pelmora_*.deb"
+say "building and checking the .deb (scripts/package.sh)"
+deb=$(./scripts/package.sh) || fail "scripts/package.sh"
+[ -f "$deb" ] || fail "scripts/package.sh wrote no .deb"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in fonts-ipafont-gothic libsdl2-2.0-0 qt6-qpa-plugins libqt6widgets6; do
+for package in fonts-ipafont-gothic libsdl2-2.0-0 libqt6gui6 libqt6widgets6; do
   [[ ", $depends," == *", $package"[\ ,]* ]] || fail "the .deb does not depend on $package: $depends"
 done
+[[ ", $depends," != *", qt6-qpa-plugins"[\ ,]* ]] || fail "the .deb depends on qt6-qpa-plugins, which the window does not use"
+[ "$(dpkg-deb -f "$deb" Recommends)" = qt6-wayland ] || fail "the .deb does not recommend qt6-wayland"
 # The release notes of the metainfo must name the version being packaged.
 version=$(dpkg-deb -f "$deb" Version)
 grep -q "<release version=\"$version\"" "packaging/$app_id.metainfo.xml" ||
@@ -254,4 +281,10 @@ validate_tree "$root/usr"
 entry=$root/usr/share/applications/$app_id.desktop
 [ "$(entry_value "$entry" Exec)" = /usr/bin/pelmora ] || fail "the .deb's entry has Exec=$(entry_value "$entry" Exec)"
 [ "$(entry_value "$entry" Path)" = /usr/share/pelmora ] || fail "the .deb's entry has Path=$(entry_value "$entry" Path)"
-say "$(basename "$deb"): files, entry and Depends as expected"
+
+say "lintian on $(basename "$deb")"
+status=0
+lintian -EvIL +pedantic --fail-on error,warning "$deb" > "$work/lintian.log" 2>&1 || status=$?
+grep -v -e '^N: ' -e 'running with root privileges' "$work/lintian.log" || true
+[ "$status" = 0 ] || fail "lintian found errors or warnings (status $status)"
+say "$(basename "$deb"): files, entry, Depends and lintian as expected"

@@ -14,6 +14,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
+  dpkg-dev                # dpkg-buildflags and dpkg-shlibdeps for the Debian package (scripts/package.sh)
   qt6-base-dev            # Qt Widgets, Qt Test, platform plugins
   libsdl2-dev             # audio output
   fonts-ipafont-gothic    # IPA P Gothic, the Japanese face of the window
@@ -22,7 +23,8 @@ test_packages=(
   xvfb xauth xdotool      # headless X server for the GUI tests and screenshots
   pulseaudio pulseaudio-utils  # private sound server for the sound tests
   clang-14 libclang-rt-14-dev  # sanitizers and libFuzzer
-  desktop-file-utils appstream dpkg-dev file  # checking the installed tree and the .deb
+  desktop-file-utils appstream lintian file  # checking the installed tree and the .deb
+  weston qt6-wayland      # a headless Wayland desktop for the window on Wayland
   reuse                   # the licence check
   poppler-utils           # reading printed sheets back from PDF (pdftotext, pdffonts, pdftoppm)
 )

@@ -32,7 +32,6 @@ namespace {
 const QString WindowCaption = QStringLiteral("Pelmora Ver1.01");
 const QString WindowFace = QStringLiteral("ＭＳ Ｐゴシック");
 const QString WindowFaceStandIn = QStringLiteral("IPAPGothic");
-const QString HelpFile = QStringLiteral("PELMORA.HLP");
 const QString BuiltInPicture = QStringLiteral(":/pelmora/rabbit.bmp");
 
 constexpr QPoint WindowPosition{6, 4};

@@ -4,6 +4,8 @@
 
 #include "ui/help_viewer.h"
 
+#include "ui/media_folder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -37,8 +39,7 @@ HelpViewer::~HelpViewer() { delete m_window; }
 
 QStringList HelpViewer::searchDirectories()
 {
-    const QString programDir = QCoreApplication::applicationDirPath();
-    return {QDir::currentPath(), programDir + QStringLiteral("/../share/pelmora"), programDir};
+    return {QDir::currentPath(), installedDataFolder(), QCoreApplication::applicationDirPath()};
 }
 
 void HelpViewer::showContents(const QString &fileName)

@@ -14,6 +14,9 @@
 
 #include <QTextBrowser>
 
+// The program's help page, asked for by bare name.
+inline const QString HelpFile = QStringLiteral("PELMORA.HLP");
+
 class HelpViewer : public QObject {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 
 #include "ui/error_box.h"
 #include "ui/form1.h"
+#include "ui/media_folder.h"
 #include "ui/sheet_command.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelmora/icon.bmp")));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.pelmora.Pelmora")); // the menu entry
 
+    enterMediaFolder();
     TForm1 form;
     form.showAtStart();
     QApplication::exec();

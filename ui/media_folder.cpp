@@ -1,0 +1,41 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "ui/media_folder.h"
+
+#include "drill/drill_commands.h"
+#include "ui/help_viewer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+QString installedDataFolder()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/pelmora"));
+}
+
+QStringList mediaFileNames()
+{
+    return {QString::fromUtf8(StartPicture), QString::fromUtf8(RewardPicture), QString::fromUtf8(RewardSound),
+            HelpFile};
+}
+
+bool holdsMediaFiles(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name : mediaFileNames()) {
+        // A name that is there at all counts, even as a folder or unreadable: reading it then
+        // gives its error, as in any media folder.
+        if (QFileInfo::exists(dir.filePath(name)))
+            return true;
+    }
+    return false;
+}
+
+void enterMediaFolder(const QString &dataFolder)
+{
+    if (!holdsMediaFiles(QDir::currentPath()) && holdsMediaFiles(dataFolder))
+        QDir::setCurrent(dataFolder);
+}
