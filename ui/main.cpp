@@ -6,13 +6,17 @@
 
 #include "ui/error_box.h"
 #include "ui/form1.h"
+#include "ui/qt_arguments.h"
+#include "ui/screen_scaling.h"
 
 #include <QApplication>
 #include <QIcon>
 
-int main(int argc, char *argv[])
+int main([[maybe_unused]] int argc, char *argv[]) // the program reads no options of its own yet
 {
-    QApplication application(argc, argv);
+    ScreenScaling::takeWholeDeviceRatios();
+    QtArguments qtArguments(argv[0]);
+    QApplication application(qtArguments.argc(), qtArguments.argv());
     QApplication::setApplicationName(ApplicationTitle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelmora/icon.bmp")));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.pelmora.Pelmora")); // the menu entry
