@@ -178,7 +178,10 @@ BitmapLayout readLayout(const FileBytes &file)
             colorsUsed > 0 && colorsUsed < fullTable ? colorsUsed : fullTable;
     }
     layout.paletteStart = pos;
-    const qint64 paletteBytes = layout.paletteEntries * layout.paletteEntrySize;
+    // Above 8 bits the pixels need no colour table, but one that the header announces must be
+    // in the file all the same.
+    const qint64 tableEntries = layout.bitCount <= 8 ? layout.paletteEntries : colorsUsed;
+    const qint64 paletteBytes = tableEntries * layout.paletteEntrySize;
     if (!file.has(pos, paletteBytes))
         failRead();
 

@@ -21,6 +21,8 @@ packages=(
 )
 test_packages=(
   xvfb xauth xdotool      # headless X server for the GUI tests and screenshots
+  x11-utils               # xprop: the desktop's scale (Xft.dpi) for the window tests
+  imagemagick xclip       # screenshots of the window (scripts/take-screenshots.sh)
   pulseaudio pulseaudio-utils  # private sound server for the sound tests
   clang-14 libclang-rt-14-dev  # sanitizers and libFuzzer
   desktop-file-utils appstream lintian file  # checking the installed tree and the .deb

@@ -319,6 +319,8 @@ void TestBmpReader::load_data()
                    .palette({K, R, G, B, Y, W, K, K, K, K, K, K, K, K, K, K})
                    .pixels(rows({{0x12}, {0x45}})).bytes(),
                picture(2, {Y, W, R, G}));
+    addPicture("24 bit with a colour table, which the pixels do not use",
+               validSmall().colorsUsed(2).palette({K, K}).bytes(), validSmallPicture);
     addPicture("8 bit, short colour table; an index past it is black",
                BmpFile().size(3, 1).bitCount(8).colorsUsed(2).palette({R, G})
                    .pixels(rows({{1, 0, 7}})).bytes(),
@@ -399,6 +401,13 @@ void TestBmpReader::load_data()
     addFailure("cut inside the colour table",
                BmpFile().bitCount(8).palette(greyRamp(256)).pixels(raw({0, 0, 0, 0}))
                    .bytes().left(54 + 4 * 100),
+               Failure::ReadError, kReadError);
+    addFailure("24 bit, cut inside the colour table that the header announces",
+               validSmall().colorsUsed(4).palette({R, G, B, W}).bytes().left(54 + 4 * 2),
+               Failure::ReadError, kReadError);
+    addFailure("32 bit bitfields, a colour table of 4 G entries announced",
+               BmpFile().size(2, 1).bitCount(32).compression(kBitfields).colorsUsed(0xFFFFFFFF)
+                   .masks({0xFF0000, 0xFF00, 0xFF}).pixels(raw({0, 0, 255, 0, 255, 0, 0, 0})).bytes(),
                Failure::ReadError, kReadError);
     addFailure("cut inside a core colour table",
                BmpFile().headerSize(12).bitCount(8).palette(greyRamp(256))

@@ -2,10 +2,12 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The drill window as built: layout and scaling, settings of the controls, focus order, the
-// view operations, the creation texts, the error box, help and quit. Runs at 120 and at 96 dpi.
+// The drill window as built: settings of the controls, focus order and keys, the view
+// operations, the creation texts, the error box, help and quit. Where the controls stand at
+// each resolution is test_form1_scaling.cpp's.
 
 #include "errors/platform_error.h"
+#include "tests/support/drill_window_fixture.h"
 #include "tests/support/message_box_catcher.h"
 #include "ui/error_box.h"
 #include "ui/form1.h"
@@ -22,8 +24,6 @@
 #include <QtTest>
 
 namespace {
-
-int screenDpi() { return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()); }
 
 QWidget *focused() { return QApplication::focusWidget(); }
 
@@ -56,101 +56,23 @@ private slots:
     }
     void cleanup() { form.reset(); }
 
-    void geometry_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("rect");
-        if (screenDpi() == 120) {
-            QTest::newRow("Panel1") << "Panel1" << QRect(0, 0, 537, 444);
-            QTest::newRow("Panel2") << "Panel2" << QRect(536, 0, 105, 439);
-            QTest::newRow("corner") << "Edit1" << QRect(8, 8, 41, 35);
-            QTest::newRow("column header 1") << "Edit2" << QRect(56, 8, 41, 35);
-            QTest::newRow("column header 10") << "Edit11" << QRect(488, 8, 41, 35);
-            QTest::newRow("row header 1") << "Edit12" << QRect(8, 48, 41, 35);
-            QTest::newRow("row header 10") << "Edit21" << QRect(8, 408, 41, 35);
-            QTest::newRow("cell 1") << "Edit22" << QRect(56, 48, 41, 35);
-            QTest::newRow("cell 10") << "Edit31" << QRect(488, 48, 41, 35);
-            QTest::newRow("cell 11") << "Edit32" << QRect(56, 88, 41, 35);
-            QTest::newRow("cell 100") << "Edit121" << QRect(488, 408, 41, 35);
-            QTest::newRow("status line") << "Edit122" << QRect(8, 208, 89, 23);
-            QTest::newRow("score line") << "Edit123" << QRect(8, 232, 65, 23);
-            QTest::newRow("picture") << "Image1" << QRect(8, 264, 81, 81);
-            QTest::newRow("operation choice") << "RadioGroup1" << QRect(0, 0, 97, 113);
-            QTest::newRow("level choice") << "RadioGroup2" << QRect(0, 120, 105, 81);
-            QTest::newRow("start") << "Button1" << QRect(8, 352, 89, 41);
-            QTest::newRow("quit") << "Button2" << QRect(48, 400, 49, 33);
-            QTest::newRow("help") << "Button3" << QRect(8, 400, 33, 33);
-        } else if (screenDpi() == 96) {
-            // Four fifths of the above, edges rounded; edit boxes as high as their font plus 8.
-            QTest::newRow("Panel1") << "Panel1" << QRect(0, 0, 430, 355);
-            QTest::newRow("Panel2") << "Panel2" << QRect(429, 0, 84, 351);
-            QTest::newRow("corner") << "Edit1" << QRect(6, 6, 33, 25);
-            QTest::newRow("cell 1") << "Edit22" << QRect(45, 38, 33, 25);
-            QTest::newRow("cell 100") << "Edit121" << QRect(390, 326, 33, 25);
-            QTest::newRow("status line") << "Edit122" << QRect(6, 166, 72, 20);
-            QTest::newRow("score line") << "Edit123" << QRect(6, 186, 52, 20);
-            QTest::newRow("picture keeps its size") << "Image1" << QRect(6, 211, 81, 81);
-            QTest::newRow("operation choice") << "RadioGroup1" << QRect(0, 0, 78, 90);
-            QTest::newRow("level choice") << "RadioGroup2" << QRect(0, 96, 84, 65);
-            QTest::newRow("start") << "Button1" << QRect(6, 282, 72, 32);
-            QTest::newRow("quit") << "Button2" << QRect(38, 320, 40, 26);
-            QTest::newRow("help") << "Button3" << QRect(6, 320, 27, 26);
-        }
-    }
-    void geometry()
-    {
-        QFETCH(QString, name);
-        QFETCH(QRect, rect);
-        QWidget *widget = control(name);
-        QVERIFY2(widget, qPrintable(name));
-        QCOMPARE(widget->geometry(), rect);
-    }
-
-    void windowKeepsItsPlaceAndOuterSize()
-    {
-        QCOMPARE(form->frameGeometry(), QRect(6, 4, 653, 479));
-        QCOMPARE(form->windowTitle(), QString("Pelmora Ver1.01"));
-        QVERIFY(!form->isMaximized());
-    }
-
+    // Sizes are the scaling test's (test_form1_scaling.cpp); here the faces.
     void fonts()
     {
-        const bool design = screenDpi() == 120;
         const QFont cellFont = form->edit(22)->font();
         QCOMPARE(QFontInfo(cellFont).family(), QString("IPAPGothic"));
-        QCOMPARE(QFontInfo(cellFont).pixelSize(), design ? 27 : 17);
         QVERIFY(cellFont.bold());
-        QCOMPARE(QFontInfo(form->edit(122)->font()).pixelSize(), design ? 15 : 12);
         QCOMPARE(QFontInfo(control("Button1")->font()).family(), QString("IPAPGothic"));
         QVERIFY(!form->edit(122)->font().bold());
     }
 
-    // The status and score lines are as high as the window font, whatever the desktop's font.
-    void lineHeightsFollowTheWindowFont()
-    {
-        const QFont desktopFont = QApplication::font();
-        QFont large = desktopFont;
-        large.setPointSize(20);
-        QApplication::setFont(large);
-        TForm1 other;
-        QApplication::setFont(desktopFont);
-        const int expected = screenDpi() == 120 ? 23 : 20;
-        QCOMPARE(other.edit(TForm1::StatusBox)->height(), expected);
-        QCOMPARE(other.edit(TForm1::ScoreBox)->height(), expected);
-        QCOMPARE(other.edit(TForm1::cellBox(1))->height(), screenDpi() == 120 ? 35 : 25);
-    }
-
-    // Every grid box where the numbering rule puts it (at 120 dpi), none over another, with its settings.
+    // Every grid box with its settings (where they stand: test_form1_scaling.cpp).
     void gridBoxes()
     {
-        QList<QRect> placed;
         for (int number = 1; number <= 121; ++number) {
             QLineEdit *box = form->edit(number);
             QCOMPARE(box->objectName(), QString("Edit%1").arg(number));
             QCOMPARE(box->parentWidget(), control("Panel1"));
-            for (const QRect &other : placed)
-                QVERIFY2(!box->geometry().intersects(other), qPrintable(box->objectName()));
-            placed << box->geometry();
             const bool cell = number >= 22;
             QCOMPARE(box->isReadOnly(), !cell);
             QCOMPARE(bool(box->focusPolicy() & Qt::TabFocus), cell);
@@ -158,10 +80,6 @@ private slots:
             const QColor text = box->palette().color(QPalette::Text);
             QCOMPARE(text, number == 1 ? QColor(Qt::red) : number <= 21 ? QColor(Qt::black) : QColor(Qt::blue));
             QVERIFY(box->text().isEmpty());
-        }
-        for (int k = 1; k <= 100 && screenDpi() == 120; ++k) {
-            const int row = (k - 1) / 10, column = (k - 1) % 10;
-            QCOMPARE(form->edit(21 + k)->pos(), QPoint(56 + 48 * column, 48 + 40 * row));
         }
     }
 
@@ -205,6 +123,8 @@ private slots:
     // What the creation handler leaves: the ready text, an empty score line, the rabbit.
     void afterCreation()
     {
+        QCOMPARE(form->windowTitle(), QString("Pelmora Ver1.01"));
+        QVERIFY(!form->isMaximized());
         QCOMPARE(form->edit(122)->text(), QString("じゅんびOK?"));
         QCOMPARE(form->edit(123)->text(), QString());
         const auto *picture = qobject_cast<QLabel *>(control("Image1"));
@@ -248,6 +168,127 @@ private slots:
         form->FocusCell(100);
         pressKey(Qt::Key_Tab);
         QCOMPARE(focused(), items.at(2));
+    }
+
+    // A click can focus the boxes that Tab skips; Tab and Shift+Tab go on from their place in the
+    // order: the corner and headers come before cell 1 in the grid's panel, the status and score
+    // lines between the quit and the help button in the side panel.
+    void tabFromABoxFocusedByClick_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QString>("afterTab");
+        QTest::addColumn<QString>("afterShiftTab");
+        QTest::newRow("status line") << "Edit122" << "Button3" << "Button2";
+        QTest::newRow("score line") << "Edit123" << "Button3" << "Button2";
+        QTest::newRow("corner") << "Edit1" << "Edit22" << "Button3";
+        QTest::newRow("column header 5") << "Edit6" << "Edit22" << "Button3";
+        QTest::newRow("row header 10") << "Edit21" << "Edit22" << "Button3";
+    }
+    void tabFromABoxFocusedByClick()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(QString, afterTab);
+        QFETCH(QString, afterShiftTab);
+        QTest::mouseClick(control(clicked), Qt::LeftButton);
+        QCOMPARE(focused(), control(clicked));
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), afterTab);
+        QTest::mouseClick(control(clicked), Qt::LeftButton);
+        pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused()->objectName(), afterShiftTab);
+    }
+
+    // Enter and the keypad's Enter click a focused push button, as Space does.
+    void enterClicksTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::newRow("start, Enter") << "Button1" << int(Qt::Key_Return);
+        QTest::newRow("start, keypad Enter") << "Button1" << int(Qt::Key_Enter);
+        QTest::newRow("help, Enter") << "Button3" << int(Qt::Key_Return);
+        QTest::newRow("help, keypad Enter") << "Button3" << int(Qt::Key_Enter);
+    }
+    void enterClicksTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        MessageBoxCatcher catcher; // a start here finds no mascot.bmp
+        control(button)->setFocus();
+        QSignalSpy clicks(qobject_cast<QAbstractButton *>(control(button)), &QAbstractButton::clicked);
+        pressKey(key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(clicks.count(), 1);
+    }
+
+    void tabToStartAndEnterStartsADrill()
+    {
+        form.reset();
+        DrillWindowFixture drill;
+        drill.cell(100)->setFocus();
+        for (int i = 0; i < 3; ++i)
+            pressKey(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QString("Button1"));
+        pressKey(Qt::Key_Return);
+        QCOMPARE(drill.status(), QString("左＋上"));
+        QCOMPARE(drill.form->pictures, QStringList({"mascot.bmp"}));
+        QCOMPARE(focused(), drill.cell(1));
+        QCOMPARE(drill.form->state().GoalCount, 100);
+    }
+
+    // Keys typed in an answer cell only edit the cell: the window does not scroll, even where it
+    // is smaller than its content and could.
+    void keysInACellDoNotScrollTheWindow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Up") << int(Qt::Key_Up);
+        QTest::newRow("Down") << int(Qt::Key_Down);
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp);
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown);
+    }
+    void keysInACellDoNotScrollTheWindow()
+    {
+        QFETCH(int, key);
+        auto *scroll = form->findChild<QScrollArea *>();
+        form->resize(300, 200);
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        form->FocusCell(45); // the middle of the grid: the window could scroll either way
+        QScrollBar *bars[] = {scroll->horizontalScrollBar(), scroll->verticalScrollBar()};
+        for (QScrollBar *bar : bars)
+            QVERIFY(bar->value() > bar->minimum() && bar->value() < bar->maximum());
+        const QPoint before(bars[0]->value(), bars[1]->value());
+        QTest::keyClicks(focused(), "7");
+        pressKey(key);
+        QCOMPARE(QPoint(bars[0]->value(), bars[1]->value()), before);
+        QCOMPARE(focused(), form->edit(TForm1::cellBox(45)));
+        QCOMPARE(form->edit(TForm1::cellBox(45))->text(), QString("7"));
+    }
+
+    // Where the window is smaller than its content, the cell that the program focuses is
+    // scrolled into view.
+    void focusCellScrollsTheCellIntoView_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("1 to 100") << 1 << 100;
+        QTest::newRow("100 to 1") << 100 << 1;
+        QTest::newRow("1 to 55") << 1 << 55;
+    }
+    void focusCellScrollsTheCellIntoView()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        auto *scroll = form->findChild<QScrollArea *>();
+        form->resize(300, 200);
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        auto inView = [&](int k) {
+            QWidget *cell = form->edit(TForm1::cellBox(k));
+            const QRect shown(cell->mapTo(scroll->viewport(), QPoint()), cell->size());
+            return scroll->viewport()->rect().contains(shown);
+        };
+        form->FocusCell(from);
+        QVERIFY(inView(from));
+        QVERIFY(!inView(to));
+        form->FocusCell(to);
+        QVERIFY(inView(to));
     }
 
     // The program and Tab select the whole text, so typing replaces it; a click does not.

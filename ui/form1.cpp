@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -36,10 +37,12 @@ const QString BuiltInPicture = QStringLiteral(":/pelmora/rabbit.bmp");
 
 constexpr QPoint WindowPosition{6, 4};
 constexpr QSize WindowOuterSize{653, 479};
-constexpr int GridFontPoints = 16; // 27-pixel characters at 120 dpi
+constexpr int GridFontHeight = 27; // the grid's characters at 120 dpi
 constexpr int EditFrameHeight = 8; // an edit box is its font's height plus this
 
-// Where the grid box in grid row i, column j stands, at 120 dpi.
+// The panels and where the grid box in grid row i, column j stands, at 120 dpi.
+constexpr QRect Panel1Rect(0, 0, 537, 444);
+constexpr QRect Panel2Rect(536, 0, 105, 439);
 QRect gridBoxRect(int i, int j) { return QRect(8 + 48 * j, 8 + 40 * i, 41, 35); }
 
 QPoint gridPlaceOfBox(int number)
@@ -80,7 +83,7 @@ QFont windowFont(const ScreenScaling &scaling)
 QFont gridFont(const ScreenScaling &scaling)
 {
     QFont font = windowFont(scaling);
-    font.setPixelSize(scaling.pixelsOfPoints(scaling.scaledPoints(GridFontPoints)));
+    font.setPixelSize(scaling.ownFontHeight(GridFontHeight));
     font.setBold(true);
     return font;
 }
@@ -103,6 +106,15 @@ QStringList qStringList(const std::array<std::string_view, N> &names)
 }
 
 QColor toQColor(drill::Colour colour) { return QColor(colour.red, colour.green, colour.blue); }
+
+bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// Keys that a scroll area takes to scroll when the focused control leaves them alone.
+bool isScrollKey(int key)
+{
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown
+        || key == Qt::Key_Left || key == Qt::Key_Right;
+}
 
 } // namespace
 
@@ -132,7 +144,7 @@ void TForm1::buildControls(const ScreenScaling &scaling)
     outer->addWidget(m_scrollArea);
     // Parented at once, so that every box measures its height with the font it will show.
     auto *client = new QWidget(m_scrollArea->viewport());
-    client->setFixedSize(scaling.scaled(QRect(0, 0, 641, 444)).size());
+    client->setFixedSize(scaling.scaled(Panel1Rect.united(Panel2Rect)).size());
 
     auto makePanel = [&](const char *name, const QRect &designRect) {
         auto *panel = new QFrame(client);
@@ -143,17 +155,18 @@ void TForm1::buildControls(const ScreenScaling &scaling)
         return panel;
     };
 
-    Panel1 = makePanel("Panel1", QRect(0, 0, 537, 444));
+    Panel1 = makePanel("Panel1", Panel1Rect);
     // The grid boxes inherit their font from the panel, so each lays out its text only once.
     Panel1->setFont(gridFont(scaling));
     for (int number = 1; number <= 121; ++number) {
         const QPoint place = gridPlaceOfBox(number);
-        buildBox(number, Panel1, gridBoxRect(place.x(), place.y()), scaling);
+        const QRect rect = gridBoxRect(place.x(), place.y());
+        buildBox(number, Panel1, rect, std::min(rect.top() + 40, Panel1Rect.bottom() + 1), scaling);
     }
     MediaPlayer1 = new media::SoundPlayer(Panel1);
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
 
-    Panel2 = makePanel("Panel2", QRect(536, 0, 105, 439));
+    Panel2 = makePanel("Panel2", Panel2Rect);
     Image1 = new QLabel(Panel2);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -176,11 +189,15 @@ void TForm1::buildControls(const ScreenScaling &scaling)
     };
     Button1 = makeButton("Button1", QStringLiteral("はじめる"), QRect(8, 352, 89, 41));
     Button2 = makeButton("Button2", QStringLiteral("おわる"), QRect(48, 400, 49, 33));
-    buildBox(StatusBox, Panel2, QRect(8, 208, 89, 23), scaling);
-    buildBox(ScoreBox, Panel2, QRect(8, 232, 65, 23), scaling);
+    buildBox(StatusBox, Panel2, QRect(8, 208, 89, 23), 232, scaling); // the score line below
+    buildBox(ScoreBox, Panel2, QRect(8, 232, 65, 23), 264, scaling);  // the picture below
     Button3 = makeButton("Button3", QStringLiteral("ﾍﾙﾌﾟ"), QRect(8, 400, 33, 33));
 
     m_scrollArea->setWidget(client);
+    // Keys typed in the window's controls never scroll it: the content keeps what they leave.
+    client->installEventFilter(this);
+    for (QPushButton *button : {Button1, Button2, Button3})
+        button->installEventFilter(this);
 
     // Every entry from Qt into our handlers goes through runHandler.
     connect(Button1, &QPushButton::clicked, this, [this] { runHandler(this, [this] { Button1Click(); }); });
@@ -188,7 +205,8 @@ void TForm1::buildControls(const ScreenScaling &scaling)
     connect(Button3, &QPushButton::clicked, this, [this] { runHandler(this, [this] { Button3Click(); }); });
 }
 
-QLineEdit *TForm1::buildBox(int number, QWidget *parent, const QRect &designRect, const ScreenScaling &scaling)
+QLineEdit *TForm1::buildBox(int number, QWidget *parent, const QRect &designRect, int designRoomBottom,
+                            const ScreenScaling &scaling)
 {
     auto *box = new QLineEdit(parent);
     m_edits[std::size_t(number)] = box;
@@ -201,7 +219,11 @@ QLineEdit *TForm1::buildBox(int number, QWidget *parent, const QRect &designRect
         palette.setColor(QPalette::Text, textColourOfBox(number));
         box->setPalette(palette);
     }
-    rect.setHeight(QFontInfo(box->font()).pixelSize() + EditFrameHeight);
+    // As high as its font plus the frame; where the window is scaled down so far (below about
+    // 90 dpi) that this reaches the next control below, it stops there, so that no box overlaps
+    // another.
+    rect.setHeight(std::min(QFontInfo(box->font()).pixelSize() + EditFrameHeight,
+                            scaling.scaled(designRoomBottom) - rect.top()));
     box->setGeometry(rect);
     box->setReadOnly(!answerCell);
     box->setMaxLength(std::numeric_limits<int>::max()); // no length limit
@@ -222,7 +244,9 @@ void TForm1::setTabOrder()
     for (RadioGroup *group : {RadioGroup1, RadioGroup2})
         for (int i = 0; group->item(i); ++i)
             order << group->item(i);
-    order << Button1 << Button2 << Button3;
+    // The status and score lines are no tab stops, but a click can focus them: Tab goes on from
+    // them by their place in the side panel's order, between the quit and the help button.
+    order << Button1 << Button2 << edit(StatusBox) << edit(ScoreBox) << Button3;
     for (int i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 }
@@ -232,23 +256,34 @@ void TForm1::showAtStart()
     move(WindowPosition);
     resize(WindowOuterSize);
     show();
-    // Where a window manager adds a frame, the outer size includes it.
+    // Where a window manager adds a frame, the outer size includes it. Content scaled beyond
+    // that size makes the window larger, as far as the screen reaches from the window's place.
     const QSize frame = frameGeometry().size() - geometry().size();
-    if (!frame.isNull())
-        resize(WindowOuterSize - frame);
+    const QRect screenArea = screen()->availableGeometry();
+    const QSize roomOnScreen(screenArea.right() + 1 - WindowPosition.x(), screenArea.bottom() + 1 - WindowPosition.y());
+    const QSize client =
+        (WindowOuterSize - frame).expandedTo(m_scrollArea->widget()->size()).boundedTo(roomOnScreen - frame);
+    if (client != size())
+        resize(client);
     move(WindowPosition);
     activateWindow();
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int k = watched->property("answerCell").toInt();
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (k >= 1)
-            runHandler(this, [&] { EditKeyDown(k, key); });
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (const int k = watched->property("answerCell").toInt(); k >= 1) {
+        runHandler(this, [&] { EditKeyDown(k, key); });
+        return false; // the box handles every key as usual afterwards
     }
-    return false; // the box handles every key as usual afterwards
+    // Enter clicks a focused push button, as Space does.
+    if (auto *button = qobject_cast<QPushButton *>(watched); button && isEnterKey(key)) {
+        button->click();
+        return true;
+    }
+    return watched == m_scrollArea->widget() && isScrollKey(key);
 }
 
 // Handlers
@@ -272,7 +307,7 @@ void TForm1::Button3Click() { m_helpViewer->showContents(HelpFile); }
 
 void TForm1::EditKeyDown(int k, int key)
 {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) // both are the Enter key, whatever the modifiers
+    if (!isEnterKey(key)) // Return and keypad Enter, whatever the modifiers
         return;
     EnterAnswer(m_state, *this, k);
 }
@@ -305,6 +340,7 @@ void TForm1::FocusCell(int k)
     QLineEdit *box = edit(cellBox(k));
     box->setFocus(Qt::OtherFocusReason);
     box->selectAll(); // the next key typed replaces the text
+    m_scrollArea->ensureWidgetVisible(box); // where the window is smaller than its content
 }
 
 void TForm1::ShowPicture(const std::string &fileName)

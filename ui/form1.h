@@ -74,7 +74,9 @@ private:
     void EditKeyDown(int k, int key); // the one handler of all hundred answer cells
 
     void buildControls(const ScreenScaling &scaling);
-    QLineEdit *buildBox(int number, QWidget *parent, const QRect &designRect, const ScreenScaling &scaling);
+    // designRoomBottom: where the next control below begins, at 120 dpi.
+    QLineEdit *buildBox(int number, QWidget *parent, const QRect &designRect, int designRoomBottom,
+                        const ScreenScaling &scaling);
     void setTabOrder();
     void setPicture(const QImage &picture);
     void setBoxText(int number, const std::string &text);

@@ -7,6 +7,8 @@
 #include "ui/error_box.h"
 #include "ui/form1.h"
 #include "ui/media_folder.h"
+#include "ui/qt_arguments.h"
+#include "ui/screen_scaling.h"
 #include "ui/sheet_command.h"
 
 #include <QApplication>
@@ -16,7 +18,9 @@ int main(int argc, char *argv[])
 {
     if (IsSheetCommand(argc, argv))
         return RunSheetProgram(argc, argv); // PDF sheets, no window
-    QApplication application(argc, argv);
+    ScreenScaling::takeWholeDeviceRatios();
+    QtArguments qtArguments(argv[0]);
+    QApplication application(qtArguments.argc(), qtArguments.argv());
     QApplication::setApplicationName(ApplicationTitle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelmora/icon.bmp")));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.pelmora.Pelmora")); // the menu entry

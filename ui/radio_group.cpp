@@ -10,7 +10,7 @@
 RadioGroup::RadioGroup(const QStringList &items, QWidget *parent) : QGroupBox(parent)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(4, 2, 0, 2);
+    column->setContentsMargins(2, 2, 0, 2); // the items as wide as the frame allows, for their texts
     column->setSpacing(0);
     for (int i = 0; i < items.size(); ++i) {
         auto *button = new QRadioButton(items[i], this);

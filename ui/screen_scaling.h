@@ -13,6 +13,10 @@ public:
     static constexpr int DesignDpi = 120;
     static constexpr int DesignFontHeight = 15; // the window font's characters at 120 dpi
 
+    // Has Qt take only the whole part of the desktop's scale as its device pixel ratio and hand
+    // the rest to the window as its logical resolution. Call before the QApplication is made.
+    static void takeWholeDeviceRatios();
+
     explicit ScreenScaling(int logicalDpi);
 
     int logicalDpi() const { return m_dpi; }
@@ -23,10 +27,9 @@ public:
     int scaled(int x) const;
     // Left/top and right/bottom edges scaled alike; the size is the difference of the edges.
     QRect scaled(const QRect &designRect) const;
-    // A font given in whole points at design time, scaled to the nearest whole point.
-    int scaledPoints(int points) const;
-    // Pixel height of a font of the given points on this screen.
-    int pixelsOfPoints(int points) const;
+    // The character height on this screen of a control's own font, drawn with the given
+    // character height at 120 dpi.
+    int ownFontHeight(int designPixels) const;
 
 private:
     int m_dpi;
