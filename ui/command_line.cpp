@@ -1,0 +1,59 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "ui/command_line.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+const QString RecordOption = QStringLiteral("record");
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+void buildCommandLineParser(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(QStringLiteral("A ten-by-ten arithmetic drill for children."));
+    parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help.")});
+    parser.addVersionOption();
+    parser.addOption({RecordOption,
+                      QStringLiteral("Keep each child's drill times and open the record window beside the drill.")});
+}
+
+CommandLine readCommandLine(QCommandLineParser &parser, const QStringList &arguments)
+{
+    CommandLine result;
+    const QString program = QCoreApplication::applicationName().toLower();
+    if (!parser.parse(arguments)) {
+        print(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for the options.\n").arg(program, parser.errorText()));
+        result.exitStatus = 2;
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(stdout, parser.helpText());
+        result.exitStatus = 0;
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        print(stdout, QStringLiteral("%1 %2\n").arg(program, QCoreApplication::applicationVersion()));
+        result.exitStatus = 0;
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        print(stderr, QStringLiteral("%1: unexpected argument '%2'\nTry '%1 --help' for the options.\n")
+                          .arg(program, parser.positionalArguments().first()));
+        result.exitStatus = 2;
+        return result;
+    }
+    result.options.record = parser.isSet(RecordOption);
+    return result;
+}
