@@ -103,6 +103,14 @@ QSqlQuery RecordStore::run(const QString &sql, const QVariantList &values)
     return query;
 }
 
+QVariant RecordStore::firstValue(const QString &sql)
+{
+    QSqlQuery query = run(sql);
+    const QVariant value = query.next() ? query.value(0) : QVariant();
+    query.finish(); // a statement left open would hold up the COMMIT of a transaction
+    return value;
+}
+
 // BEGIN IMMEDIATE takes the write lock at once (waiting up to the busy timeout), so that two
 // writers queue up instead of one of them failing when it turns from reading to writing.
 template <typename Work>
@@ -121,10 +129,7 @@ void RecordStore::inTransaction(Work &&work)
 void RecordStore::migrate()
 {
     // Reading the version is the first read of the file: a file that is not a database fails here.
-    const auto versionOf = [this] {
-        QSqlQuery query = run(QStringLiteral("PRAGMA user_version"));
-        return query.next() ? query.value(0).toInt() : 0;
-    };
+    const auto versionOf = [this] { return firstValue(QStringLiteral("PRAGMA user_version")).toInt(); };
     const auto refuseNewer = [this](int version) {
         if (version > SchemaVersion)
             throw StoreError(StoreError::Kind::NewerSchema, m_path,
@@ -132,13 +137,9 @@ void RecordStore::migrate()
     };
     int version = versionOf();
     refuseNewer(version);
-    if (version == 0) {
-        QSqlQuery tables = run(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        if (tables.next() && tables.value(0).toInt() > 0)
-            throw StoreError(StoreError::Kind::Corrupt, m_path, QStringLiteral("not a Pelmora record file"));
-    }
-    QSqlQuery mode = run(QStringLiteral("PRAGMA journal_mode=WAL"));
-    if (!mode.next() || mode.value(0).toString() != QLatin1String("wal"))
+    if (version == 0 && firstValue(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() > 0)
+        throw StoreError(StoreError::Kind::Corrupt, m_path, QStringLiteral("not a Pelmora record file"));
+    if (firstValue(QStringLiteral("PRAGMA journal_mode=WAL")).toString() != QLatin1String("wal"))
         throw StoreError(StoreError::Kind::ReadOnly, m_path, QStringLiteral("cannot switch to WAL mode"));
     run(QStringLiteral("PRAGMA synchronous=FULL"));
     if (version == SchemaVersion)

@@ -77,6 +77,7 @@ public:
 
 private:
     QSqlQuery run(const QString &sql, const QVariantList &values = {});
+    QVariant firstValue(const QString &sql); // the first column of the first row, or null
     [[noreturn]] void fail(const QSqlError &error) const;
     template <typename Work>
     void inTransaction(Work &&work);

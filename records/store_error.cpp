@@ -42,7 +42,7 @@ QString StoreError::message() const
 
 StoreError::Kind kindOfSqliteCode(int code)
 {
-    switch (code) {
+    switch (code & 0xFF) { // an extended code carries its primary code in the low byte
     case 11: // SQLITE_CORRUPT
     case 26: // SQLITE_NOTADB
         return StoreError::Kind::Corrupt;

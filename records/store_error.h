@@ -31,7 +31,7 @@ private:
     QByteArray m_what;
 };
 
-// The kind of failure behind one of SQLite's primary result codes.
+// The kind of failure behind one of SQLite's result codes (primary or extended).
 StoreError::Kind kindOfSqliteCode(int code);
 
 } // namespace records
