@@ -6,6 +6,8 @@
 
 #include <QSaveFile>
 
+#include <cstdlib>
+
 namespace records {
 
 namespace {
@@ -16,6 +18,18 @@ QString csvField(QString text)
         && !text.contains(QLatin1Char('\r')))
         return text;
     return QLatin1Char('"') + text.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// ISO 8601 with the offset always written out, "+00:00" too (Qt writes "Z" for UTC).
+QString dateTimeText(const QDateTime &when)
+{
+    const int offset = when.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+        + QStringLiteral("%1%2:%3")
+              .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+              .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+              .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString secondsText(qint64 ms) { return QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000 / 100); }
@@ -30,7 +44,7 @@ QByteArray csvText(const QList<StoredDrill> &drills)
         QStringList facts;
         for (const Fact &fact : drill.missed)
             facts << factText(drill.operation, fact);
-        const QStringList fields{drill.finishedAt.toString(Qt::ISODate), operationName(drill.operation),
+        const QStringList fields{dateTimeText(drill.finishedAt), operationName(drill.operation),
                                  levelName(drill.level), secondsText(drill.durationMs),
                                  QString::number(drill.score), facts.join(QStringLiteral("; "))};
         QStringList quoted;
