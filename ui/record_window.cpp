@@ -206,17 +206,15 @@ void RecordWindow::placeBeside(const QWidget &drillWindow)
     const QRect screen = drillWindow.screen()->availableGeometry();
     const QSize frame = frameGeometry().size() - geometry().size(); // the window manager's part
     const QSize minimum = minimumSizeHint().expandedTo(QSize(300, 300));
+    const int roomRight = screen.right() - drill.right() - Gap - frame.width();
+    const int roomBelow = screen.bottom() - drill.bottom() - Gap - frame.height();
     QRect place;
-    if (screen.right() - drill.right() - Gap >= minimum.width() + frame.width()) {
-        const int width = std::min(PreferredSize.width(), screen.right() - drill.right() - Gap - frame.width());
-        place = QRect(drill.right() + 1 + Gap, drill.top(), width, drill.height() - frame.height());
-    } else if (screen.bottom() - drill.bottom() - Gap >= minimum.height() + frame.height()) {
+    if (roomRight < minimum.width() && roomBelow >= minimum.height())
         place = QRect(drill.left(), drill.bottom() + 1 + Gap, drill.width() - frame.width(),
-                      std::min(PreferredSize.height(), screen.bottom() - drill.bottom() - Gap - frame.height()));
-    } else {
-        const int width = std::min(PreferredSize.width(), std::max(minimum.width(), drill.left() - screen.left() - Gap));
-        place = QRect(drill.left() - Gap - width - frame.width(), drill.top(), width, PreferredSize.height());
-    }
+                      std::min(PreferredSize.height(), roomBelow));
+    else // to the right, running off a screen too small for both rather than covering the drill
+        place = QRect(drill.right() + 1 + Gap, drill.top(), std::max(minimum.width(), std::min(roomRight, PreferredSize.width())),
+                      drill.height() - frame.height());
     resize(place.size());
     move(place.topLeft());
 }

@@ -32,7 +32,7 @@ public:
 
     // Hears of starts, ends and choices from this drill window.
     void follow(const TForm1 &drillWindow);
-    // Beside the drill window without covering it: to its right, else below, else to its left.
+    // Beside the drill window without covering it: to its right, or below it when only that has room.
     void placeBeside(const QWidget &drillWindow);
 
     void drillStarted();
