@@ -8,6 +8,7 @@
 #include "records/record_store.h"
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/message_box_catcher.h"
 #include "ui/record_window.h"
 #include "ui/time_chart.h"
 
@@ -205,6 +206,28 @@ private slots:
         openRecords();
         QCOMPARE(children()->count(), 2);
         QCOMPARE(children()->currentText(), QString("はなこ"));
+    }
+
+    // A start stopped by a missing start picture has started the drill all the same, and a drill
+    // whose reward picture is missing has ended all the same: both are timed and filed once.
+    void drillsWithMissingPicturesAreStillTimed()
+    {
+        addChild("Ken");
+        QVERIFY(QFile::remove(w->folder.filePath("mascot.bmp")));
+        QVERIFY(QFile::remove(w->folder.filePath("maru1.bmp")));
+        {
+            MessageBoxCatcher startError;
+            w->start();
+            QVERIFY(startError.seen().shown);
+        }
+        clock.advance(72'000ms);
+        for (int k = 1; k <= 99; ++k)
+            w->enter(k, QString::number(w->answer(k)));
+        MessageBoxCatcher endError;
+        w->enter(100, QString::number(w->answer(100)));
+        QVERIFY(endError.seen().shown);
+        QCOMPARE(text("lastTime"), QString("1:12.0"));
+        QCOMPARE(text("drillCount"), QString("1 かい"));
     }
 
     void withoutANameNothingIsFiled()
