@@ -65,9 +65,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds the libraries the program links: Qt and the C++ runtime. It cannot see
 # what is loaded at run time: SDL2, opened at the first chime (without it the chime fails with
-# an error box), Qt's platform plugins (without them no window opens) and the IPA P Gothic face
-# of the window (without it the Japanese texts take another face).
+# an error box), Qt's platform plugins (without them no window opens), the IPA P Gothic face
+# of the window (without it the Japanese texts take another face) and Qt SQL's SQLite driver
+# (without it --record shows that the record file cannot be used).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, qt6-qpa-plugins, fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, qt6-qpa-plugins, fonts-ipafont-gothic, libqt6sql6-sqlite")
 
 include(CPack)
