@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,7 +62,7 @@ void TimeChart::paintEvent(QPaintEvent *)
 
     // The plot, with room for the time labels on the left and the dates below.
     const int left = metrics.horizontalAdvance(QStringLiteral("00:00.0")) + 6;
-    const QRectF plot = QRectF(rect()).adjusted(left, metrics.height() / 2.0 + 2, -10, -metrics.height() - 4);
+    const QRectF plot = QRectF(rect()).adjusted(left, metrics.height() + 6, -10, -metrics.height() - 4); // the key above
     const auto at = [&](double x, double y) {
         return QPointF(plot.left() + x * plot.width(), plot.bottom() - y * plot.height());
     };
@@ -103,8 +104,27 @@ void TimeChart::paintEvent(QPaintEvent *)
     painter.setPen(QPen(BestColour.darker(130), 1));
     painter.setBrush(BestColour);
     painter.drawPath(star(best, 9));
+    // The label above the star, or below it when the star is at the top; always inside the plot.
     painter.setPen(BestColour);
     const QString bestLabel = QStringLiteral("ベスト");
-    const double labelX = std::min(best.x() + 11, plot.right() - metrics.horizontalAdvance(bestLabel));
-    painter.drawText(QPointF(labelX, std::min(best.y() + metrics.ascent() / 2.0, plot.bottom() - 2)), bestLabel);
+    const double labelWidth = metrics.horizontalAdvance(bestLabel);
+    const double labelX = std::clamp(best.x() - labelWidth / 2, plot.left(), plot.right() - labelWidth);
+    const double above = best.y() - 11 - metrics.descent();
+    const double labelY = above - metrics.ascent() >= plot.top() ? above : best.y() + 11 + metrics.ascent();
+    painter.drawText(QPointF(labelX, labelY), bestLabel);
+
+    // What the two series are, in the top right corner.
+    const QString timeLegend = QStringLiteral("タイム");
+    const QString scoreLegend = QStringLiteral("てん");
+    const double key = metrics.ascent() * 0.7;
+    double x = plot.right() - metrics.horizontalAdvance(timeLegend) - metrics.horizontalAdvance(scoreLegend) - 3 * key - 12;
+    const double y = 2;
+    painter.fillRect(QRectF(x, y + (metrics.height() - key) / 2, key, key), TimeColour);
+    x += key + 3;
+    painter.setPen(Qt::darkGray);
+    painter.drawText(QPointF(x, y + metrics.ascent()), timeLegend);
+    x += metrics.horizontalAdvance(timeLegend) + 9;
+    painter.fillRect(QRectF(x, y + (metrics.height() - key) / 2, key, key), ScoreColour.darker(115));
+    x += key + 3;
+    painter.drawText(QPointF(x, y + metrics.ascent()), scoreLegend);
 }
