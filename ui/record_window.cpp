@@ -341,6 +341,7 @@ void RecordWindow::deleteChild()
     box.exec();
     if (box.clickedButton() != erase)
         return;
+    m_unsaved.removeIf([&](const Unsaved &drill) { return drill.childId == *child; });
     std::optional<qint64> next;
     if (useStore([&](RecordStore &store) {
             store.deleteChild(*child);
