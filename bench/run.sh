@@ -11,6 +11,7 @@
 #   our BMP reader against QImage (bench_bmp, Google Benchmark)
 #   the engine alone (bench_engine, Google Benchmark; bench_engine_counts under callgrind)
 #   the Enter key in the real window, offscreen (bench_enter)
+#   the record window over 150,000 drills: opening and switching child, offscreen (bench_records)
 #
 #   bench/run.sh                  everything; the raw output of each program goes to $build/bench-logs
 # Environment: PELMORA_BENCH_DIR (build tree, default build-bench), BENCH_ROUNDS (start-up
@@ -26,7 +27,7 @@ rounds=${BENCH_ROUNDS:-10}
 drills=${BENCH_DRILLS:-6}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPELMORA_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target pelmora bench_reference bench_startup bench_bmp bench_engine \
-  bench_engine_counts bench_enter >/dev/null
+  bench_engine_counts bench_enter bench_records >/dev/null
 bin=$root/$build/bench
 logs=$root/$build/bench-logs
 mkdir -p "$logs"
@@ -90,8 +91,11 @@ echo "Instruction counts (callgrind) ..." >&2
 echo "Enter key in the window: $drills drills ..." >&2
 QT_QPA_PLATFORM=offscreen step enter "$bin/bench_enter" "$drills"
 
+echo "Record window over 150,000 drills ..." >&2
+QT_QPA_PLATFORM=offscreen step records "$bin/bench_records"
+
 # The table.
-cat "$logs"/startup.txt "$logs"/bmp.txt "$logs"/engine.txt "$logs"/counts.txt "$logs"/enter.txt |
+cat "$logs"/startup.txt "$logs"/bmp.txt "$logs"/engine.txt "$logs"/counts.txt "$logs"/enter.txt "$logs"/records.txt |
   grep '^ROW|' | awk -F'|' -v rounds="$rounds" '
   function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "?" }
   function met(ok) { return ok ? "met" : "**missed**" }
@@ -101,6 +105,7 @@ cat "$logs"/startup.txt "$logs"/bmp.txt "$logs"/engine.txt "$logs"/counts.txt "$
   $2 == "engine" { eng[++ne] = $3; ns[$3] = $4 }
   $2 == "instructions" { ins[++ni] = $3; ir[$3] = $4 }
   $2 == "enter" { ent[++nt] = $3; med[$3] = $4; worst[$3] = $5; cnt[$3] = $6 }
+  $2 == "records" { rec[++nr] = $3; rmed[$3] = $4; rworst[$3] = $5; rcnt[$3] = $6 }
   END {
     print "| Figure | Pelmora / ours | Reference | Ratio | Goal | |"
     print "|---|---:|---:|---:|---|---|"
@@ -119,6 +124,11 @@ cat "$logs"/startup.txt "$logs"/bmp.txt "$logs"/engine.txt "$logs"/counts.txt "$
       n = ent[i]
       printf "| Enter, %s: median / worst of %d (ms) | %.3f / %.3f | | | < 1 | %s |\n",
         n, cnt[n], med[n], worst[n], met(worst[n] < 1)
+    }
+    for (i = 1; i <= nr; ++i) {
+      n = rec[i]
+      printf "| %s: median / worst of %d (ms) | %.1f / %.1f | | | < 100 | %s |\n",
+        n, rcnt[n], rmed[n], rworst[n], met(rworst[n] < 100)
     }
     for (i = 1; i <= ne; ++i)
       printf "| %s (ns per call) | %.1f | | | | |\n", eng[i], ns[eng[i]]

@@ -86,9 +86,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # libqt6gui6) and the C++ runtime. It cannot see what is loaded at run time: SDL2, opened at the
 # first chime (without it the chime fails with an error box), and the IPA P Gothic face of the
 # window (without it the Japanese texts take another face). Qt's Wayland plugin lets the window
-# run natively on a Wayland desktop (without it, Qt needs XWayland).
+# run natively on a Wayland desktop (without it, Qt needs XWayland). Qt SQL's SQLite driver, also
+# loaded at run time, keeps the records of --record (without it the record window says the
+# record file cannot be used).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, fonts-ipafont-gothic, libqt6sql6-sqlite")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 include(CPack)

@@ -7,7 +7,7 @@
 # Installs the Debian packages that Pelmora needs, in groups by what is to be done.
 # Only what is missing is installed; on a machine that has everything it costs a dpkg query.
 # Usage: setup.sh [test] [bench]
-#   (no group)  building and playing: compiler, CMake, Qt, SDL2, the font  (run.sh)
+#   (no group)  building and playing: compiler, CMake, Qt, SDL2, Qt's SQLite driver, the font  (run.sh)
 #   test        the test tools as well                                    (test.sh)
 #   bench       the benchmark tools as well                               (bench/run.sh)
 set -euo pipefail
@@ -17,6 +17,7 @@ packages=(
   dpkg-dev                # dpkg-buildflags and dpkg-shlibdeps for the Debian package (scripts/package.sh)
   qt6-base-dev            # Qt Widgets, Qt Test, platform plugins
   libsdl2-dev             # audio output
+  libqt6sql6-sqlite       # Qt SQL's SQLite driver: the records of --record
   fonts-ipafont-gothic    # IPA P Gothic, the Japanese face of the window
 )
 test_packages=(

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -179,6 +180,12 @@ void TForm1::buildControls(const ScreenScaling &scaling)
     RadioGroup2 = new RadioGroup(qStringList(drill::LevelNames), Panel2);
     RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
     RadioGroup2->setGeometry(scaling.scaled(QRect(0, 120, 105, 81)));
+    for (RadioGroup *group : {RadioGroup1, RadioGroup2})
+        for (int i = 0; group->item(i); ++i)
+            connect(group->item(i), &QAbstractButton::toggled, this, [this](bool checked) {
+                if (checked)
+                    emit choicesChanged(chosenOperation(), chosenLevel());
+            });
 
     auto makeButton = [&](const char *name, const QString &caption, const QRect &designRect) {
         auto *button = new QPushButton(caption, Panel2);
@@ -298,6 +305,7 @@ void TForm1::FormCreate()
 void TForm1::Button1Click()
 {
     MediaPlayer1->prepare(); // the reward sound is a drill away: have SDL ready by then
+    const auto announce = qScopeGuard([this] { emit drillStarted(); });
     StartDrill(m_state, m_random, *this, RadioGroup1->itemIndex(), RadioGroup2->itemIndex());
 }
 
@@ -309,8 +317,16 @@ void TForm1::EditKeyDown(int k, int key)
 {
     if (!isEnterKey(key)) // Return and keypad Enter, whatever the modifiers
         return;
+    const bool wasFinished = m_state.FinishedFlag == 1;
+    const auto announce = qScopeGuard([&] {
+        if (!wasFinished && m_state.FinishedFlag == 1)
+            emit drillFinished(m_state);
+    });
     EnterAnswer(m_state, *this, k);
 }
+
+int TForm1::chosenOperation() const { return RadioGroup1->itemIndex(); }
+int TForm1::chosenLevel() const { return RadioGroup2->itemIndex(); }
 
 // DrillView
 

@@ -46,6 +46,8 @@ public:
     QLineEdit *edit(int number) const { return m_edits[std::size_t(number)]; }
     const drill::DrillState &state() const { return m_state; }
     HelpViewer *helpViewer() const { return m_helpViewer; }
+    int chosenOperation() const;
+    int chosenLevel() const;
 
     // DrillView
     void SetStatusText(const std::string &text) override;
@@ -61,6 +63,13 @@ public:
     void FocusCell(int k) override;
     void ShowPicture(const std::string &fileName) override;
     void PlaySound(const std::string &fileName) override;
+
+signals:
+    // For the record window: a start command has run (even one stopped by its picture), the Enter
+    // that ended a drill has run (even one stopped by the reward picture or sound), a choice changed.
+    void drillStarted();
+    void drillFinished(const drill::DrillState &state);
+    void choicesChanged(int operation, int level);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

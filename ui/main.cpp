@@ -4,9 +4,10 @@
 
 // Pelmora: a ten-by-ten arithmetic drill for children.
 
+#include "ui/command_line.h"
 #include "ui/error_box.h"
-#include "ui/form1.h"
 #include "ui/media_folder.h"
+#include "ui/program.h"
 #include "ui/qt_arguments.h"
 #include "ui/screen_scaling.h"
 #include "ui/sheet_command.h"
@@ -22,12 +23,18 @@ int main(int argc, char *argv[])
     QtArguments qtArguments(argv[0]);
     QApplication application(qtArguments.argc(), qtArguments.argv());
     QApplication::setApplicationName(ApplicationTitle);
+    QApplication::setApplicationVersion(QStringLiteral(PELMORA_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelmora/icon.bmp")));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.pelmora.Pelmora")); // the menu entry
 
+    QCommandLineParser parser;
+    buildCommandLineParser(parser);
+    const CommandLine commandLine = readCommandLine(parser, argumentsOf(argc, argv));
+    if (commandLine.exitStatus)
+        return *commandLine.exitStatus;
+
     enterMediaFolder();
-    TForm1 form;
-    form.showAtStart();
+    Program program(commandLine.options);
     QApplication::exec();
     return 0;
 }

@@ -1,0 +1,48 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// One finished drill as it is kept: when, which operation and level, how long, the first-try
+// score and the facts that were not right at the first try.
+
+#include "drill/drill_state.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace records {
+
+inline constexpr int OperationCount = 3; // たし算, ひき算, 九九
+inline constexpr int LevelCount = 2;     // やさしい, むずかしい
+
+// One sum of the grid: left (the row number) combined with top (the column number).
+struct Fact {
+    int left = 0;
+    int top = 0;
+    int result = 0;
+    bool operator==(const Fact &) const = default;
+};
+
+struct DrillResult {
+    QDateTime finishedAt;
+    int operation = 0;
+    int level = 0;
+    qint64 durationMs = 0;
+    int score = 0;
+    QList<Fact> missed; // in cell order
+};
+
+// The facts of the cells that were answered wrong before they were answered right.
+QList<Fact> missedFacts(const drill::DrillState &state);
+
+QString operationName(int operation); // "たし算", "ひき算", "九九"
+QString levelName(int level);         // "やさしい", "むずかしい"
+QString operationSign(int operation); // "＋", "－", "×"
+QString factText(int operation, const Fact &fact); // "7 × 8 = 56"
+
+// A drill time as a stopwatch shows it: minutes, seconds and tenths, "1:23.4" (tenths cut, not rounded).
+QString durationText(qint64 ms);
+
+} // namespace records

@@ -1,0 +1,92 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// Each child's drills in one SQLite file (Qt SQL): the children, one row per finished drill and
+// the facts missed in it. The file is in WAL mode with full sync, so a killed program loses no
+// finished drill, and a busy timeout lets two Pelmora windows write to it in turn. Every failure
+// is a StoreError; the file is never deleted, emptied or replaced because of one.
+
+#include "records/chart_data.h"
+#include "records/drill_result.h"
+#include "records/store_error.h"
+
+#include <QSqlDatabase>
+#include <QVariantList>
+
+#include <optional>
+
+class QSqlError;
+class QSqlQuery;
+
+namespace records {
+
+struct Child {
+    qint64 id = 0;
+    QString name;
+    bool operator==(const Child &) const = default;
+};
+
+struct StoredDrill {
+    qint64 id = 0;
+    DrillResult result;
+};
+
+// What the record window shows of one child, operation and level.
+struct ModeSummary {
+    int count = 0;
+    std::optional<qint64> bestMs;
+    std::optional<StoredDrill> last; // the latest drill, with its missed facts
+};
+
+struct FactCount {
+    Fact fact;
+    int times = 0;
+};
+
+class RecordStore {
+public:
+    static constexpr int SchemaVersion = 2;
+    static constexpr int DefaultBusyTimeoutMs = 5000;
+
+    // ~/.local/share/pelmora/records.sqlite, or wherever the desktop keeps application data.
+    static QString defaultPath();
+
+    // Opens the file, creating it and its folder when missing, and brings an older schema up to date.
+    explicit RecordStore(const QString &path, int busyTimeoutMs = DefaultBusyTimeoutMs);
+    ~RecordStore();
+    RecordStore(const RecordStore &) = delete;
+    RecordStore &operator=(const RecordStore &) = delete;
+
+    const QString &path() const { return m_path; }
+
+    QList<Child> children();                 // in the order they were added
+    qint64 addChild(const QString &name);    // the id of the child of that name, added if new
+    std::optional<qint64> lastUsedChild();
+    void setLastUsedChild(qint64 childId);
+    void deleteChild(qint64 childId);        // the child and all its drills
+
+    // Files one finished drill in one transaction; the child becomes the last used. Returns its id.
+    qint64 addDrill(qint64 childId, const DrillResult &drill);
+
+    ModeSummary summary(qint64 childId, int operation, int level);
+    QList<TimePoint> times(qint64 childId, int operation, int level); // oldest first
+    QList<FactCount> mostMissed(qint64 childId, int operation, int limit);
+    QList<StoredDrill> history(qint64 childId);                       // every drill, oldest first
+
+private:
+    QSqlQuery run(const QString &sql, const QVariantList &values = {});
+    QVariant firstValue(const QString &sql); // the first column of the first row, or null
+    [[noreturn]] void fail(const QSqlError &error) const;
+    template <typename Work>
+    void inTransaction(Work &&work);
+    void migrate();
+    QList<Fact> factsOfDrill(qint64 drillId);
+
+    QString m_path;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+};
+
+} // namespace records

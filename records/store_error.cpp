@@ -1,0 +1,64 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "records/store_error.h"
+
+namespace records {
+
+StoreError::StoreError(Kind kind, QString path, QString detail)
+    : m_kind(kind), m_path(std::move(path)), m_detail(std::move(detail)), m_what(message().toUtf8())
+{
+}
+
+QString StoreError::message() const
+{
+    QString what;
+    switch (m_kind) {
+    case Kind::Corrupt:
+        what = QStringLiteral("きろくの ファイルが こわれています。ファイルは けさずに そのままに してあります: %1");
+        break;
+    case Kind::Busy:
+        what = QStringLiteral("きろくの ファイルを ほかの Pelmora が ながく つかっています。あとで もう いちど かきこみます: %1");
+        break;
+    case Kind::NewerSchema:
+        what = QStringLiteral("きろくの ファイルは もっと あたらしい Pelmora の ものです。この Pelmora は さわりません: %1");
+        break;
+    case Kind::ReadOnly:
+        what = QStringLiteral("きろくの ファイルに かきこめません (よみとりせんよう): %1");
+        break;
+    case Kind::DiskFull:
+        what = QStringLiteral("ディスクが いっぱいで きろくを かきこめません: %1");
+        break;
+    case Kind::Unavailable:
+        what = QStringLiteral("きろくの ファイルを つかえません: %1");
+        break;
+    }
+    what = what.arg(m_path);
+    if (!m_detail.isEmpty())
+        what += QStringLiteral(" (%1)").arg(m_detail);
+    return what + QStringLiteral("\nドリルは このまま つづけられます。");
+}
+
+StoreError::Kind kindOfSqliteCode(int code)
+{
+    switch (code & 0xFF) { // an extended code carries its primary code in the low byte
+    case 11: // SQLITE_CORRUPT
+    case 26: // SQLITE_NOTADB
+        return StoreError::Kind::Corrupt;
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return StoreError::Kind::Busy;
+    case 3:  // SQLITE_PERM
+    case 8:  // SQLITE_READONLY
+    case 14: // SQLITE_CANTOPEN
+    case 23: // SQLITE_AUTH
+        return StoreError::Kind::ReadOnly;
+    case 13: // SQLITE_FULL
+        return StoreError::Kind::DiskFull;
+    default:
+        return StoreError::Kind::Unavailable;
+    }
+}
+
+} // namespace records

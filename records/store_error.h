@@ -1,0 +1,37 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// Why the record file could not be used, with a message for the person at the computer. The file
+// itself is never touched because of an error: it is named in the message and left as it is.
+
+#include <QString>
+
+#include <exception>
+
+namespace records {
+
+class StoreError : public std::exception {
+public:
+    enum class Kind { Corrupt, Busy, NewerSchema, ReadOnly, DiskFull, Unavailable };
+
+    StoreError(Kind kind, QString path, QString detail);
+
+    Kind kind() const { return m_kind; }
+    const QString &path() const { return m_path; }
+    const QString &detail() const { return m_detail; } // SQLite's own words, for a bug report
+    QString message() const;                           // what the record window shows
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    Kind m_kind;
+    QString m_path;
+    QString m_detail;
+    QByteArray m_what;
+};
+
+// The kind of failure behind one of SQLite's result codes (primary or extended).
+StoreError::Kind kindOfSqliteCode(int code);
+
+} // namespace records

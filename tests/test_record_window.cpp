@@ -1,0 +1,313 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The record window beside the real drill window, driven as a family would: names added and
+// chosen, whole drills played with a clock moved by hand, the CSV saved, a child's records deleted.
+
+#include "records/record_store.h"
+#include "tests/support/drill_window_fixture.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/message_box_catcher.h"
+#include "ui/record_window.h"
+#include "ui/time_chart.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSignalSpy>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Does with the next modal dialog what the test says, as soon as it opens.
+class NextDialog {
+public:
+    explicit NextDialog(std::function<void(QWidget *)> answer) : m_answer(std::move(answer))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                m_timer.stop();
+                m_seen = true;
+                m_answer(dialog);
+            }
+        });
+        m_timer.start();
+    }
+    bool seen() const { return m_seen; }
+
+private:
+    std::function<void(QWidget *)> m_answer;
+    QTimer m_timer;
+    bool m_seen = false;
+};
+
+void clickButtonOf(QWidget *dialog, const QString &text)
+{
+    auto *box = qobject_cast<QMessageBox *>(dialog);
+    QVERIFY(box);
+    for (QAbstractButton *button : box->buttons())
+        if (button->text() == text)
+            return button->click();
+    QFAIL(qPrintable("no button " + text));
+}
+
+} // namespace
+
+class TestRecordWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DrillWindowFixture> w;
+    std::unique_ptr<QTemporaryDir> data;
+    ManualClock clock;
+    std::unique_ptr<RecordWindow> records;
+
+    QString storePath() const { return data->filePath("pelmora/records.sqlite"); }
+    QString text(const char *name) const { return records->findChild<QLabel *>(name)->text(); }
+    bool shown(const char *name) const { return records->findChild<QWidget *>(name)->isVisible(); }
+    QComboBox *children() const { return records->findChild<QComboBox *>("children"); }
+    void click(const char *name) { QTest::mouseClick(records->findChild<QPushButton *>(name), Qt::LeftButton); }
+
+    void openRecords()
+    {
+        records = std::make_unique<RecordWindow>(clock, storePath());
+        records->follow(*w->form);
+        records->placeBeside(*w->form);
+        records->show();
+    }
+    void addChild(const QString &name)
+    {
+        auto *edit = records->findChild<QLineEdit *>("newName");
+        edit->setText(name);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    // Plays a whole drill in the drill window that takes the given time; the cells listed are
+    // answered wrong once first. Returns the facts of those cells as the record window writes them.
+    QStringList play(int operation, int level, std::chrono::milliseconds time, const QList<int> &missed = {})
+    {
+        w->choose(operation, level);
+        w->start();
+        clock.advance(time);
+        QStringList facts;
+        const QString sign = QStringList{"＋", "－", "×"}[operation];
+        for (int k = 1; k <= 100; ++k) {
+            if (missed.contains(k)) {
+                w->enter(k, QString::number(w->answer(k) + 1));
+                facts << QStringLiteral("%1 %2 %3 = %4")
+                             .arg(w->form->edit(TForm1::rowHeaderBox((k - 1) / 10 + 1))->text(), sign,
+                                  w->form->edit(TForm1::columnHeaderBox((k - 1) % 10 + 1))->text())
+                             .arg(w->answer(k));
+            }
+            w->enter(k, QString::number(w->answer(k)));
+        }
+        return facts;
+    }
+
+private slots:
+    void init()
+    {
+        data = std::make_unique<QTemporaryDir>();
+        w = std::make_unique<DrillWindowFixture>();
+        openRecords();
+    }
+    void cleanup()
+    {
+        records.reset();
+        w.reset();
+        data.reset();
+    }
+
+    void timesBestAndCelebration()
+    {
+        addChild("はなこ");
+        QCOMPARE(children()->currentText(), QString("はなこ"));
+
+        const QStringList missed = play(2, 0, 95'000ms, {37});
+        QCOMPARE(w->status(), QString("おしまい")); // the drill window keeps its own texts
+        QCOMPARE(w->score(), QString("99てん"));
+        QCOMPARE(text("mode"), QString("九九・やさしい"));
+        QCOMPARE(text("lastTime"), QString("1:35.0"));
+        QCOMPARE(text("bestTime"), QString("1:35.0"));
+        QCOMPARE(text("drillCount"), QString("1 かい"));
+        QVERIFY(shown("celebration"));
+        QCOMPARE(text("celebration"), QString("はじめての きろく!"));
+        QCOMPARE(text("lastMissed"), missed.join("、 "));
+
+        play(2, 0, 100'300ms);
+        QVERIFY(!shown("celebration"));
+        QCOMPARE(text("lastTime"), QString("1:40.3"));
+        QCOMPARE(text("bestTime"), QString("1:35.0"));
+        QCOMPARE(text("lastMissed"), QString("ぜんぶ 1かいで せいかい!"));
+
+        const QStringList missedAgain = play(2, 0, 80'560ms, {37, 52});
+        QVERIFY(shown("celebration"));
+        QCOMPARE(text("celebration"), QString("しんきろく!"));
+        QCOMPARE(text("bestTime"), QString("1:20.5"));
+        QCOMPARE(text("drillCount"), QString("3 かい"));
+        for (const QString &fact : missed + missedAgain) // three facts at most: all of them are listed
+            QVERIFY2(text("mostMissed").contains(fact + " ("), qPrintable(text("mostMissed")));
+
+        const records::ChartData &chart = records->findChild<TimeChart *>("chart")->data();
+        QCOMPARE(chart.points.size(), 3);
+        QCOMPARE(chart.bestIndex, 2);
+        QCOMPARE(chart.points[1].scoreY, 1.0);
+
+        w->start(); // the celebration lasts until the next drill
+        QVERIFY(!shown("celebration"));
+    }
+
+    void abandonedDrillIsNotRecorded()
+    {
+        addChild("Ken");
+        w->start();
+        clock.advance(20s);
+        for (int k = 1; k <= 30; ++k)
+            w->enter(k, QString::number(w->answer(k)));
+        play(0, 0, 70'000ms);
+        w->enter(5, QString::number(w->answer(5))); // Enter after the end: nothing more is filed
+        QCOMPARE(text("drillCount"), QString("1 かい"));
+        QCOMPARE(text("lastTime"), QString("1:10.0"));
+        records::RecordStore store(storePath());
+        QCOMPARE(store.history(store.children().first().id).size(), 1);
+    }
+
+    void followsTheChoicesOfTheDrillWindow()
+    {
+        addChild("Ken");
+        play(1, 1, 61'000ms);
+        w->choose(0, 1);
+        QCOMPARE(text("mode"), QString("たし算・むずかしい"));
+        QCOMPARE(text("drillCount"), QString("0 かい"));
+        QCOMPARE(text("lastTime"), QString("—"));
+        w->choose(1, 1);
+        QCOMPARE(text("drillCount"), QString("1 かい"));
+        QSignalSpy print(records.get(), &RecordWindow::printRequested);
+        click("print");
+        QCOMPARE(print.size(), 1);
+        QCOMPARE(print.first(), QVariantList({1, 1}));
+    }
+
+    void eachChildHasOwnRecordsAndTheLastUsedComesBack()
+    {
+        addChild("はなこ");
+        play(2, 0, 90'000ms);
+        addChild("Ken 健");
+        QCOMPARE(children()->currentText(), QString("Ken 健"));
+        QCOMPARE(text("drillCount"), QString("0 かい"));
+        play(2, 0, 50'000ms);
+        QCOMPARE(text("bestTime"), QString("0:50.0"));
+        QTest::keyClick(children(), Qt::Key_Up); // back to はなこ
+        QCOMPARE(children()->currentText(), QString("はなこ"));
+        QCOMPARE(text("bestTime"), QString("1:30.0"));
+
+        records.reset();
+        openRecords();
+        QCOMPARE(children()->count(), 2);
+        QCOMPARE(children()->currentText(), QString("はなこ"));
+    }
+
+    // A start stopped by a missing start picture has started the drill all the same, and a drill
+    // whose reward picture is missing has ended all the same: both are timed and filed once.
+    void drillsWithMissingPicturesAreStillTimed()
+    {
+        addChild("Ken");
+        QVERIFY(QFile::remove(w->folder.filePath("mascot.bmp")));
+        QVERIFY(QFile::remove(w->folder.filePath("maru1.bmp")));
+        {
+            MessageBoxCatcher startError;
+            w->start();
+            QVERIFY(startError.seen().shown);
+        }
+        clock.advance(72'000ms);
+        for (int k = 1; k <= 99; ++k)
+            w->enter(k, QString::number(w->answer(k)));
+        MessageBoxCatcher endError;
+        w->enter(100, QString::number(w->answer(100)));
+        QVERIFY(endError.seen().shown);
+        QCOMPARE(text("lastTime"), QString("1:12.0"));
+        QCOMPARE(text("drillCount"), QString("1 かい"));
+    }
+
+    void withoutANameNothingIsFiled()
+    {
+        play(0, 0, 70'000ms);
+        QVERIFY(shown("message"));
+        QVERIFY(text("message").contains("なまえ"));
+        QCOMPARE(text("lastTime"), QString("1:10.0"));
+        QCOMPARE(text("drillCount"), QString("0 かい"));
+    }
+
+    void brokenFileIsNamedAndTheDrillPlaysOn()
+    {
+        records.reset();
+        QDir().mkpath(data->filePath("pelmora"));
+        QFile file(storePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray junk = QByteArray("not a record file\n").repeated(100);
+        file.write(junk);
+        file.close();
+        openRecords();
+        QVERIFY(shown("message"));
+        QVERIFY(text("message").contains(storePath()));
+        QVERIFY(text("message").contains("こわれて"));
+        play(0, 0, 65'000ms);
+        QCOMPARE(w->status(), QString("おしまい"));
+        QCOMPARE(text("lastTime"), QString("1:05.0"));
+        QFile again(storePath());
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), junk);
+    }
+
+    void exportCsv()
+    {
+        addChild("はなこ");
+        play(2, 0, 95'000ms, {12});
+        play(0, 1, 75'000ms);
+        const QString csv = data->filePath("hanako.csv");
+        NextDialog save([&](QWidget *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            QVERIFY(files);
+            files->selectFile(csv);
+            static_cast<QDialog *>(files)->accept();
+        });
+        click("exportCsv");
+        QVERIFY(save.seen());
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[1].contains(",九九,やさしい,95.0,99,"));
+        QVERIFY(lines[2].contains(",たし算,むずかしい,75.0,100,"));
+        QVERIFY(text("message").contains(csv));
+    }
+
+    void deleteAfterConfirmation()
+    {
+        addChild("はなこ");
+        play(2, 0, 95'000ms);
+        NextDialog no([](QWidget *dialog) { clickButtonOf(dialog, "やめる"); });
+        click("deleteChild");
+        QVERIFY(no.seen());
+        QCOMPARE(children()->count(), 1);
+        QCOMPARE(text("drillCount"), QString("1 かい"));
+
+        NextDialog yes([](QWidget *dialog) { clickButtonOf(dialog, "けす"); });
+        click("deleteChild");
+        QVERIFY(yes.seen());
+        QCOMPARE(children()->count(), 0);
+        QCOMPARE(text("drillCount"), QString("0 かい"));
+        records::RecordStore store(storePath());
+        QCOMPARE(store.children().size(), 0);
+    }
+
+    void placedBesideWithoutCovering()
+    {
+        QVERIFY(!records->frameGeometry().intersects(w->form->frameGeometry()));
+        QVERIFY(records->screen()->availableGeometry().contains(records->frameGeometry().topLeft()));
+    }
+};
+
+QTEST_MAIN(TestRecordWindow)
+#include "test_record_window.moc"

@@ -1,0 +1,254 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// What the records make of drills without a file: the timing, the missed facts, the time texts,
+// the chart's data and the CSV text (read back with a CSV reader of its own).
+
+#include "drill/drill_commands.h"
+#include "records/chart_data.h"
+#include "records/csv_export.h"
+#include "records/drill_timer.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/recording_view.h"
+
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(records::Fact)
+
+namespace {
+
+// A finished drill state: the given mode, cells k in `missed` answered wrong before right.
+drill::DrillState finishedState(int operation, int level, const QList<int> &missed = {})
+{
+    drill::DrillState state;
+    RecordingView view;
+    drill::RandomSource random;
+    StartDrill(state, random, view, operation, level);
+    for (int k = 1; k <= drill::CellCount; ++k) {
+        if (missed.contains(k)) {
+            view.cellTexts[k] = std::to_string(state.Answers[k] + 1);
+            EnterAnswer(state, view, k);
+        }
+        view.cellTexts[k] = std::to_string(state.Answers[k]);
+        EnterAnswer(state, view, k);
+    }
+    return state;
+}
+
+// RFC 4180 fields of a CSV text, line by line.
+QList<QStringList> parseCsv(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row << field;
+            field.clear();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty())
+        rows << (row << field);
+    return rows;
+}
+
+} // namespace
+
+class TestRecordsLogic : public QObject {
+    Q_OBJECT
+private slots:
+    // Each step: "start", "finish" (the drill has ended), "wait N" (N ms pass); then the
+    // durations reported by each finish, -1 for a finish that reports nothing.
+    void timer_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<qint64>>("reported");
+        QTest::newRow("start to end") << QStringList{"start", "wait 83456", "finish"} << QList<qint64>{83456};
+        QTest::newRow("an end without a start") << QStringList{"wait 5000", "finish"} << QList<qint64>{-1};
+        QTest::newRow("Enter after the end reports nothing more")
+            << QStringList{"start", "wait 60000", "finish", "wait 1000", "finish"} << QList<qint64>{60000, -1};
+        QTest::newRow("a new start abandons the drill in progress")
+            << QStringList{"start", "wait 30000", "start", "wait 70000", "finish"} << QList<qint64>{70000};
+        QTest::newRow("two drills in a row")
+            << QStringList{"start", "wait 90000", "finish", "wait 5000", "start", "wait 80000", "finish"}
+            << QList<qint64>{90000, 80000};
+    }
+    void timer()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<qint64>, reported);
+        ManualClock clock;
+        records::DrillTimer timer(clock);
+        const drill::DrillState ended = finishedState(2, 1);
+        QList<qint64> seen;
+        for (const QString &step : steps) {
+            if (step == "start") {
+                timer.start();
+            } else if (step == "finish") {
+                const auto result = timer.finish(ended);
+                seen << (result ? result->durationMs : -1);
+            } else {
+                clock.advance(std::chrono::milliseconds(step.section(' ', 1).toLongLong()));
+            }
+        }
+        QCOMPARE(seen, reported);
+    }
+
+    void resultOfFinishedDrill()
+    {
+        ManualClock clock;
+        records::DrillTimer timer(clock);
+        timer.start();
+        clock.advance(95s);
+        // The wall clock jumps back an hour during the drill: the time is still 95 s.
+        const QDateTime wall = clock.now().addSecs(-3600);
+        clock.setWall(wall);
+        const drill::DrillState state = finishedState(2, 1, {37, 100});
+        const auto result = timer.finish(state);
+        QVERIFY(result);
+        QCOMPARE(result->durationMs, 95000);
+        QCOMPARE(result->finishedAt, wall);
+        QCOMPARE(result->operation, 2);
+        QCOMPARE(result->level, 1);
+        QCOMPARE(result->score, 98);
+        QCOMPARE(result->missed.size(), 2);
+        QCOMPARE(result->missed[0], records::Fact({state.RowNums[4], state.ColNums[7], state.Answers[37]}));
+        QCOMPARE(result->missed[0].result, state.RowNums[4] * state.ColNums[7]);
+        QCOMPARE(result->missed[1], records::Fact({state.RowNums[10], state.ColNums[10], state.Answers[100]}));
+    }
+
+    void unfinishedStateIsNotAResult()
+    {
+        ManualClock clock;
+        records::DrillTimer timer(clock);
+        timer.start();
+        drill::DrillState state;
+        drill::InitState(state);
+        QVERIFY(!timer.finish(state));
+        QVERIFY(timer.running());
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("duration");
+        QTest::newRow("under a minute") << qint64(9'999) << "0:09.9";
+        QTest::newRow("tenths are cut, not rounded") << qint64(83'499) << "1:23.4";
+        QTest::newRow("whole minute") << qint64(120'000) << "2:00.0";
+        QTest::newRow("over an hour") << qint64(3'725'100) << "62:05.1";
+    }
+    void texts()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(QString, duration);
+        QCOMPARE(records::durationText(ms), duration);
+    }
+
+    void factTexts_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<records::Fact>("fact");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("addition") << 0 << records::Fact{7, 8, 15} << "7 ＋ 8 = 15";
+        QTest::newRow("subtraction") << 1 << records::Fact{15, 8, 7} << "15 － 8 = 7";
+        QTest::newRow("times table") << 2 << records::Fact{7, 8, 56} << "7 × 8 = 56";
+    }
+    void factTexts()
+    {
+        QFETCH(int, operation);
+        QFETCH(records::Fact, fact);
+        QFETCH(QString, text);
+        QCOMPARE(records::factText(operation, fact), text);
+    }
+
+    void chart_data()
+    {
+        QTest::addColumn<QList<qint64>>("durations"); // one drill a day, oldest first
+        QTest::addColumn<int>("bestIndex");
+        QTest::addColumn<qint64>("axis");
+        QTest::addColumn<qint64>("step");
+        QTest::newRow("none") << QList<qint64>{} << -1 << qint64(0) << qint64(0);
+        QTest::newRow("one drill") << QList<qint64>{95'000} << 0 << qint64(120'000) << qint64(30'000);
+        QTest::newRow("getting faster") << QList<qint64>{300'000, 200'000, 95'000} << 2 << qint64(300'000) << qint64(60'000);
+        QTest::newRow("the first of two equal bests") << QList<qint64>{90'000, 80'000, 85'000, 80'000}
+                                                      << 1 << qint64(90'000) << qint64(15'000);
+        QTest::newRow("an hour") << QList<qint64>{3'600'000, 20'000} << 1 << qint64(3'600'000) << qint64(600'000);
+    }
+    void chart()
+    {
+        QFETCH(QList<qint64>, durations);
+        QFETCH(int, bestIndex);
+        QFETCH(qint64, axis);
+        QFETCH(qint64, step);
+        QList<records::TimePoint> times;
+        const QDateTime first(QDate(2026, 11, 1), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600);
+        for (int i = 0; i < durations.size(); ++i)
+            times.append({first.addDays(i), durations[i], 90 + i});
+        const records::ChartData chart = records::chartData(times);
+        QCOMPARE(chart.bestIndex, bestIndex);
+        QCOMPARE(chart.timeAxisMs, axis);
+        QCOMPARE(chart.timeStepMs, step);
+        QCOMPARE(chart.points.size(), durations.size());
+        for (int i = 0; i < durations.size(); ++i) {
+            const auto &point = chart.points[i];
+            QVERIFY(point.timeY > 0 && point.timeY <= 1);
+            QCOMPARE(point.timeY, double(durations[i]) / double(axis));
+            QCOMPARE(point.scoreY, (90 + i) / 100.0);
+            QCOMPARE(point.x, durations.size() == 1 ? 0.5 : double(i) / (durations.size() - 1));
+        }
+        if (!durations.isEmpty()) {
+            QCOMPARE(chart.firstDay, first.date());
+            QCOMPARE(chart.lastDay, first.date().addDays(durations.size() - 1));
+            QVERIFY(axis / step <= 6);
+        }
+    }
+
+    void csvReadsBack()
+    {
+        const QDateTime tokyo(QDate(2026, 12, 1), QTime(16, 5, 9), Qt::OffsetFromUTC, 9 * 3600);
+        const QDateTime utc(QDate(2026, 12, 2), QTime(7, 0), Qt::OffsetFromUTC, 0);
+        const QList<records::StoredDrill> drills{
+            {1, {tokyo, 2, 0, 83'456, 98, {{7, 8, 56}, {6, 9, 54}}}},
+            {2, {utc, 1, 1, 125'000, 100, {}}},
+            {3, {tokyo.addDays(2), 0, 1, 61'000, 99, {{19, 8, 27}}}},
+        };
+        const QByteArray bytes = records::csvText(drills);
+        QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+        const QList<QStringList> rows = parseCsv(QString::fromUtf8(bytes));
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[0], QStringList({"日時", "計算", "レベル", "秒", "点数", "まちがえた問題"}));
+        QCOMPARE(rows[1], QStringList({"2026-12-01T16:05:09+09:00", "九九", "やさしい", "83.4", "98",
+                                       "7 × 8 = 56; 6 × 9 = 54"}));
+        QCOMPARE(rows[2], QStringList({"2026-12-02T07:00:00+00:00", "ひき算", "むずかしい", "125.0", "100", ""}));
+        QCOMPARE(rows[3][2], QString("むずかしい"));
+        QCOMPARE(rows[3][5], QString("19 ＋ 8 = 27")); // addition
+        QCOMPARE(QDateTime::fromString(rows[1][0], Qt::ISODate), tokyo);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordsLogic)
+#include "test_records_logic.moc"
