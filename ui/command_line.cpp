@@ -50,7 +50,8 @@ CommandLine readCommandLine(QCommandLineParser &parser, const QStringList &argum
         return result;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, parser.helpText());
+        // Without an application object Qt cannot know the program's name.
+        print(stdout, parser.helpText().replace(QStringLiteral("<executable_name>"), program));
         result.exitStatus = 0;
         return result;
     }

@@ -19,19 +19,21 @@ int main(int argc, char *argv[])
 {
     if (IsSheetCommand(argc, argv))
         return RunSheetProgram(argc, argv); // PDF sheets, no window
-    ScreenScaling::takeWholeDeviceRatios();
-    QtArguments qtArguments(argv[0]);
-    QApplication application(qtArguments.argc(), qtArguments.argv());
+    // The options are read before Qt looks for a display, so --help, --version and a wrong
+    // option answer on any terminal.
     QApplication::setApplicationName(ApplicationTitle);
     QApplication::setApplicationVersion(QStringLiteral(PELMORA_VERSION));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelmora/icon.bmp")));
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.pelmora.Pelmora")); // the menu entry
-
     QCommandLineParser parser;
     buildCommandLineParser(parser);
     const CommandLine commandLine = readCommandLine(parser, argumentsOf(argc, argv));
     if (commandLine.exitStatus)
         return *commandLine.exitStatus;
+
+    ScreenScaling::takeWholeDeviceRatios();
+    QtArguments qtArguments(argv[0]);
+    QApplication application(qtArguments.argc(), qtArguments.argv());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelmora/icon.bmp")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.pelmora.Pelmora")); // the menu entry
 
     enterMediaFolder();
     Program program(commandLine.options);
