@@ -16,7 +16,10 @@
 #endif
 
 #ifdef PELMORA_UNDER_ASAN
-#include <sanitizer/allocator_interface.h> // __sanitizer_get_current_allocated_bytes()
+#include <cstddef>
+// The sanitizer allocator's count of bytes handed out, without its quarantine of freed blocks.
+// Declared here: GCC installs no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 inline constexpr bool UnderAddressSanitizer = true;
 #else
 inline constexpr bool UnderAddressSanitizer = false;
