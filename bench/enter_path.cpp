@@ -17,16 +17,10 @@
 //
 // Usage: bench_enter [DRILLS]   (default 6: every operation and level once)
 
-#include "tests/support/shown_answer.h"
-#include "ui/form1.h"
+#include "tests/support/drill_window_fixture.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QtTest>
 
 #include <time.h>
 
@@ -81,35 +75,33 @@ void printRow(const char *label, const std::vector<double> &values)
 
 class EnterBench {
 public:
-    explicit EnterBench(TForm1 &form) : m_form(form)
+    explicit EnterBench(DrillWindowFixture &window) : m_window(window)
     {
-        m_form.edit(TForm1::StatusBox)->installEventFilter(&m_statusPaints);
+        m_window.form->edit(TForm1::StatusBox)->installEventFilter(&m_statusPaints);
     }
 
     void playDrill(int operation, int level)
     {
         ++m_drill;
-        m_form.findChild<QWidget *>("RadioGroup1")->findChildren<QRadioButton *>().at(operation)->click();
-        m_form.findChild<QWidget *>("RadioGroup2")->findChildren<QRadioButton *>().at(level)->click();
-        QTest::mouseClick(m_form.findChild<QPushButton *>("Button1"), Qt::LeftButton);
+        m_window.choose(operation, level);
+        m_window.start();
         QCoreApplication::processEvents();
         for (int k = 1; k <= 100; ++k) {
-            if (QApplication::focusWidget() != cell(k))
+            if (m_window.focused() != m_window.cell(k))
                 fail("the focus is not in the cell", k);
             if (k % 7 == 0)
-                enter(k, shownAnswer(m_form, k) + 1, "ちがいます");
-            enter(k, shownAnswer(m_form, k), k < 100 ? "せいかい" : "おしまい");
+                enter(k, m_window.answer(k) + 1, "ちがいます");
+            enter(k, m_window.answer(k), k < 100 ? "せいかい" : "おしまい");
         }
     }
 
     Times ordinary, last;
 
 private:
-    QLineEdit *cell(int k) const { return m_form.edit(TForm1::cellBox(k)); }
-
+    // Types the value into cell k untimed, then times its Enter.
     void enter(int k, int value, const char *verdict)
     {
-        QLineEdit *box = cell(k);
+        QLineEdit *box = m_window.cell(k);
         box->selectAll();
         QTest::keyClicks(box, QString::number(value));
         QCoreApplication::processEvents(); // the typed text is painted before the clock starts
@@ -124,7 +116,7 @@ private:
         const qint64 shown = clock.nsecsElapsed();
         const double cpuShown = threadCpuMs() - cpuStart;
 
-        if (m_form.edit(TForm1::StatusBox)->text() != QString::fromUtf8(verdict))
+        if (m_window.status() != QString::fromUtf8(verdict))
             fail("the verdict is not the expected one", k);
         if (m_statusPaints.paints == paintsBefore)
             fail("the status line was not repainted", k);
@@ -140,7 +132,7 @@ private:
         }
     }
 
-    TForm1 &m_form;
+    DrillWindowFixture &m_window;
     PaintCounter m_statusPaints;
     int m_drill = 0;
     double m_slowestMs = 0;
@@ -156,13 +148,11 @@ int main(int argc, char *argv[])
         qputenv("SDL_AUDIODRIVER", "dummy"); // the reward sound is started, silently
     const int drills = argc > 1 ? std::atoi(argv[1]) : 6;
     QApplication application(argc, argv);
-    QDir::setCurrent(QStringLiteral(PELMORA_ASSETS_DIR)); // the media files are read by bare name
 
-    TForm1 form;
-    form.showAtStart();
-    if (!QTest::qWaitForWindowExposed(&form))
+    DrillWindowFixture window; // the window in a folder with our media files
+    if (!QTest::qWaitForWindowExposed(window.form.get()))
         return 1;
-    EnterBench bench(form);
+    EnterBench bench(window);
     for (int d = 0; d < drills; ++d)
         bench.playDrill(d % 3, d / 3 % 2);
 

@@ -56,12 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         checkPicture(image, size);
     } catch (const EReadError &error) {
         if (QString::fromStdString(error.message()) != ReadErrorText)
-            fail("read error with the wrong text:", error.message());
+            fail("read error with the wrong text:", QString::fromStdString(error.message()));
         if (notBM)
             fail("read error for a file that is not \"BM\"");
     } catch (const EInvalidGraphic &error) {
         if (QString::fromStdString(error.message()) != InvalidGraphicText)
-            fail("invalid graphic with the wrong text:", error.message());
+            fail("invalid graphic with the wrong text:", QString::fromStdString(error.message()));
         if (tooShort)
             fail("invalid graphic for a file of 1 to 13 bytes");
     } catch (const std::exception &error) {

@@ -8,6 +8,8 @@
 
 #include "drill/parse_integer.h"
 
+#include <QString>
+
 #include <charconv>
 #include <cstdint>
 #include <cstdio>

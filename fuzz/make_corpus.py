@@ -294,6 +294,11 @@ def sounds():
         "regression-claims-4gib.wav": base64.b64decode(
             "UklGRlQAAABXQVZFZm10IBQAAAARAAEAQB8AAAD6AAAIAAQAAgAJAGZhY3QEAAAAJAAAAGRhdGEgAAD/////"
             "////////////////////////AAA="),
+        # A mutant of the last one on which libFuzzer's 10-second timeout fired under the
+        # sanitizers on a busy machine (SDL reserving and releasing the claimed 4 GiB).
+        "regression-timeout-claims-4gib.wav": base64.b64decode(
+            "UklGRlQAAABXQVZFZm10IBQAAAARAAEAQB8AAAD6AAAIAAQAAgAJAGZhY3QEAAAAJAAAAGRhdGEgAAD/////"
+            "////////3///////////////AAA="),
     }
 
 

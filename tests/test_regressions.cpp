@@ -9,19 +9,12 @@
 #include "media/sound_player.h"
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/message_box_catcher.h"
+#include "tests/support/sanitizer.h"
 
 #include <QElapsedTimer>
 #include <QtEndian>
 
 #include <sys/resource.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 #include "tests/support/wav_bytes.h"
 
@@ -123,9 +116,8 @@ private slots:
         } catch (const EMCIDeviceError &error) {
             QVERIFY(!error.message().empty());
         }
-#ifdef UNDER_ADDRESS_SANITIZER
-        QSKIP("AddressSanitizer writes the shadow of every allocation, 512 MiB for this one");
-#endif
+        if (UnderAddressSanitizer)
+            QSKIP("AddressSanitizer writes the shadow of every allocation, 512 MiB for this one");
         QCOMPARE_LT(peakResidentKiB() - peakBefore, 64 * 1024);
     }
 };

@@ -14,56 +14,34 @@
 // In a build with AddressSanitizer, which keeps freed memory in quarantine on purpose, the heap
 // in use is judged instead, and LeakSanitizer looks for leaks at exit.
 
-#include "tests/support/shown_answer.h"
-#include "ui/form1.h"
+#include "tests/support/drill_window_fixture.h"
+#include "tests/support/message_box_catcher.h"
+#include "tests/support/sanitizer.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QtTest>
 
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <random>
 #include <set>
-#include <utility>
 #include <vector>
 
 #include <malloc.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SOAK_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SOAK_UNDER_ASAN 1
-#endif
-#endif
 
 namespace {
 
 constexpr qint64 AllowedGrowth = 1024 * 1024;
 constexpr int BaselineDrills = 10;
 
-#ifdef SOAK_UNDER_ASAN
-// The sanitizer's allocator counts what is handed out, without its quarantine of freed blocks.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 // Bytes the heap has handed out and not taken back: it tells a leak or a growing list apart
-// from pages that the allocator keeps for later.
+// from pages that the allocator keeps for later. The sanitizer's allocator counts them without
+// its quarantine of freed blocks.
 qint64 heapInUseBytes()
 {
-#ifdef SOAK_UNDER_ASAN
+#ifdef PELMORA_UNDER_ASAN
     return qint64(__sanitizer_get_current_allocated_bytes());
 #else
     const struct mallinfo2 heap = mallinfo2();
@@ -108,47 +86,17 @@ const std::vector<MediaFault> &mediaFaults()
     return faults;
 }
 
-// Closes every error box as soon as it opens, as a patient child would, and keeps its text.
-class ErrorBoxAnswerer {
-public:
-    ErrorBoxAnswerer()
-    {
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            m_texts << box->text();
-            ++m_answered;
-            box->buttons().first()->click();
-        });
-        m_timer.start();
-    }
-    QStringList takeTexts() { return std::exchange(m_texts, {}); }
-    int answered() const { return m_answered; }
-
-private:
-    QTimer m_timer;
-    QStringList m_texts;
-    int m_answered = 0;
-};
-
+// The drill window in the fixture's folder, whose media files each drill puts back (and some
+// drills break). Every error box is closed as soon as it opens and its text kept.
 class Soak {
 public:
-    explicit Soak(const QString &assets) : m_assets(assets)
-    {
-        restoreMedia();
-        QDir::setCurrent(m_folder.path());
-        m_form = std::make_unique<TForm1>();
-        m_form->showAtStart();
-        if (!QTest::qWaitForWindowActive(m_form.get()))
-            std::fprintf(stderr, "pelmora_soak: the drill window did not become active\n");
-    }
     // Plays drill number 1, 2, ...; returns an empty text or what went wrong. Every fourth
     // drill has the next of the media faults; the wrong answers differ from drill to drill.
     QString playDrill(int number)
     {
         restoreMedia();
+        m_window.form->pictures.clear(); // the fixture counts them; they must not grow here
+        m_window.form->sounds.clear();
         const auto &faults = mediaFaults();
         const MediaFault *fault = number % 4 == 0 ? &faults[std::size_t(number / 4) % faults.size()] : nullptr;
         if (fault)
@@ -160,34 +108,34 @@ public:
             wrongCells.insert(int(random() % 100) + 1);
         const int notANumberCell = number % 3 == 0 ? int(random() % 100) + 1 : 0;
 
-        choose((number - 1) % 3, (number - 1) / 3 % 2);
-        QTest::mouseClick(m_form->findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+        m_window.choose((number - 1) % 3, (number - 1) / 3 % 2);
+        m_window.start();
         QStringList expectedErrors;
         if (fault && fault->shownAtStart())
             expectedErrors << fault->expectedError;
 
         for (int k = 1; k <= 100; ++k) {
-            const int right = answer(k);
+            const int right = m_window.answer(k);
             if (k == notANumberCell) {
-                enter(k, QStringLiteral("abc"));
+                m_window.enter(k, QStringLiteral("abc"));
                 expectedErrors << QStringLiteral("'abc' is not a valid integer value.");
             }
             if (wrongCells.count(k)) {
-                enter(k, QString::number(right + 1 + k % 5));
-                if (status() != QStringLiteral("ちがいます"))
-                    return QStringLiteral("a wrong answer in cell %1 gave '%2'").arg(k).arg(status());
+                m_window.enter(k, QString::number(right + 1 + k % 5));
+                if (m_window.status() != QStringLiteral("ちがいます"))
+                    return QStringLiteral("a wrong answer in cell %1 gave '%2'").arg(k).arg(m_window.status());
             }
-            enter(k, QString::number(right));
-            if (k < 100 && status() != QStringLiteral("せいかい"))
-                return QStringLiteral("the right answer in cell %1 gave '%2'").arg(k).arg(status());
+            m_window.enter(k, QString::number(right));
+            if (k < 100 && m_window.status() != QStringLiteral("せいかい"))
+                return QStringLiteral("the right answer in cell %1 gave '%2'").arg(k).arg(m_window.status());
         }
         if (fault && !fault->shownAtStart() && !fault->expectedError.isEmpty())
             expectedErrors << fault->expectedError;
 
         const QString score = QStringLiteral("%1てん").arg(100 - int(wrongCells.size()));
-        if (status() != QStringLiteral("おしまい") || scoreText() != score)
+        if (m_window.status() != QStringLiteral("おしまい") || m_window.score() != score)
             return QStringLiteral("the end shows '%1' '%2' instead of 'おしまい' '%3'")
-                .arg(status(), scoreText(), score);
+                .arg(m_window.status(), m_window.score(), score);
         const QStringList errors = m_errors.takeTexts();
         if (!errorsMatch(errors, expectedErrors, fault))
             return QStringLiteral("error boxes [%1] instead of [%2]%3")
@@ -218,15 +166,15 @@ private:
     void restoreMedia()
     {
         for (const char *name : {"mascot.bmp", "maru1.bmp", "maru1.wav"}) {
-            const QString target = m_folder.filePath(QLatin1String(name));
+            const QString target = m_window.folder.filePath(QLatin1String(name));
             QFile::remove(target);
-            QFile::copy(m_assets + QLatin1Char('/') + QLatin1String(name), target);
+            QFile::copy(QStringLiteral(PELMORA_ASSETS_DIR "/") + QLatin1String(name), target);
         }
     }
 
     void breakMedia(const MediaFault &fault)
     {
-        const QString target = m_folder.filePath(QLatin1String(fault.file));
+        const QString target = m_window.folder.filePath(QLatin1String(fault.file));
         QFile::remove(target);
         if (fault.content) {
             QFile file(target);
@@ -235,36 +183,8 @@ private:
         }
     }
 
-    void choose(int operation, int level)
-    {
-        auto item = [this](const char *group, int index) {
-            return m_form->findChild<QWidget *>(QLatin1String(group))->findChildren<QRadioButton *>().at(index);
-        };
-        item("RadioGroup1", operation)->click();
-        item("RadioGroup2", level)->click();
-    }
-
-    QLineEdit *cell(int k) const { return m_form->edit(TForm1::cellBox(k)); }
-    QString status() const { return m_form->edit(TForm1::StatusBox)->text(); }
-    QString scoreText() const { return m_form->edit(TForm1::ScoreBox)->text(); }
-
-    int answer(int k) const { return shownAnswer(*m_form, k); }
-
-    // Clicks into cell k unless it has the focus, replaces its text and presses Enter.
-    void enter(int k, const QString &text)
-    {
-        QLineEdit *box = cell(k);
-        if (QApplication::focusWidget() != box)
-            QTest::mouseClick(box, Qt::LeftButton);
-        box->selectAll();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
-
-    QString m_assets;
-    QTemporaryDir m_folder;
-    ErrorBoxAnswerer m_errors;
-    std::unique_ptr<TForm1> m_form;
+    MessageBoxCatcher m_errors{MessageBoxCatcher::EveryBox};
+    DrillWindowFixture m_window;
 };
 
 } // namespace
@@ -293,7 +213,7 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    Soak soak(QStringLiteral(PELMORA_ASSETS_DIR));
+    Soak soak;
     qint64 baseline = 0;
     qint64 heapBaseline = 0;
     QElapsedTimer clock;
@@ -318,13 +238,8 @@ int main(int argc, char **argv)
     std::printf("after %d drills: resident %lld KiB, heap in use %lld KiB\n", BaselineDrills,
                 baseline / 1024, heapBaseline / 1024);
     std::printf("after the last:  resident %lld KiB, heap in use %lld KiB\n", last / 1024, heapLast / 1024);
-#ifdef SOAK_UNDER_ASAN
-    const char *judged = "heap in use";
-    const qint64 growth = heapLast - heapBaseline;
-#else
-    const char *judged = "resident memory";
-    const qint64 growth = last - baseline;
-#endif
+    const char *judged = UnderAddressSanitizer ? "heap in use" : "resident memory";
+    const qint64 growth = UnderAddressSanitizer ? heapLast - heapBaseline : last - baseline;
     if (baseline <= 0 || growth >= AllowedGrowth) {
         std::fprintf(stderr, "pelmora_soak: the %s grew by %lld KiB (limit %lld KiB)\n", judged,
                      growth / 1024, AllowedGrowth / 1024);
