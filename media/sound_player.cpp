@@ -23,7 +23,7 @@
 
 namespace media {
 
-Q_LOGGING_CATEGORY(lcSound, "pelmora.sound")
+Q_LOGGING_CATEGORY(lcSound, "pelmora.sound", QtWarningMsg)
 
 namespace {
 
@@ -82,6 +82,7 @@ public:
             m_device = m_sdl.OpenAudioDevice(nullptr, 0, &format, nullptr, 0);
             if (m_device == 0)
                 return m_sdl.errorText();
+            qCDebug(lcSound, "device opened");
             m_format = sound.format;
         }
         m_sdl.ClearError();
@@ -271,8 +272,11 @@ void SoundPlayer::runSoundThread(const std::shared_ptr<Output> &output)
                 if (out.nextSound || out.stopRequested || out.quitRequested)
                     continue;
                 lock.unlock();
-                if (speaker.playedOut())
+                if (speaker.playedOut()) {
+                    qCDebug(lcSound, "played out; closing the device");
                     speaker.close(); // the output goes idle until the next sound
+                    qCDebug(lcSound, "device closed");
+                }
                 lock.lock();
             } else {
                 out.wake.wait(lock);

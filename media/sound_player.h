@@ -24,7 +24,8 @@
 namespace media {
 
 // Failures of the sound output (no sound server, no device) are warnings of this category:
-// QT_LOGGING_RULES="pelmora.sound.warning=false" silences them.
+// QT_LOGGING_RULES="pelmora.sound.warning=false" silences them, "pelmora.sound.debug=true"
+// shows when the device opens and closes.
 Q_DECLARE_LOGGING_CATEGORY(lcSound)
 
 class SoundPlayer : public QObject {

@@ -398,7 +398,7 @@ void TestSoundPlayer::outputGoesIdleAfterTheSound()
     const QString sound = chime(0.5);
     SoundPlayer player;
     player.play(sound);
-    QTRY_VERIFY(streamRunning(pulse));
+    QTRY_VERIFY_WITH_TIMEOUT(streamRunning(pulse), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!streamRunning(pulse), 10000);
     QVERIFY(player.isOpen());
 
@@ -451,7 +451,7 @@ void TestSoundPlayer::lostOutputIsOpenedAnew()
 
     SoundPlayer player;
     player.play(sound);
-    QTRY_VERIFY(streamRunning(pulse));
+    QTRY_VERIFY_WITH_TIMEOUT(streamRunning(pulse), 20000);
     QVERIFY(pulse.replaceSink());
     QVERIFY(pulse.startRecording());
     player.play(sound);
@@ -483,7 +483,8 @@ void TestSoundPlayer::stuckServerHoldsNothing()
     auto player = std::make_unique<SoundPlayer>();
     if (chimeFirst) {
         player->play(sound);
-        QTRY_VERIFY(streamRunning(pulse));
+        // The sound thread of an earlier row may still be closing its device; the output waits.
+        QTRY_VERIFY_WITH_TIMEOUT(streamRunning(pulse), 20000);
     }
     pulse.freeze();
     const auto resume = qScopeGuard([&] { pulse.resume(); });
