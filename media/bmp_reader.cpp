@@ -12,13 +12,14 @@
 #include "media/bmp_reader.h"
 
 #include "errors/platform_error.h"
+#include "media/regular_file.h"
 
-#include <QFile>
 #include <QList>
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <new>
 
 namespace media {
 
@@ -34,6 +35,10 @@ constexpr qint64 kFileHeaderSize = 14;
 constexpr qint64 kCoreHeaderSize = 12;
 constexpr qint64 kInfoHeaderSize = 40;
 constexpr qint64 kHeaderWithMasksSize = 52; // the smallest info header that holds its own masks
+// The largest info header in use has 124 bytes; one that claims more than this is no picture.
+constexpr qint64 kMaxInfoHeaderSize = 4096;
+// What a file may need before its pixels: both headers, three masks and 256 colours of 4 bytes.
+constexpr qint64 kMaxHeadersSize = kFileHeaderSize + kMaxInfoHeaderSize + 12 + 256 * 4;
 constexpr qint64 kMaxSide = 16384;
 constexpr qint64 kMaxPixelBytes = qint64(256) * 1024 * 1024;
 
@@ -47,11 +52,13 @@ constexpr qint64 kMaxPixelBytes = qint64(256) * 1024 * 1024;
     throw EReadError("ストリームからの読み込みエラー");
 }
 
-// Little-endian access to the file's bytes. Callers check has() before reading.
+// Little-endian access to a file's first bytes. has() asks whether the file holds a range;
+// callers check it before reading, and read only within the bytes they were given.
 struct FileBytes {
-    QByteArrayView data;
+    QByteArrayView data; // from the file's first byte on
+    qint64 fileSize;
 
-    qint64 size() const { return data.size(); }
+    qint64 size() const { return fileSize; }
     bool has(qint64 pos, qint64 count) const
     {
         return pos >= 0 && count >= 0 && pos <= size() && count <= size() - pos;
@@ -125,6 +132,8 @@ BitmapLayout readLayout(const FileBytes &file)
         failInvalid();
     if (!file.has(kFileHeaderSize, infoSize))
         failRead();
+    if (infoSize > kMaxInfoHeaderSize)
+        failInvalid();
 
     const qint64 info = kFileHeaderSize;
     const bool core = infoSize == kCoreHeaderSize;
@@ -312,10 +321,16 @@ void decodeRunLength(const FileBytes &file, const BitmapLayout &layout,
     qint64 x = 0;
     qint64 row = 0;
     QRgb *line = imageRow(image, layout, row);
-    auto put = [&](quint32 index) {
-        if (x < layout.width)
-            line[x] = colours.colour(index);
-        ++x;
+    // A run of count pixels; what lies past the row's end is dropped in one step, however many
+    // such runs a file repeats there.
+    auto putRun = [&](qint64 count, auto indexAt) {
+        const qint64 shown = std::clamp(layout.width - x, qint64(0), count);
+        for (qint64 i = 0; i < shown; ++i)
+            line[x + i] = colours.colour(indexAt(i));
+        x += count;
+    };
+    auto nibbleOrByte = [fourBit](int byte, qint64 i) {
+        return quint32(fourBit ? (i % 2 ? byte & 0xF : byte >> 4) : byte);
     };
     auto moveToRow = [&](qint64 next) {
         row = next;
@@ -328,8 +343,7 @@ void decodeRunLength(const FileBytes &file, const BitmapLayout &layout,
         const int value = file.u8(pos + 1);
         pos += 2;
         if (count > 0) {
-            for (int i = 0; i < count; ++i)
-                put(fourBit ? (i % 2 ? value & 0xF : value >> 4) : value);
+            putRun(count, [&](qint64 i) { return nibbleOrByte(value, i); });
         } else if (value == 0) { // end of line
             x = 0;
             moveToRow(row + 1);
@@ -343,16 +357,42 @@ void decodeRunLength(const FileBytes &file, const BitmapLayout &layout,
             pos += 2;
         } else { // absolute run of `value` pixels, padded to a 16-bit boundary
             const qint64 dataBytes = fourBit ? (value + 1) / 2 : value;
-            for (int i = 0; i < value; ++i) {
-                const qint64 at = pos + (fourBit ? i / 2 : i);
-                if (!file.has(at, 1))
-                    return;
-                const int byte = file.u8(at);
-                put(fourBit ? (i % 2 ? byte & 0xF : byte >> 4) : byte);
-            }
+            const qint64 present = std::min(dataBytes, file.size() - pos);
+            const qint64 pixels = std::min<qint64>(value, fourBit ? present * 2 : present);
+            putRun(pixels, [&](qint64 i) { return nibbleOrByte(file.u8(pos + (fourBit ? i / 2 : i)), i); });
+            if (present < dataBytes)
+                return;
             pos += (dataBytes + 1) / 2 * 2;
         }
     }
+}
+
+// How many bytes of pixel data a picture can use. Uncompressed: its rows. Run-length encoded:
+// no encoder needs more than two bytes a pixel and an end-of-line code a row; twice that is
+// taken and the rest of the file is left unread.
+qint64 pixelBytesWanted(const BitmapLayout &layout)
+{
+    if (layout.compression == kRle8 || layout.compression == kRle4)
+        return 4 * (layout.width + 1) * layout.height + 2;
+    const qint64 stride = (layout.width * layout.bitCount + 31) / 32 * 4;
+    return stride * layout.height;
+}
+
+// Decodes the pixels, given from where the layout says they start, into a new picture.
+QImage decodePixels(const FileBytes &head, BitmapLayout layout, QByteArrayView pixelData)
+{
+    const PixelColours colours(head, layout);
+    QImage image(int(layout.width), int(layout.height), QImage::Format_RGB32);
+    if (image.isNull())
+        failInvalid();
+    image.fill(Qt::black);
+    const FileBytes pixels{pixelData, pixelData.size()};
+    layout.pixelStart = 0;
+    if (layout.compression == kRle8 || layout.compression == kRle4)
+        decodeRunLength(pixels, layout, colours, image);
+    else
+        decodeUncompressed(pixels, layout, colours, image);
+    return image;
 }
 
 // The extension as written: what follows the last "." that has no "\" or ":" after it.
@@ -374,19 +414,10 @@ QImage decodeBitmap(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return {};
-    const FileBytes file{bytes};
+    const FileBytes file{bytes, bytes.size()};
     const BitmapLayout layout = readLayout(file);
-    const PixelColours colours(file, layout);
-
-    QImage image(int(layout.width), int(layout.height), QImage::Format_RGB32);
-    if (image.isNull())
-        failInvalid();
-    image.fill(Qt::black);
-    if (layout.compression == kRle8 || layout.compression == kRle4)
-        decodeRunLength(file, layout, colours, image);
-    else
-        decodeUncompressed(file, layout, colours, image);
-    return image;
+    const QByteArrayView pixels = bytes.sliced(std::min(layout.pixelStart, bytes.size()));
+    return decodePixels(file, layout, pixels.first(std::min(pixels.size(), pixelBytesWanted(layout))));
 }
 
 QImage loadPicture(const QString &fileName)
@@ -395,13 +426,29 @@ QImage loadPicture(const QString &fileName)
     if (extension.compare(u"bmp", Qt::CaseInsensitive) != 0)
         throw EInvalidGraphic("拡張子 ." + extension.toStdString() + " の画像形式は処理できません");
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) // Qt also refuses a directory here
+    const std::optional<RegularFile> file = RegularFile::open(fileName);
+    if (!file)
         throw EFOpenError("ファイル " + fileName.toStdString() + " は開けません");
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file->size() == 0)
+        return {};
+
+    // The headers first, then only the pixel data they call for: a huge file is not read whole.
+    bool failed = false;
+    const QByteArray head = file->readAt(0, kMaxHeadersSize, &failed);
+    if (failed)
         failRead();
-    return decodeBitmap(bytes);
+    // A file cut short since it was opened is taken as it is now.
+    const qint64 fileSize = head.size() < kMaxHeadersSize ? head.size() : file->size();
+    const FileBytes headBytes{head, fileSize};
+    const BitmapLayout layout = readLayout(headBytes);
+    try {
+        const QByteArray pixels = file->readAt(layout.pixelStart, pixelBytesWanted(layout), &failed);
+        if (failed)
+            failRead();
+        return decodePixels(headBytes, layout, pixels);
+    } catch (const std::bad_alloc &) {
+        failInvalid(); // the system cannot hold the picture
+    }
 }
 
 } // namespace media

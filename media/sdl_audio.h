@@ -4,7 +4,7 @@
 
 #pragma once
 // The few SDL2 functions the sound player needs, looked up in the shared library when they are
-// first needed (a drill starts, or a sound plays) instead of linked into the program: SDL2 and
+// first needed (the first sound plays) instead of linked into the program: SDL2 and
 // the thirty-odd libraries it pulls in (PulseAudio, codecs, Wayland, DRM) would otherwise be
 // loaded and relocated at every start, before the window can show, for a sound that comes at
 // the end of a drill at the earliest.
@@ -21,7 +21,7 @@ struct SdlAudio {
     decltype(&SDL_SetHint) SetHint;
     decltype(&SDL_InitSubSystem) InitSubSystem;
     decltype(&SDL_QuitSubSystem) QuitSubSystem;
-    decltype(&SDL_RWFromFile) RWFromFile;
+    decltype(&SDL_RWFromConstMem) RWFromConstMem;
     decltype(&SDL_LoadWAV_RW) LoadWAV_RW;
     decltype(&SDL_FreeWAV) FreeWAV;
     decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
@@ -29,6 +29,7 @@ struct SdlAudio {
     decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
     decltype(&SDL_QueueAudio) QueueAudio;
     decltype(&SDL_ClearQueuedAudio) ClearQueuedAudio;
+    decltype(&SDL_GetQueuedAudioSize) GetQueuedAudioSize;
     decltype(&SDL_TLSCleanup) TLSCleanup;
     decltype(&SDL_GetAudioDeviceStatus) GetAudioDeviceStatus;
 

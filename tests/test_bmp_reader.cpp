@@ -7,6 +7,7 @@
 
 #include "errors/platform_error.h"
 #include "media/bmp_reader.h"
+#include "tests/support/watchdog.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +17,14 @@
 #include <limits>
 #include <optional>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 namespace {
 
-enum class Setup { WriteFile, MakeDirectory, NoFile };
+// WriteFileAndHole appends a 2 GiB hole (a sparse file) to the bytes.
+enum class Setup { WriteFile, WriteFileAndHole, MakeDirectory, MakeFifo, LinkToDevZero, NoFile };
+constexpr qint64 kHoleBytes = qint64(2) << 30;
 enum class Failure { None, ReadError, InvalidGraphic, FOpenError };
 
 const QRgb K = qRgb(0, 0, 0);
@@ -179,6 +185,13 @@ void comparePixels(const QImage &actual, const QImage &expected)
                                      .arg(x).arg(y)
                                      .arg(actual.pixel(x, y), 8, 16, QChar(u'0'))
                                      .arg(expected.pixel(x, y), 8, 16, QChar(u'0'))));
+}
+
+qint64 peakResidentMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
 }
 
 struct Outcome {
@@ -386,6 +399,8 @@ void TestBmpReader::load_data()
     addFailure("height 0", validSmall().size(2, 0).bytes(), Failure::InvalidGraphic, kInvalid);
     addFailure("header size beyond the file", validSmall().headerSize(0xFFFFFFF0).bytes(),
                Failure::ReadError, kReadError);
+    addFailure("info header of 5000 bytes, longer than any in use", validSmall().headerSize(5000).bytes(),
+               Failure::InvalidGraphic, kInvalid);
 
     // Files that end inside the headers or the colour table.
     addFailure("1 byte", "B", Failure::ReadError, kReadError);
@@ -450,8 +465,24 @@ void TestBmpReader::load_data()
     addFileCase("upper-case .BMP", "UPPER.BMP", Setup::WriteFile, Failure::None, QString());
     addFileCase("missing file", "missing.bmp", Setup::NoFile, Failure::FOpenError,
                 QStringLiteral("ファイル missing.bmp は開けません"));
-    addFileCase("a directory", "mascot.bmp", Setup::MakeDirectory, Failure::FOpenError,
-                QStringLiteral("ファイル mascot.bmp は開けません"));
+
+    // Names that are no regular file: refused like a missing file, without waiting for a FIFO's
+    // writer or reading a device that never ends.
+    for (const char *name : {"mascot.bmp", "maru1.bmp"}) {
+        const QString cannotOpen = QStringLiteral("ファイル %1 は開けません").arg(name);
+        addFileCase(qPrintable(QStringLiteral("a directory named %1").arg(name)), name,
+                    Setup::MakeDirectory, Failure::FOpenError, cannotOpen);
+        addFileCase(qPrintable(QStringLiteral("a FIFO named %1").arg(name)), name, Setup::MakeFifo,
+                    Failure::FOpenError, cannotOpen);
+        addFileCase(qPrintable(QStringLiteral("a link to /dev/zero named %1").arg(name)), name,
+                    Setup::LinkToDevZero, Failure::FOpenError, cannotOpen);
+    }
+    // Huge files: only what the headers call for is read.
+    addFileCase("a picture followed by a 2 GiB hole", "mascot.bmp", Setup::WriteFileAndHole,
+                Failure::None, QString());
+    QTest::newRow("2 GiB of nothing") << QStringLiteral("maru1.bmp") << Setup::WriteFileAndHole
+                                      << QByteArray() << QImage() << Failure::InvalidGraphic
+                                      << kInvalid << false;
 }
 
 void TestBmpReader::load()
@@ -464,15 +495,41 @@ void TestBmpReader::load()
     QFETCH(QString, message);
     QFETCH(bool, sameAsQt);
 
-    if (setup == Setup::WriteFile) {
+    QFile::remove(fileName);
+    QDir().rmdir(fileName);
+    const QByteArray encodedName = QFile::encodeName(fileName);
+    switch (setup) {
+    case Setup::WriteFile:
+    case Setup::WriteFileAndHole: {
         QFile file(fileName);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(bytes), bytes.size());
-    } else if (setup == Setup::MakeDirectory) {
+        if (setup == Setup::WriteFileAndHole)
+            QVERIFY(file.resize(bytes.size() + kHoleBytes));
+        break;
+    }
+    case Setup::MakeDirectory:
         QVERIFY(QDir().mkpath(fileName));
+        break;
+    case Setup::MakeFifo:
+        QCOMPARE(::mkfifo(encodedName.constData(), 0600), 0);
+        break;
+    case Setup::LinkToDevZero:
+        QVERIFY(QFile::link("/dev/zero", fileName));
+        break;
+    case Setup::NoFile:
+        break;
     }
 
-    const Outcome outcome = ::load(fileName);
+    const qint64 peakBefore = peakResidentMiB();
+    Outcome outcome;
+    {
+        const Watchdog watchdog(std::chrono::seconds(60), "loadPicture");
+        outcome = ::load(fileName);
+    }
+    QCOMPARE_LT(peakResidentMiB() - peakBefore, 64); // nothing read whole
+    QFile::remove(fileName);
+    QDir().rmdir(fileName);
     QCOMPARE(outcome.failure, failure);
     QCOMPARE(outcome.message, message);
     if (failure != Failure::None)

@@ -2,35 +2,39 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The reward-sound player: sound files that cannot be opened raise the device error, a broken
-// audio output is only recorded, and a real (private, silent) PulseAudio server hears the sound.
+// The reward-sound player: sound files that cannot be opened raise the device error with a text
+// that names the file, a broken audio output is only recorded and logged, a real (private,
+// silent) PulseAudio server hears the sound, its stream ends after the sound, and a sound server
+// that stops answering holds neither play() nor the player's end.
 
 #include "errors/platform_error.h"
 #include "media/sound_player.h"
+#include "tests/support/pulse_server.h"
+#include "tests/support/wav_bytes.h"
+#include "tests/support/watchdog.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QMutex>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QtEndian>
 #include <QtTest>
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <numbers>
-#include <optional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using media::SoundPlayer;
-
-#include "tests/support/wav_bytes.h"
+using namespace std::chrono_literals;
 
 namespace {
 
 constexpr int sampleRate = 44100;
+constexpr auto kWatchdog = 60s; // far beyond any wait of a healthy run
 
 // A sine of 880 Hz at half of full scale, 16-bit mono.
 QByteArray sineSamples(double seconds, int rate = sampleRate)
@@ -44,6 +48,28 @@ QByteArray sineSamples(double seconds, int rate = sampleRate)
 
 QByteArray wavFile(const QByteArray &pcm, int rate = sampleRate) { return monoWav16(pcm, rate); }
 
+// The headers of a WAVE file of any format whose data chunk claims dataBytes; the samples are
+// for the caller to append.
+QByteArray waveHeaders(quint16 formatCode, quint16 channels, quint16 bits, quint16 blockAlign,
+                       quint32 dataBytes, const QByteArray &formatExtra = {})
+{
+    QByteArray fmt;
+    appendLE16(fmt, formatCode);
+    appendLE16(fmt, channels);
+    appendLE32(fmt, 8000);
+    appendLE32(fmt, 8000u * blockAlign);
+    appendLE16(fmt, blockAlign);
+    appendLE16(fmt, bits);
+    fmt += formatExtra;
+    QByteArray wav("RIFF");
+    appendLE32(wav, quint32(4 + 8 + fmt.size() + 8) + dataBytes);
+    wav += "WAVEfmt ";
+    appendLE32(wav, quint32(fmt.size()));
+    wav += fmt + "data";
+    appendLE32(wav, dataBytes);
+    return wav;
+}
+
 QString writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -52,29 +78,11 @@ QString writeFile(const QString &path, const QByteArray &bytes)
     return path;
 }
 
-// The 16-bit samples of a WAVE file's data chunk; a recorder stopped early may leave the chunk
-// size too large, so only what is there is taken.
-QList<qint16> readSamples(const QString &path)
+qint64 peakResidentMiB()
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray wav = file.readAll();
-    qsizetype pos = 12;
-    while (pos + 8 <= wav.size()) {
-        const QByteArray id = wav.mid(pos, 4);
-        const quint32 size = qFromLittleEndian<quint32>(wav.constData() + pos + 4);
-        pos += 8;
-        if (id == "data") {
-            const qsizetype bytes = qMin<qsizetype>(size, wav.size() - pos);
-            QList<qint16> samples(bytes / 2);
-            for (qsizetype i = 0; i < samples.size(); ++i)
-                samples[i] = qFromLittleEndian<qint16>(wav.constData() + pos + 2 * i);
-            return samples;
-        }
-        pos += size + (size & 1);
-    }
-    return {};
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
 }
 
 // How a capture sounds: from the first to the last sample above a tenth of full scale.
@@ -103,212 +111,69 @@ Sounding measure(const QList<qint16> &samples)
     return result;
 }
 
-// Sets environment variables ("NAME=value") for one test and puts the old values back. SDL reads
-// them when a player starts audio, which each new player does again after the last one ended.
-class ScopedEnvironment {
+// The warnings of the category pelmora.sound, from whichever thread, while it lives.
+class SoundWarnings {
 public:
-    explicit ScopedEnvironment(const QStringList &assignments)
+    SoundWarnings()
     {
-        for (const QString &assignment : assignments) {
-            const QByteArray name = assignment.section('=', 0, 0).toUtf8();
-            m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-            qputenv(name, assignment.section('=', 1).toUtf8());
-        }
+        s_seen.clear();
+        s_previous = qInstallMessageHandler(&SoundWarnings::handle);
     }
-    ~ScopedEnvironment()
+    ~SoundWarnings() { qInstallMessageHandler(s_previous); }
+    QStringList seen() const
     {
-        for (const Saved &saved : m_saved) {
-            if (saved.wasSet)
-                qputenv(saved.name, saved.value);
-            else
-                qunsetenv(saved.name);
-        }
+        const QMutexLocker lock(&s_mutex);
+        return s_seen;
     }
 
 private:
-    struct Saved {
-        QByteArray name;
-        QByteArray value;
-        bool wasSet;
-    };
-    QList<Saved> m_saved;
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg && qstrcmp(context.category, "pelmora.sound") == 0) {
+            const QMutexLocker lock(&s_mutex);
+            s_seen << text;
+        }
+        s_previous(type, context, text);
+    }
+    static inline QMutex s_mutex;
+    static inline QStringList s_seen;
+    static inline QtMessageHandler s_previous = nullptr;
 };
 
-bool pulseAudioInstalled()
+// Whether any playback stream of the server is still running (connected and not corked).
+bool streamRunning(const PulseServer &pulse)
 {
-    for (const char *tool : {"pulseaudio", "pactl", "parecord"}) {
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            return false;
-    }
-    return true;
+    const auto streams = pulse.playbackStreams();
+    if (!streams)
+        return true; // no answer: not known to be idle
+    return streams->contains("Sink Input #") && streams->contains("Corked: no");
 }
 
-// A private PulseAudio server with one null sink, in its own runtime and home directories, and
-// a recorder of what that sink plays.
-class PulseServer {
-public:
-    PulseServer()
-        : m_runtimeDir(m_root.filePath("run")), m_home(m_root.filePath("home")),
-          m_capture(m_root.filePath("capture.wav"))
-    {
-        QDir().mkpath(m_runtimeDir);
-        QDir().mkpath(m_home);
-        QFile::setPermissions(m_runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
-    ~PulseServer()
-    {
-        if (m_recorder.state() != QProcess::NotRunning)
-            m_recorder.kill();
-        m_recorder.waitForFinished(2000);
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGTERM);
-        // The daemon is not our child, so wait for it to remove its pid file on the way out.
-        for (int i = 0; i < 40 && QFile::exists(pidFile()); ++i)
-            QThread::msleep(50);
-    }
-
-    // The environment that points PulseAudio clients, SDL among them, at this server.
-    QStringList clientEnvironment() const
-    {
-        return {"XDG_RUNTIME_DIR=" + m_runtimeDir, "HOME=" + m_home,
-                "PULSE_SERVER=unix:" + m_runtimeDir + "/pulse/native",
-                "SDL_AUDIODRIVER=pulseaudio"};
-    }
-
-    // Empty when the server answers; else what went wrong.
-    QString start()
-    {
-        QProcess server;
-        server.setProcessEnvironment(environment(false));
-        // Without norewinds the monitor of a fresh null sink often stays mute for the first
-        // second or so of a new playback stream.
-        server.start("pulseaudio", {"-D", "--exit-idle-time=-1", "-n", "--load=module-null-sink norewinds=1",
-                                    "--load=module-native-protocol-unix"});
-        if (!server.waitForFinished(10000) || server.exitCode() != 0)
-            return "pulseaudio did not start: " + QString::fromLocal8Bit(server.readAllStandardError());
-        QFile file(pidFile());
-        if (file.open(QIODevice::ReadOnly))
-            m_pid = file.readAll().trimmed().toLongLong();
-        if (m_pid <= 0)
-            return "pulseaudio wrote no pid file";
-        for (int i = 0; i < 100; ++i) {
-            if (pactl({"info"}).has_value())
-                return {};
-            QThread::msleep(50);
-        }
-        return "pulseaudio does not answer pactl info";
-    }
-
-    // Starts recording the null sink and returns once the recording stream is connected.
-    bool startRecording()
-    {
-        m_recorder.setProcessEnvironment(environment(true));
-        m_recorder.start("parecord", {"-d", "null.monitor", "--latency-msec=20", "--file-format=wav",
-                                      "--format=s16le", "--rate=44100", "--channels=1", m_capture});
-        if (!m_recorder.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 100; ++i) {
-            const auto streams = pactl({"list", "short", "source-outputs"});
-            if (streams && !streams->trimmed().isEmpty()) {
-                QThread::msleep(100); // let the capture settle before anything plays
-                return true;
-            }
-            QThread::msleep(50);
-        }
-        return false;
-    }
-
-    // Takes the null sink away and puts a new one in its place, as when a sound card is
-    // unplugged and plugged in again: the streams playing to it are lost.
-    bool replaceSink()
-    {
-        const auto modules = pactl({"list", "short", "modules"});
-        if (!modules)
-            return false;
-        QString sinkModule;
-        for (const QByteArray &line : modules->split('\n'))
-            if (line.contains("module-null-sink"))
-                sinkModule = QString::fromLatin1(line.split('\t').first());
-        if (sinkModule.isEmpty() || !pactl({"unload-module", sinkModule}))
-            return false;
-        QThread::msleep(300); // time for the player's output to notice
-        return pactl({"load-module", "module-null-sink", "norewinds=1"}).has_value();
-    }
-
-    // Stops the recorder the way that keeps the end of the capture, and returns its samples.
-    QList<qint16> stopRecording()
-    {
-        ::kill(pid_t(m_recorder.processId()), SIGINT);
-        m_recorder.waitForFinished(5000);
-        return readSamples(m_capture);
-    }
-
-private:
-    QString pidFile() const { return m_runtimeDir + "/pulse/pid"; }
-
-    QProcessEnvironment environment(bool asClient) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", m_runtimeDir);
-        env.insert("HOME", m_home);
-        if (asClient)
-            env.insert("PULSE_SERVER", "unix:" + m_runtimeDir + "/pulse/native"); // no autospawn
-        else
-            env.remove("PULSE_SERVER");
-        return env;
-    }
-
-    std::optional<QByteArray> pactl(const QStringList &arguments) const
-    {
-        QProcess process;
-        process.setProcessEnvironment(environment(true));
-        process.start("pactl", arguments);
-        if (!process.waitForFinished(5000) || process.exitCode() != 0)
-            return std::nullopt;
-        return process.readAllStandardOutput();
-    }
-
-    QTemporaryDir m_root;
-    QString m_runtimeDir;
-    QString m_home;
-    QString m_capture;
-    qint64 m_pid = 0;
-    QProcess m_recorder;
-};
+enum class FileKind { Bytes, Directory, Fifo, LinkToDevZero };
 
 } // namespace
 
-// Starts a private PulseAudio server called `pulse` and points SDL at it for the rest of the
-// test, or skips the test where PulseAudio is not installed. A macro, because QSKIP and QVERIFY
-// have to end the test function itself.
-#define START_PULSE_SERVER(pulse)                                                                 \
-    if (!pulseAudioInstalled())                                                                   \
-        QSKIP("pulseaudio and pulseaudio-utils are not installed: no sound server to play to");   \
-    PulseServer pulse;                                                                            \
-    const QString pulse##Problem = pulse.start();                                                 \
-    QVERIFY2(pulse##Problem.isEmpty(), qPrintable(pulse##Problem));                               \
-    const ScopedEnvironment pulse##Client(pulse.clientEnvironment())
+Q_DECLARE_METATYPE(FileKind)
 
 class TestSoundPlayer : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { m_pulse.startOnce(); }
     void unopenableSoundRaisesDeviceError_data();
     void unopenableSoundRaisesDeviceError();
     void missingFileRaisesEvenWithoutAudioOutput();
     void brokenAudioOutputIsOnlyRecorded_data();
     void brokenAudioOutputIsOnlyRecorded();
-    void preparingChangesNothingVisible();
-    void audioEndsWithThePlayer_data();
     void audioEndsWithThePlayer();
     void signalsAreLeftToTheProgram();
-    void serverHearsTheWholeSoundAndPlayReturnsAtOnce_data();
-    void serverHearsTheWholeSoundAndPlayReturnsAtOnce();
+    void serverHearsTheWholeSound();
+    void outputGoesIdleAfterTheSound();
     void secondPlayStopsTheFirstAndStartsAnew_data();
     void secondPlayStopsTheFirstAndStartsAnew();
     void lostOutputIsOpenedAnew();
+    void stuckServerHoldsNothing_data();
+    void stuckServerHoldsNothing();
 
 private:
     QString chime(double seconds, const QString &name = "chime.wav", int rate = sampleRate)
@@ -316,47 +181,102 @@ private:
         return writeFile(m_dir.filePath(name), wavFile(sineSamples(seconds, rate), rate));
     }
     QTemporaryDir m_dir;
+    SharedPulseServer m_pulse;
 };
 
 void TestSoundPlayer::unopenableSoundRaisesDeviceError_data()
 {
-    QTest::addColumn<bool>("exists");
+    QTest::addColumn<FileKind>("kind");
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<qint64>("holeBytes"); // appended as a hole: a sparse file
+    QTest::addColumn<QString>("expectedText"); // %1: the name
 
-    const QString missingName = m_dir.filePath("missing/maru1.wav");
-    QTest::newRow("missing file") << false << QByteArray() << "Couldn't open " + missingName;
+    const QString cannotOpen = QStringLiteral("サウンドファイル %1 は開けません");
+    const QString notWave = QStringLiteral("サウンドファイル %1 は再生できる WAVE ファイルではありません: ");
+    const QString tooLarge = QStringLiteral("サウンドファイル %1 は大きすぎます: 音が 64 MiB を超えます");
+    const QByteArray sound = wavFile(sineSamples(0.1));
+
+    QTest::newRow("missing file") << FileKind::Bytes << QByteArray() << qint64(-1) << cannotOpen;
     QTest::newRow("text named .wav")
-        << true << QByteArray("This is not a sound at all.\n")
-        << "Could not find RIFF or WAVE identifiers (not a Waveform file)";
-    QTest::newRow("0 bytes") << true << QByteArray() << "Could not read RIFF header";
+        << FileKind::Bytes << QByteArray("This is not a sound at all.\n") << qint64(0)
+        << notWave + "Could not find RIFF or WAVE identifiers (not a Waveform file)";
+    QTest::newRow("0 bytes") << FileKind::Bytes << QByteArray() << qint64(0)
+                             << QStringLiteral("サウンドファイル %1 は空です");
+    QTest::newRow("5 bytes") << FileKind::Bytes << QByteArray("RIFF\0") << qint64(0)
+                             << notWave + "Could not read RIFF header";
     QTest::newRow("ends before its data chunk")
-        << true << wavFile(sineSamples(0.1)).left(36) << "Missing data chunk in WAVE file";
+        << FileKind::Bytes << sound.left(36) << qint64(0) << notWave + "Missing data chunk in WAVE file";
+
+    // More channels than the output plays would be silence without a word.
+    for (const quint16 channels : {9, 255}) {
+        const quint16 align = quint16(2 * channels);
+        QTest::addRow("%d channels", channels)
+            << FileKind::Bytes << waveHeaders(1, channels, 16, align, 80u * align) + QByteArray(80 * align, '\0')
+            << qint64(0)
+            << QStringLiteral("サウンドファイル %1 は ") + QString::number(channels)
+                + QStringLiteral(" チャンネルです: 再生できるのは 8 チャンネルまでです");
+    }
+
+    // What must neither hang the window nor be read whole.
+    QTest::newRow("a folder") << FileKind::Directory << QByteArray() << qint64(0) << cannotOpen;
+    QTest::newRow("a FIFO without a writer") << FileKind::Fifo << QByteArray() << qint64(0) << cannotOpen;
+    QTest::newRow("a link to /dev/zero") << FileKind::LinkToDevZero << QByteArray() << qint64(0) << cannotOpen;
+    const qint64 gib = qint64(1) << 30;
+    QTest::newRow("1 GiB of 16-bit silence, sparse")
+        << FileKind::Bytes << waveHeaders(1, 1, 16, 2, quint32(gib)) << gib << tooLarge;
+    QTest::newRow("40 MiB of mu-law, 80 MiB decoded, sparse")
+        << FileKind::Bytes << waveHeaders(7, 1, 8, 1, 40u << 20) << (qint64(40) << 20) << tooLarge;
+    QByteArray imaExtra;
+    appendLE16(imaExtra, 2); // extra bytes
+    appendLE16(imaExtra, 505); // samples per 256-byte block
+    QTest::newRow("20 MiB of IMA ADPCM, 80 MiB decoded, sparse")
+        << FileKind::Bytes << waveHeaders(0x11, 1, 4, 256, 20u << 20, imaExtra) << (qint64(20) << 20) << tooLarge;
 }
 
-// Every such failure raises the device error with SDL's text, and leaves no device open even
-// when one was open (playing) before; the player plays again afterwards.
+// Every such failure raises the device error with its text, stops the sound before and leaves
+// the player not open; the player plays again afterwards. Nothing is read whole.
 void TestSoundPlayer::unopenableSoundRaisesDeviceError()
 {
-    QFETCH(bool, exists);
+    QFETCH(FileKind, kind);
     QFETCH(QByteArray, content);
+    QFETCH(qint64, holeBytes);
     QFETCH(QString, expectedText);
     const ScopedEnvironment silentOutput({"SDL_AUDIODRIVER=dummy"});
-    const QString name = exists ? writeFile(m_dir.filePath("maru1.wav"), content)
-                                : m_dir.filePath("missing/maru1.wav");
+    QTemporaryDir folder;
+    const QString name = folder.filePath(holeBytes < 0 ? "missing/maru1.wav" : "maru1.wav");
+    switch (kind) {
+    case FileKind::Bytes:
+        if (holeBytes >= 0) {
+            writeFile(name, content);
+            QVERIFY(QFile::resize(name, content.size() + holeBytes));
+        }
+        break;
+    case FileKind::Directory:
+        QVERIFY(QDir().mkdir(name));
+        break;
+    case FileKind::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+        break;
+    case FileKind::LinkToDevZero:
+        QVERIFY(QFile::link("/dev/zero", name));
+        break;
+    }
     const QString goodSound = chime(0.4);
 
     SoundPlayer player;
     player.play(goodSound);
-    QVERIFY2(player.isOpen(), qPrintable(player.lastError()));
+    QVERIFY(player.isOpen());
 
+    const qint64 peakBefore = peakResidentMiB();
     try {
+        const Watchdog watchdog(kWatchdog, "play() of a file that cannot be played");
         player.play(name);
         QFAIL("no EMCIDeviceError");
     } catch (const EMCIDeviceError &error) {
-        QCOMPARE(QString::fromStdString(error.message()), expectedText);
-        QCOMPARE(player.lastError(), expectedText);
+        QCOMPARE(QString::fromStdString(error.message()), expectedText.arg(name));
+        QCOMPARE(player.lastError(), expectedText.arg(name));
     }
+    QCOMPARE_LT(peakResidentMiB() - peakBefore, 32);
     QVERIFY(!player.isOpen());
     QCOMPARE(player.fileName(), name);
 
@@ -378,104 +298,61 @@ void TestSoundPlayer::brokenAudioOutputIsOnlyRecorded_data()
 {
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<QString>("expectedText");
-    QTest::addColumn<bool>("prepared");
 
-    const struct {
-        const char *name;
-        QStringList environment;
-        QString expectedText;
-    } outputs[] = {
-        {"unknown audio driver", {"SDL_AUDIODRIVER=no-such-driver"}, "Audio target 'no-such-driver' not available"},
-        {"no sound server",
-         {"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + m_dir.filePath("no-server")},
-         "Could not setup connection to PulseAudio"},
-        {"device cannot open",
-         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + m_dir.filePath("no-dir/out.raw")},
-         "Couldn't open " + m_dir.filePath("no-dir/out.raw")},
-    };
-    // Prepared: the output was started, and failed, in the background before the sound.
-    for (const auto &output : outputs) {
-        for (const bool prepared : {false, true}) {
-            QTest::addRow("%s%s", output.name, prepared ? ", prepared" : "")
-                << output.environment << output.expectedText << prepared;
-        }
-    }
+    QTest::newRow("unknown audio driver")
+        << QStringList{"SDL_AUDIODRIVER=no-such-driver"} << "Audio target 'no-such-driver' not available";
+    QTest::newRow("no sound server")
+        << QStringList{"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + m_dir.filePath("no-server")}
+        << "Could not setup connection to PulseAudio";
+    QTest::newRow("device cannot open")
+        << QStringList{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + m_dir.filePath("no-dir/out.raw")}
+        << "Couldn't open " + m_dir.filePath("no-dir/out.raw");
 }
 
+// The output fails on the sound thread, after play() has returned: the failure is recorded and
+// printed as a warning that names the file, and the sound stays open (and silent).
 void TestSoundPlayer::brokenAudioOutputIsOnlyRecorded()
 {
     QFETCH(QStringList, environment);
     QFETCH(QString, expectedText);
-    QFETCH(bool, prepared);
     const ScopedEnvironment brokenOutput(environment);
     const QString sound = chime(0.4);
+    const SoundWarnings warnings;
 
     SoundPlayer player;
-    if (prepared)
-        player.prepare();
     QVERIFY_THROWS_NO_EXCEPTION(player.play(sound));
-    QCOMPARE(player.lastError(), expectedText);
-    QVERIFY(!player.isOpen());
+    QVERIFY(player.isOpen());
     QCOMPARE(player.fileName(), sound);
+    QTRY_COMPARE(player.lastError(), expectedText);
+    QTRY_COMPARE(warnings.seen().size(), 1);
+    QVERIFY2(warnings.seen().first().contains(sound) && warnings.seen().first().contains(expectedText),
+             qPrintable(warnings.seen().first()));
 }
 
-// Preparing loads SDL and starts its output in the background; it opens no device, shows no
-// error and leaves the file name alone, and a sound that cannot be opened still raises.
-void TestSoundPlayer::preparingChangesNothingVisible()
-{
-    const ScopedEnvironment silentOutput({"SDL_AUDIODRIVER=dummy"});
-    SoundPlayer player;
-    player.prepare();
-    player.prepare();
-    QTest::qWait(200);
-    QVERIFY(!player.isOpen());
-    QCOMPARE(player.lastError(), QString());
-    QCOMPARE(player.fileName(), QString());
-
-    QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, player.play(m_dir.filePath("missing/maru1.wav")));
-    QVERIFY(!player.isOpen());
-    player.play(chime(0.2));
-    QVERIFY2(player.isOpen(), qPrintable(player.lastError()));
-}
-
-void TestSoundPlayer::audioEndsWithThePlayer_data()
-{
-    QTest::addColumn<bool>("played");
-    QTest::addColumn<bool>("prepared");
-    QTest::newRow("prepared, no sound (the window closed mid-drill)") << false << true;
-    QTest::newRow("a sound, then prepared (a drill ended before the first start)") << true << true;
-    QTest::newRow("a sound, not prepared") << true << false;
-}
-
-// However audio was started, it ends with the player: the next player starts it afresh, with
-// the output its environment names.
+// Audio ends with the player: the next player starts it afresh, with the output its environment
+// names (had audio stayed up, the next player would play on the silent dummy output).
 void TestSoundPlayer::audioEndsWithThePlayer()
 {
-    QFETCH(bool, played);
-    QFETCH(bool, prepared);
     {
         const ScopedEnvironment silentOutput({"SDL_AUDIODRIVER=dummy"});
         SoundPlayer player;
-        if (played) {
-            player.play(chime(0.2));
-            QVERIFY2(player.isOpen(), qPrintable(player.lastError()));
-        }
-        if (prepared)
-            player.prepare();
+        player.play(chime(0.2));
+        QTest::qWait(100); // the sound thread has started audio
     }
     const ScopedEnvironment noOutput({"SDL_AUDIODRIVER=no-such-driver"});
     SoundPlayer next;
     next.play(chime(0.2));
-    QCOMPARE(next.lastError(), QStringLiteral("Audio target 'no-such-driver' not available"));
-    QVERIFY(!next.isOpen());
+    QTRY_COMPARE(next.lastError(), QStringLiteral("Audio target 'no-such-driver' not available"));
 }
 
 // SDL would put its own handlers on SIGINT and SIGTERM (turning them into events that nobody
 // reads, so Ctrl+C or a logout would no longer end the program). QtTest has handlers of its own
-// there, which SDL leaves alone, so the defaults are put back for the test.
+// there, which SDL leaves alone, so the defaults are put back for the test. The disk output
+// creates its file when the device opens: by then SDL's audio is up.
 void TestSoundPlayer::signalsAreLeftToTheProgram()
 {
-    const ScopedEnvironment silentOutput({"SDL_AUDIODRIVER=dummy"});
+    const QString output = m_dir.filePath("signals-out.raw");
+    const ScopedEnvironment diskOutput({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output});
     struct sigaction savedTerm {}, savedInt {}, term {}, interrupt {};
     sigaction(SIGTERM, nullptr, &savedTerm);
     sigaction(SIGINT, nullptr, &savedInt);
@@ -483,8 +360,8 @@ void TestSoundPlayer::signalsAreLeftToTheProgram()
     std::signal(SIGINT, SIG_DFL);
     {
         SoundPlayer player;
-        player.prepare();
-        player.play(chime(0.2));
+        player.play(chime(0.5));
+        QTRY_VERIFY(QFile::exists(output));
         sigaction(SIGTERM, nullptr, &term);
         sigaction(SIGINT, nullptr, &interrupt);
     }
@@ -494,35 +371,43 @@ void TestSoundPlayer::signalsAreLeftToTheProgram()
     QVERIFY(interrupt.sa_handler == SIG_DFL);
 }
 
-void TestSoundPlayer::serverHearsTheWholeSoundAndPlayReturnsAtOnce_data()
+void TestSoundPlayer::serverHearsTheWholeSound()
 {
-    QTest::addColumn<bool>("prepared");
-    QTest::newRow("started by the sound") << false;
-    QTest::newRow("prepared just before") << true; // the sound waits for the background start
-}
-
-void TestSoundPlayer::serverHearsTheWholeSoundAndPlayReturnsAtOnce()
-{
-    QFETCH(bool, prepared);
-    START_PULSE_SERVER(pulse);
+    USE_PULSE_SERVER(m_pulse, pulse);
     const QString sound = chime(1.0);
     QVERIFY(pulse.startRecording());
 
     SoundPlayer player;
-    if (prepared)
-        player.prepare();
-    QElapsedTimer timer;
-    timer.start();
     player.play(sound);
-    QVERIFY2(timer.elapsed() < 500, "play() waited for the sound");
     QCOMPARE(player.lastError(), QString());
 
     QTest::qWait(1600);
-    QVERIFY(player.isOpen()); // the device stays open after the sound has ended
+    QVERIFY(player.isOpen()); // the player stays open after the sound has ended
     const Sounding heard = measure(pulse.stopRecording());
     QVERIFY2(heard.peak > 0.4, qPrintable(QString::number(heard.peak)));
     QVERIFY2(heard.rms > 0.3 && heard.rms < 0.4, qPrintable(QString::number(heard.rms)));
     QVERIFY2(heard.seconds > 0.95 && heard.seconds < 1.1, qPrintable(QString::number(heard.seconds)));
+    QCOMPARE(player.lastError(), QString());
+}
+
+// Once the sound has played out, the server's stream ends (a stream left running would keep the
+// sound card busy and, on ALSA's null device, a core); the next sound opens the output again.
+void TestSoundPlayer::outputGoesIdleAfterTheSound()
+{
+    USE_PULSE_SERVER(m_pulse, pulse);
+    const QString sound = chime(0.5);
+    SoundPlayer player;
+    player.play(sound);
+    QTRY_VERIFY_WITH_TIMEOUT(streamRunning(pulse), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!streamRunning(pulse), 10000);
+    QVERIFY(player.isOpen());
+
+    QVERIFY(pulse.startRecording());
+    player.play(sound);
+    QTest::qWait(900);
+    const Sounding heard = measure(pulse.stopRecording());
+    QVERIFY2(heard.seconds > 0.45 && heard.seconds < 0.6, qPrintable(QString::number(heard.seconds)));
+    QCOMPARE(player.lastError(), QString());
 }
 
 void TestSoundPlayer::secondPlayStopsTheFirstAndStartsAnew_data()
@@ -538,7 +423,7 @@ void TestSoundPlayer::secondPlayStopsTheFirstAndStartsAnew_data()
 void TestSoundPlayer::secondPlayStopsTheFirstAndStartsAnew()
 {
     QFETCH(int, secondRate);
-    START_PULSE_SERVER(pulse);
+    USE_PULSE_SERVER(m_pulse, pulse);
     const QString longSound = chime(1.5, "long.wav");
     const QString shortSound = chime(0.4, "short.wav", secondRate);
     QVERIFY(pulse.startRecording());
@@ -548,33 +433,72 @@ void TestSoundPlayer::secondPlayStopsTheFirstAndStartsAnew()
     QTest::qWait(100);
     player.play(shortSound);
     QVERIFY(player.isOpen());
-    QCOMPARE(player.lastError(), QString());
 
     QTest::qWait(1600); // past the end of the long sound, had it gone on
     const Sounding heard = measure(pulse.stopRecording());
     // Reopening the device leaves a gap of up to about 0.2 s between the two.
     QVERIFY2(heard.seconds > 0.45 && heard.seconds < 1.2, qPrintable(QString::number(heard.seconds)));
     QVERIFY2(heard.peak < 0.55, "the two sounds were heard together");
+    QCOMPARE(player.lastError(), QString());
 }
 
 // The sound server loses the sink the open device plays to. The next sound of the same format
 // must not go to the lost device, which would take it without a word and play nothing.
 void TestSoundPlayer::lostOutputIsOpenedAnew()
 {
-    START_PULSE_SERVER(pulse);
-    const QString sound = chime(0.4);
+    USE_PULSE_SERVER(m_pulse, pulse);
+    const QString sound = chime(1.0);
 
     SoundPlayer player;
     player.play(sound);
-    QVERIFY2(player.isOpen(), qPrintable(player.lastError()));
-    QTest::qWait(600);
+    QTRY_VERIFY_WITH_TIMEOUT(streamRunning(pulse), 20000);
     QVERIFY(pulse.replaceSink());
     QVERIFY(pulse.startRecording());
     player.play(sound);
-    QCOMPARE(player.lastError(), QString());
-    QTest::qWait(800);
+    QTest::qWait(1400);
     const Sounding heard = measure(pulse.stopRecording());
-    QVERIFY2(heard.seconds > 0.35, qPrintable(QString::number(heard.seconds)));
+    QVERIFY2(heard.seconds > 0.9, qPrintable(QString::number(heard.seconds)));
+    QCOMPARE(player.lastError(), QString());
+}
+
+void TestSoundPlayer::stuckServerHoldsNothing_data()
+{
+    QTest::addColumn<bool>("chimeFirst"); // a chime plays when the server stops
+    QTest::addColumn<bool>("playWhileStuck");
+    QTest::newRow("stuck before the sound (the final Enter)") << false << true;
+    QTest::newRow("stuck during a chime, Enter again") << true << true;
+    QTest::newRow("stuck during a chime, then quit") << true << false;
+}
+
+// kill -STOP on the server: SDL's calls that open or close a device would wait until it runs
+// again. Neither play() nor the player's end (quitting the program) may wait with them.
+void TestSoundPlayer::stuckServerHoldsNothing()
+{
+    QFETCH(bool, chimeFirst);
+    QFETCH(bool, playWhileStuck);
+    USE_PULSE_SERVER(m_pulse, pulse);
+    const QString sound = chime(2.0);
+    const SoundWarnings warnings;
+
+    auto player = std::make_unique<SoundPlayer>();
+    if (chimeFirst) {
+        player->play(sound);
+        // The sound thread of an earlier row may still be closing its device; the output waits.
+        QTRY_VERIFY_WITH_TIMEOUT(streamRunning(pulse), 20000);
+    }
+    pulse.freeze();
+    const auto resume = qScopeGuard([&] { pulse.resume(); });
+    if (playWhileStuck) {
+        const Watchdog watchdog(kWatchdog, "play() with the sound server stopped");
+        player->play(sound);
+        QVERIFY(player->isOpen());
+    }
+    QTest::qWait(300); // the sound thread is inside SDL by now, waiting for the server
+    {
+        const Watchdog watchdog(kWatchdog, "the player's end with the sound server stopped");
+        player.reset();
+    }
+    QVERIFY2(warnings.seen().join('\n').contains("does not close"), qPrintable(warnings.seen().join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestSoundPlayer)

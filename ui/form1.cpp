@@ -304,7 +304,6 @@ void TForm1::FormCreate()
 
 void TForm1::Button1Click()
 {
-    MediaPlayer1->prepare(); // the reward sound is a drill away: have SDL ready by then
     const auto announce = qScopeGuard([this] { emit drillStarted(); });
     StartDrill(m_state, m_random, *this, RadioGroup1->itemIndex(), RadioGroup2->itemIndex());
 }
