@@ -7,6 +7,7 @@
 #include "drill/drill_commands.h"
 #include "media/bmp_reader.h"
 #include "media/sound_player.h"
+#include "ui/drill_accessibility.h"
 #include "ui/error_box.h"
 #include "ui/help_viewer.h"
 #include "ui/radio_group.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -106,6 +108,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), m_helpViewer(new HelpViewer(t
     setFont(windowFont(scaling));
     buildControls(scaling);
     setTabOrder();
+    m_accessibility = std::make_unique<DrillAccessibility>(*this);
     FormCreate();
 }
 
@@ -254,6 +257,7 @@ void TForm1::FormCreate()
 void TForm1::Button1Click()
 {
     MediaPlayer1->prepare(); // the reward sound is a drill away: have SDL ready by then
+    const auto nameCells = qScopeGuard([this] { m_accessibility->drillStarted(); });
     StartDrill(m_state, m_random, *this, RadioGroup1->itemIndex(), RadioGroup2->itemIndex());
 }
 
@@ -280,8 +284,18 @@ void TForm1::setBoxColour(int number, drill::Colour colour)
     box->setPalette(palette);
 }
 
-void TForm1::SetStatusText(const std::string &text) { setBoxText(StatusBox, text); }
-void TForm1::SetScoreText(const std::string &text) { setBoxText(ScoreBox, text); }
+void TForm1::SetStatusText(const std::string &text)
+{
+    setBoxText(StatusBox, text);
+    m_accessibility->statusWritten(text);
+}
+
+void TForm1::SetScoreText(const std::string &text)
+{
+    setBoxText(ScoreBox, text);
+    m_accessibility->scoreWritten(text);
+}
+
 void TForm1::SetCornerText(const std::string &text) { setBoxText(CornerBox, text); }
 void TForm1::SetColumnHeaderText(int c, const std::string &text) { setBoxText(columnHeaderBox(c), text); }
 void TForm1::SetRowHeaderText(int r, const std::string &text) { setBoxText(rowHeaderBox(r), text); }
@@ -301,6 +315,7 @@ void TForm1::FocusCell(int k)
 void TForm1::ShowPicture(const std::string &fileName)
 {
     setPicture(media::loadPicture(QString::fromStdString(fileName)));
+    m_accessibility->pictureShown(fileName);
 }
 
 void TForm1::PlaySound(const std::string &fileName) { MediaPlayer1->play(QString::fromStdString(fileName)); }

@@ -14,12 +14,14 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class DrillAccessibility;
 class HelpViewer;
 class RadioGroup;
 class ScreenScaling;
@@ -46,6 +48,7 @@ public:
     QLineEdit *edit(int number) const { return m_edits[std::size_t(number)]; }
     const drill::DrillState &state() const { return m_state; }
     HelpViewer *helpViewer() const { return m_helpViewer; }
+    const DrillAccessibility &accessibility() const { return *m_accessibility; }
 
     // DrillView
     void SetStatusText(const std::string &text) override;
@@ -95,4 +98,5 @@ private:
     media::SoundPlayer *MediaPlayer1 = nullptr;
     QPushButton *Button3 = nullptr;
     HelpViewer *m_helpViewer = nullptr;
+    std::unique_ptr<DrillAccessibility> m_accessibility;
 };
