@@ -67,7 +67,13 @@ QAccessibleInterface *drillWindowFactory(const QString &, QObject *object)
 
 DrillAccessibility::DrillAccessibility(TForm1 &form) : m_form(form), m_announcer(new Announcer(&form))
 {
+    // Installed after the application's own factories, so it is asked first.
     QAccessible::installFactory(drillWindowFactory);
+    // Qt may have made accessibles for the boxes while the window was built, before they were
+    // read-only; none is in use yet (a reader connects once the event loop runs): make them anew.
+    for (QLineEdit *box : m_form.findChildren<QLineEdit *>())
+        if (box->isReadOnly())
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(box)));
     for (int i = 1; i <= drill::HeaderCount; ++i) {
         m_form.edit(TForm1::rowHeaderBox(i))->setAccessibleName(LeftNumber.arg(i));
         m_form.edit(TForm1::columnHeaderBox(i))->setAccessibleName(TopNumber.arg(i));
