@@ -20,7 +20,7 @@ packages=(
 )
 test_packages=(
   xvfb xauth xdotool      # headless X server for the GUI tests and screenshots
-  dbus at-spi2-core python3-pyatspi  # a private session and accessibility bus, read as a screen reader does
+  dbus at-spi2-core python3-pyatspi orca  # a private session and accessibility bus, a screen reader
   pulseaudio pulseaudio-utils  # private sound server for the sound tests
   clang-14 libclang-rt-14-dev  # sanitizers and libFuzzer
   desktop-file-utils appstream dpkg-dev file  # checking the installed tree and the .deb

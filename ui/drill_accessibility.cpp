@@ -49,6 +49,19 @@ bool isVerdict(const std::string &text)
     return text == drill::RightText || text == drill::WrongText || text == drill::AlreadyAnsweredText;
 }
 
+// Qt raises a change event even when the text stays the same, and a reader acts on each.
+void setNameIfNew(QWidget *widget, const QString &name)
+{
+    if (widget->accessibleName() != name)
+        widget->setAccessibleName(name);
+}
+
+void setDescriptionIfNew(QWidget *widget, const QString &description)
+{
+    if (widget->accessibleDescription() != description)
+        widget->setAccessibleDescription(description);
+}
+
 int rowOfCell(int k) { return (k - 1) / drill::HeaderCount + 1; }
 int columnOfCell(int k) { return (k - 1) % drill::HeaderCount + 1; }
 
@@ -104,14 +117,14 @@ void DrillAccessibility::nameCells()
     QString operation = OperationBox;
     if (!sign.isEmpty())
         operation += u' ' + m_form.findChild<RadioGroup *>(QStringLiteral("RadioGroup1"))->item(state.DrillMode / 10)->text();
-    m_form.edit(TForm1::CornerBox)->setAccessibleName(operation);
+    setNameIfNew(m_form.edit(TForm1::CornerBox), operation);
 
     for (int k = 1; k <= drill::CellCount; ++k) {
         const int r = rowOfCell(k), c = columnOfCell(k);
         const QString problem = sign.isEmpty()
             ? NotStarted
             : QStringLiteral("%1 %2 %3").arg(state.RowNums[r]).arg(sign).arg(state.ColNums[c]);
-        cell(k)->setAccessibleName(problem + u'、' + Place.arg(r).arg(c));
+        setNameIfNew(cell(k), problem + u'、' + Place.arg(r).arg(c));
         describeCell(k);
     }
 }
@@ -119,7 +132,7 @@ void DrillAccessibility::nameCells()
 void DrillAccessibility::describeCell(int k)
 {
     // Before the first start the cells hold no problem, so how they were answered means nothing.
-    cell(k)->setAccessibleDescription(m_started ? describeCellState(m_form.state().CellState[k]) : QString());
+    setDescriptionIfNew(cell(k), m_started ? describeCellState(m_form.state().CellState[k]) : QString());
 }
 
 void DrillAccessibility::statusWritten(const std::string &text)
@@ -145,5 +158,5 @@ void DrillAccessibility::pictureShown(const std::string &fileName)
         shows = StartPictureShows;
     else if (fileName == RewardPicture)
         shows = RewardPictureShows;
-    m_form.findChild<QLabel *>(QStringLiteral("Image1"))->setAccessibleDescription(shows);
+    setDescriptionIfNew(m_form.findChild<QLabel *>(QStringLiteral("Image1")), shows);
 }
