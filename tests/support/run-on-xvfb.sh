@@ -11,12 +11,14 @@
 set -euo pipefail
 
 work=$(mktemp -d)
-xvfb_pid=
+xvfb_pid= session_pid=
 cleanup() {
+  [ -n "$session_pid" ] && kill "$session_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT HUP # a watchdog's signal ends the script through its cleanup
 
 exec {display_fd}>"$work/display"
 Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -34,6 +36,12 @@ unset WAYLAND_DISPLAY
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 # On a desktop the session starts the accessibility bus; here asking for its address starts it.
+# In the background, so that a signal reaches the cleanup at once (the X clients end with Xvfb).
 dbus-run-session -- bash -c '
   dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
-  exec "$@"' run-on-xvfb "$@"
+  exec "$@"' run-on-xvfb "$@" &
+session_pid=$!
+status=0
+wait "$session_pid" || status=$?
+session_pid=
+exit "$status"
