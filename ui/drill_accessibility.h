@@ -27,8 +27,6 @@ public:
     // The picture box now shows this picture file.
     void pictureShown(const std::string &fileName);
 
-    const Announcer &announcer() const { return *m_announcer; }
-
 private:
     QLineEdit *cell(int k) const;
     void nameCells();

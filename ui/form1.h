@@ -48,7 +48,6 @@ public:
     QLineEdit *edit(int number) const { return m_edits[std::size_t(number)]; }
     const drill::DrillState &state() const { return m_state; }
     HelpViewer *helpViewer() const { return m_helpViewer; }
-    const DrillAccessibility &accessibility() const { return *m_accessibility; }
 
     // DrillView
     void SetStatusText(const std::string &text) override;
