@@ -54,14 +54,21 @@ std::int32_t apply(Operation operation, std::int32_t left, std::int32_t top)
     return 0;
 }
 
-ProblemTexts textsOf(Operation operation)
+std::string signOf(Operation operation)
 {
     switch (operation) {
-    case Operation::Add: return {"＋", "左＋上"};
-    case Operation::Subtract: return {"－", "左－上"};
-    case Operation::Multiply: return {"", "左×上"};
+    case Operation::Add: return "＋";
+    case Operation::Subtract: return "－";
+    case Operation::Multiply: return "×";
     }
     return {};
+}
+
+ProblemTexts textsOf(Operation operation)
+{
+    // The corner shows no sign for the times table; the hint always does.
+    const std::string sign = signOf(operation);
+    return {operation == Operation::Multiply ? std::string() : sign, "左" + sign + "上"};
 }
 
 } // namespace
@@ -109,6 +116,12 @@ std::optional<ProblemTexts> DrawProblem(DrillState &state, RandomSource &source,
                 apply(mode->operation, state.RowNums[r], state.ColNums[c]);
 
     return textsOf(mode->operation);
+}
+
+std::string OperationSign(std::int32_t drillMode)
+{
+    const Mode *mode = findMode(drillMode);
+    return mode ? signOf(mode->operation) : std::string();
 }
 
 } // namespace drill

@@ -31,4 +31,8 @@ void PlaceInFreeSlots(RandomSource &source, IntArray<HeaderCount> &slots,
 std::optional<ProblemTexts> DrawProblem(DrillState &state, RandomSource &source,
                                         int operationIndex, int levelIndex);
 
+// The sign of the mode's operation as the problems read: "＋", "－" or "×" (the corner cell leaves
+// the times table's sign out). Empty for a mode code that is not a known one.
+std::string OperationSign(std::int32_t drillMode);
+
 } // namespace drill

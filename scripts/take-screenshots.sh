@@ -16,7 +16,7 @@ root=$PWD
 program=$root/${PELMORA_BUILD_DIR:-build}/ui/pelmora
 [ -x "$program" ] || { echo "$0: build the program first (./scripts/build.sh)" >&2; exit 1; }
 
-# One screenshot; run under run-under-xvfb.sh with the desktop's Xft.dpi set.
+# One screenshot; run under tests/support/run-on-xvfb.sh with the desktop's Xft.dpi set.
 shoot() {
   local dpi=$1 out=$2
   # Qt takes the whole part of the scale as its device pixel ratio and gives the window the
@@ -77,6 +77,6 @@ fi
 for percent in "${@:-100 125 150 200}"; do
   for p in $percent; do
     dpi=$((96 * p / 100))
-    tests/run-under-xvfb.sh --xft-dpi "$dpi" "$0" --shoot "$dpi" "$root/docs/scale-$p.png"
+    tests/support/run-on-xvfb.sh --xft-dpi "$dpi" "$0" --shoot "$dpi" "$root/docs/scale-$p.png"
   done
 done

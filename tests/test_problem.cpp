@@ -190,14 +190,15 @@ private slots:
         QTest::addColumn<int>("firstRow");
         QTest::addColumn<QString>("corner");
         QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("sign"); // as the problems are read out
         QTest::addColumn<int>("lowest");
         QTest::addColumn<int>("highest");
-        QTest::newRow("addition easy") << 0 << 0 << "＋" << "左＋上" << 0 << 18;
-        QTest::newRow("addition hard") << 1 << 10 << "＋" << "左＋上" << 10 << 28;
-        QTest::newRow("subtraction easy") << 10 << 10 << "－" << "左－上" << 1 << 19;
-        QTest::newRow("subtraction hard") << 11 << 20 << "－" << "左－上" << 0 << 29;
-        QTest::newRow("times table easy") << 20 << 0 << "" << "左×上" << 0 << 81;
-        QTest::newRow("times table hard") << 21 << 0 << "" << "左×上" << 0 << 81;
+        QTest::newRow("addition easy") << 0 << 0 << "＋" << "左＋上" << "＋" << 0 << 18;
+        QTest::newRow("addition hard") << 1 << 10 << "＋" << "左＋上" << "＋" << 10 << 28;
+        QTest::newRow("subtraction easy") << 10 << 10 << "－" << "左－上" << "－" << 1 << 19;
+        QTest::newRow("subtraction hard") << 11 << 20 << "－" << "左－上" << "－" << 0 << 29;
+        QTest::newRow("times table easy") << 20 << 0 << "" << "左×上" << "×" << 0 << 81;
+        QTest::newRow("times table hard") << 21 << 0 << "" << "左×上" << "×" << 0 << 81;
     }
     void modeTable()
     {
@@ -205,8 +206,10 @@ private slots:
         QFETCH(int, firstRow);
         QFETCH(QString, corner);
         QFETCH(QString, hint);
+        QFETCH(QString, sign);
         QFETCH(int, lowest);
         QFETCH(int, highest);
+        QCOMPARE(QString::fromStdString(OperationSign(mode)), sign);
         for (std::uint32_t seed : {0u, 1u, 12345u, 86399999u, 4000000000u}) {
             DrillState state = resetAfterDrill();
             RandomSource source{seed};
@@ -284,6 +287,7 @@ private slots:
         QCOMPARE(state.Score, 37);
         QCOMPARE(state.Answers[1], -1);
         QCOMPARE(source.seed, 777u); // nothing was drawn
+        QVERIFY(OperationSign(state.DrillMode).empty());
     }
 };
 

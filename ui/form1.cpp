@@ -8,6 +8,7 @@
 #include "drill/mode_names.h"
 #include "media/bmp_reader.h"
 #include "media/sound_player.h"
+#include "ui/drill_accessibility.h"
 #include "ui/error_box.h"
 #include "ui/help_viewer.h"
 #include "ui/radio_group.h"
@@ -21,8 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -128,6 +129,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), m_helpViewer(new HelpViewer(t
     setFont(windowFont(scaling));
     buildControls(scaling);
     setTabOrder();
+    m_accessibility = std::make_unique<DrillAccessibility>(*this);
     FormCreate();
 }
 
@@ -304,7 +306,12 @@ void TForm1::FormCreate()
 
 void TForm1::Button1Click()
 {
-    const auto announce = qScopeGuard([this] { emit drillStarted(); });
+    // Whatever the start got through (the start picture may fail), the cells are named anew and
+    // the record window hears of it.
+    const auto announce = qScopeGuard([this] {
+        m_accessibility->drillStarted();
+        emit drillStarted();
+    });
     StartDrill(m_state, m_random, *this, RadioGroup1->itemIndex(), RadioGroup2->itemIndex());
 }
 
@@ -339,8 +346,18 @@ void TForm1::setBoxColour(int number, drill::Colour colour)
     box->setPalette(palette);
 }
 
-void TForm1::SetStatusText(const std::string &text) { setBoxText(StatusBox, text); }
-void TForm1::SetScoreText(const std::string &text) { setBoxText(ScoreBox, text); }
+void TForm1::SetStatusText(const std::string &text)
+{
+    setBoxText(StatusBox, text);
+    m_accessibility->statusWritten(text);
+}
+
+void TForm1::SetScoreText(const std::string &text)
+{
+    setBoxText(ScoreBox, text);
+    m_accessibility->scoreWritten(text);
+}
+
 void TForm1::SetCornerText(const std::string &text) { setBoxText(CornerBox, text); }
 void TForm1::SetColumnHeaderText(int c, const std::string &text) { setBoxText(columnHeaderBox(c), text); }
 void TForm1::SetRowHeaderText(int r, const std::string &text) { setBoxText(rowHeaderBox(r), text); }
@@ -361,6 +378,7 @@ void TForm1::FocusCell(int k)
 void TForm1::ShowPicture(const std::string &fileName)
 {
     setPicture(media::loadPicture(QString::fromStdString(fileName)));
+    m_accessibility->pictureShown(fileName);
 }
 
 void TForm1::PlaySound(const std::string &fileName) { MediaPlayer1->play(QString::fromStdString(fileName)); }

@@ -14,12 +14,14 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class DrillAccessibility;
 class HelpViewer;
 class RadioGroup;
 class ScreenScaling;
@@ -106,4 +108,5 @@ private:
     media::SoundPlayer *MediaPlayer1 = nullptr;
     QPushButton *Button3 = nullptr;
     HelpViewer *m_helpViewer = nullptr;
+    std::unique_ptr<DrillAccessibility> m_accessibility;
 };

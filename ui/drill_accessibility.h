@@ -1,0 +1,38 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// What a screen reader finds in the drill window and hears of a drill. Each answer cell is named
+// after its problem and place ("8 ＋ 4、3 ぎょう 7 れつ") and described by how it was answered;
+// the headers, the corner, the choices, the lines and the picture say what they are; every
+// verdict and the end of a drill are announced. None of it changes what the window shows.
+
+#include <string>
+
+class Announcer;
+class QLineEdit;
+class TForm1;
+
+class DrillAccessibility {
+public:
+    explicit DrillAccessibility(TForm1 &form);
+
+    // After every start, also one that a picture error cut short: the cells take the new problem.
+    void drillStarted();
+    // The status line's new text: a verdict describes the judged cell anew and is announced.
+    void statusWritten(const std::string &text);
+    // The score line's new text: a score ends a drill and is announced after the status.
+    void scoreWritten(const std::string &text);
+    // The picture box now shows this picture file.
+    void pictureShown(const std::string &fileName);
+
+private:
+    QLineEdit *cell(int k) const;
+    void nameCells();
+    void describeCell(int k);
+
+    TForm1 &m_form;
+    Announcer *m_announcer; // a child of the window
+    bool m_started = false;
+};
