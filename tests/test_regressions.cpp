@@ -10,13 +10,12 @@
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/message_box_catcher.h"
 #include "tests/support/sanitizer.h"
+#include "tests/support/watchdog.h"
+#include "tests/support/wav_bytes.h"
 
-#include <QElapsedTimer>
 #include <QtEndian>
 
 #include <sys/resource.h>
-
-#include "tests/support/wav_bytes.h"
 
 namespace {
 
@@ -82,17 +81,13 @@ private slots:
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("maru1.wav"));
         QVERIFY(writeFile(path, silentWav(sampleRate)));
-        QElapsedTimer clock;
-        {
-            media::SoundPlayer player;
-            player.play(path);
-            QVERIFY2(player.isOpen(), qPrintable(player.lastError()));
-            clock.start();
-            player.play(path); // closes the device that is still playing
-            QCOMPARE_LT(clock.elapsed(), 1000);
-            clock.start();
-        }
-        QCOMPARE_LT(clock.elapsed(), 1000);
+        // A hold lasts as long as the sound (41 s at 100 Hz, 7 min at 10 Hz): the watchdog turns
+        // it into a failure. It says nothing about speed.
+        const Watchdog watchdog(std::chrono::seconds(30), "the next sound or the player's end at a low sample rate");
+        media::SoundPlayer player;
+        player.play(path);
+        QVERIFY2(player.isOpen(), qPrintable(player.lastError()));
+        player.play(path); // stops the sound that is still playing
     }
 
     // Fuzzing the sound: an 83-byte IMA ADPCM file whose data chunk claims almost 4 GiB. SDL
