@@ -4,6 +4,7 @@
 
 // Pelmora: a ten-by-ten arithmetic drill for children.
 
+#include "ui/display_check.h"
 #include "ui/error_box.h"
 #include "ui/form1.h"
 
@@ -12,6 +13,8 @@
 
 int main(int argc, char *argv[])
 {
+    if (const int status = reportMissingDisplay())
+        return status;
     QApplication application(argc, argv);
     QApplication::setApplicationName(ApplicationTitle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelmora/icon.bmp")));

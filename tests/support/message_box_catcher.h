@@ -3,11 +3,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// Answers the next modal message box that opens: records what it showed, then presses its button.
+// Answers the next error box that opens: records what it showed, then presses its button.
+
+#include "ui/error_box.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 
 struct MessageBoxSeen {
@@ -17,6 +22,10 @@ struct MessageBoxSeen {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     bool modal = false;
+    QRect frame;     // the box, and its OK button, on the screen
+    QRect okButton;
+    QRect available; // the screen's room for windows
+    bool scrolls = false;
 };
 
 class MessageBoxCatcher {
@@ -25,7 +34,7 @@ public:
     {
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            auto *box = qobject_cast<ErrorBox *>(QApplication::activeModalWidget());
             if (!box)
                 return;
             m_seen.shown = true;
@@ -35,6 +44,11 @@ public:
             m_seen.modal = box->isModal();
             for (QAbstractButton *button : box->buttons())
                 m_seen.buttons << button->text();
+            m_seen.frame = box->frameGeometry();
+            QAbstractButton *ok = box->buttons().first();
+            m_seen.okButton = ok->isVisible() ? QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()) : QRect();
+            m_seen.available = box->screen()->availableGeometry();
+            m_seen.scrolls = box->textView()->verticalScrollBar()->isVisible();
             m_timer.stop();
             box->buttons().first()->click();
         });
