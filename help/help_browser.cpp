@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QScrollBar>
 
 namespace {
@@ -19,6 +20,14 @@ QString unreadablePage(const QString &path)
     if (!QFileInfo::exists(path))
         return QStringLiteral("<h2>ﾍﾙﾌﾟ</h2><p>ヘルプファイル %1 がみつかりません。</p>").arg(name);
     return QStringLiteral("<h2>ﾍﾙﾌﾟ</h2><p>ヘルプファイル %1 をひらけません。</p>").arg(name);
+}
+
+// What stands for a picture that is not shown: one transparent pixel.
+QImage missingPicture()
+{
+    QImage picture(1, 1, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    return picture;
 }
 
 qint64 limitOf(int type) { return type == QTextDocument::HtmlResource ? HelpBrowser::PageLimit : HelpBrowser::ResourceLimit; }
@@ -65,12 +74,15 @@ QString HelpBrowser::pathInHelpFolder(const QUrl &url) const
 
 QVariant HelpBrowser::loadResource(int type, const QUrl &name)
 {
+    // Everything gets an answer, a refusal too: given none, Qt would open the file by its name
+    // itself, read it whole, and for a FIFO wait for ever.
     const QString path = pathInHelpFolder(name);
-    if (path.isEmpty())
-        return {};
-    if (std::optional<QByteArray> bytes = readRegularFile(path, limitOf(type)))
-        return *bytes;
-    return {};
+    const std::optional<QByteArray> bytes = path.isEmpty() ? std::nullopt : readRegularFile(path, limitOf(type));
+    if (type == QTextDocument::ImageResource) {
+        const QImage picture = bytes ? QImage::fromData(*bytes) : QImage();
+        return picture.isNull() ? missingPicture() : picture;
+    }
+    return bytes.value_or(QByteArray());
 }
 
 void HelpBrowser::followLink(const QUrl &link)

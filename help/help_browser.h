@@ -20,7 +20,8 @@ public:
     // Shows the page at path (absolute) from its start, or a page saying that it cannot be shown.
     void showContents(const QString &path);
 
-    // What the page may load: the bytes of a regular file in the help folder, else nothing.
+    // What the page may load: a regular file in the help folder; else an empty text or a blank
+    // picture.
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:

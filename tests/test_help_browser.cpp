@@ -93,6 +93,7 @@ private slots:
         QTest::addColumn<bool>("loaded");
         const int page = QTextDocument::HtmlResource, image = QTextDocument::ImageResource;
         QTest::newRow("picture beside the page") << image << "picture.png" << true;
+        QTest::newRow("not a picture") << image << "page2.html" << false;
         QTest::newRow("picture by its full path") << image << inFolder("picture.png") << true;
         QTest::newRow("page beside the page") << page << "page2.html" << true;
         QTest::newRow("page at the page limit") << page << "largest.html" << true;
@@ -117,7 +118,12 @@ private slots:
         QFETCH(bool, loaded);
         HelpBrowser browser;
         browser.showContents(inFolder("PELMORA.HLP"));
-        QCOMPARE(browser.loadResource(type, QUrl(name)).isValid(), loaded);
+        const QVariant resource = browser.loadResource(type, QUrl(name));
+        if (type == QTextDocument::ImageResource)
+            QCOMPARE(resource.value<QImage>().size(), loaded ? QSize(4, 4) : QSize(1, 1)); // else a blank
+        else
+            QCOMPARE(resource.toByteArray().isEmpty(), !loaded);
+        QVERIFY(resource.isValid()); // never nothing: Qt would read the file itself
     }
 
     // The page itself, given by the program: only a regular file of at most the page limit.
@@ -126,7 +132,7 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("shown");
         QTest::newRow("help file") << inFolder("PELMORA.HLP") << PageText;
-        QTest::newRow("page with hostile pictures and links") << inFolder("dev-zero.hlp") << "hostile resources";
+        QTest::newRow("page with hostile pictures and links") << inFolder("dev-zero.hlp") << "zero fifo link to zero";
         QTest::newRow("missing, bare name") << "PELMORA.HLP" << "ヘルプファイル PELMORA.HLP がみつかりません。";
         QTest::newRow("missing, full path") << inFolder("NONE.HLP") << "ヘルプファイル NONE.HLP がみつかりません。";
         QTest::newRow("FIFO") << inFolder("fifo") << "ヘルプファイル fifo をひらけません。";
@@ -141,6 +147,14 @@ private slots:
         HelpBrowser browser;
         browser.showContents(path);
         QVERIFY2(browser.toPlainText().contains(shown), qPrintable(browser.toPlainText().left(200)));
+        // Shown and drawn, its pictures loaded, from the help folder as the current folder, where
+        // a picture's bare name, opened by Qt itself, would find the FIFO.
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(folder);
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        QVERIFY(!browser.grab().isNull());
+        QDir::setCurrent(previous);
     }
 
     // Links that lead nowhere allowed: nothing is read, opened or handed on; the page stays.
