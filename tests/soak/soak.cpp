@@ -15,6 +15,7 @@
 // in use is judged instead, and LeakSanitizer looks for leaks at exit.
 
 #include "tests/support/shown_answer.h"
+#include "ui/error_box.h"
 #include "ui/form1.h"
 
 #include <QAbstractButton>
@@ -23,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -115,7 +115,7 @@ public:
     {
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            auto *box = qobject_cast<ErrorBox *>(QApplication::activeModalWidget());
             if (!box)
                 return;
             m_texts << box->text();
