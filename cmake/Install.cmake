@@ -16,6 +16,8 @@ include(GNUInstallDirs)
 set(PELMORA_DATA_DESTINATION ${CMAKE_INSTALL_DATADIR}/pelmora)
 
 install(TARGETS pelmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The help window's program; pelmora looks for it at ../libexec/pelmora/ from its own folder.
+install(TARGETS pelmora-help RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/pelmora)
 
 install(FILES
   ${PROJECT_SOURCE_DIR}/assets/mascot.bmp

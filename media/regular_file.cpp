@@ -63,4 +63,16 @@ QByteArray RegularFile::readAt(qint64 offset, qint64 count, bool *failed) const
     return bytes;
 }
 
+std::optional<QByteArray> readRegularFile(const QString &fileName, qint64 maxBytes)
+{
+    const std::optional<RegularFile> file = RegularFile::open(fileName);
+    if (!file || file->size() > maxBytes)
+        return std::nullopt;
+    bool failed = false;
+    QByteArray bytes = file->readAt(0, file->size(), &failed);
+    if (failed)
+        return std::nullopt;
+    return bytes;
+}
+
 } // namespace media

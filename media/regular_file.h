@@ -37,4 +37,8 @@ private:
     qint64 m_size;
 };
 
+// The whole file, or nothing when it cannot be opened, is not a regular file, is larger than
+// maxBytes or cannot be read.
+std::optional<QByteArray> readRegularFile(const QString &fileName, qint64 maxBytes);
+
 } // namespace media

@@ -24,7 +24,7 @@ test_packages=(
   xvfb xauth xdotool      # headless X server for the GUI tests and screenshots
   x11-utils               # xprop: the desktop's scale (Xft.dpi) for the window tests
   imagemagick xclip       # screenshots of the window (scripts/take-screenshots.sh)
-  dbus at-spi2-core python3-pyatspi orca  # a private session and accessibility bus, a screen reader
+  dbus at-spi2-core python3-pyatspi  # a private session and accessibility bus
   pulseaudio pulseaudio-utils  # private sound server for the sound tests
   clang-14 libclang-rt-14-dev  # sanitizers and libFuzzer
   desktop-file-utils appstream lintian file  # checking the installed tree and the .deb

@@ -16,11 +16,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextBrowser>
 #include <QtTest>
 
 namespace {
@@ -406,52 +406,9 @@ private slots:
         QCOMPARE(form->edit(122)->text(), QString("before"));
     }
 
-    void helpShowsTheFile()
-    {
-        QTemporaryDir dir;
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        QFile help("PELMORA.HLP");
-        QVERIFY(help.open(QIODevice::WriteOnly));
-        help.write("<html><body><h1>たし算のれんしゅう</h1></body></html>");
-        help.close();
-        QTest::mouseClick(control("Button3"), Qt::LeftButton);
-        QTextBrowser *viewer = form->helpViewer()->window();
-        QVERIFY(viewer && viewer->isVisible());
-        QVERIFY(viewer->toPlainText().contains("たし算のれんしゅう"));
-        QVERIFY(viewer->isWindow());
-        QVERIFY(!viewer->isModal());
-        QTest::mouseClick(control("Button3"), Qt::LeftButton); // again: the same window
-        QCOMPARE(form->helpViewer()->window(), viewer);
-        QDir::setCurrent(previous);
-        QCOMPARE(form->edit(122)->text(), QString("じゅんびOK?"));
-        QVERIFY(form->isEnabled());
-    }
-
-    void helpWithoutTheFile()
-    {
-        QTemporaryDir dir;
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        MessageBoxCatcher catcher;
-        const drill::DrillState before = form->state();
-        QTest::mouseClick(control("Button3"), Qt::LeftButton);
-        QDir::setCurrent(previous);
-        QTextBrowser *viewer = form->helpViewer()->window();
-        QVERIFY(viewer && viewer->isVisible());
-        QVERIFY(viewer->toPlainText().contains("PELMORA.HLP"));
-        QVERIFY(!catcher.seen().shown);
-        QVERIFY(form->state() == before);
-        QCOMPARE(form->edit(122)->text(), QString("じゅんびOK?"));
-        QCOMPARE(form->edit(123)->text(), QString());
-    }
-
-    // Quit ends the event loop at once, with the help window open too, and closes help.
+    // Quit ends the event loop at once. (Help, in a process of its own: test_help_process.)
     void quitEndsTheProgram()
     {
-        QTemporaryDir dir;
-        QTest::mouseClick(control("Button3"), Qt::LeftButton);
-        QPointer<QTextBrowser> viewer = form->helpViewer()->window();
         QTimer::singleShot(0, control("Button2"), [this] { QTest::mouseClick(control("Button2"), Qt::LeftButton); });
         QTimer watchdog;
         watchdog.setSingleShot(true);
@@ -459,14 +416,12 @@ private slots:
         watchdog.start(5000);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!form->isVisible());
-        form.reset();
-        QVERIFY(viewer.isNull());
     }
 
     void f1ShowsNoHelp()
     {
         pressKey(Qt::Key_F1);
-        QVERIFY(!form->helpViewer()->window());
+        QCOMPARE(form->helpViewer()->process()->state(), QProcess::NotRunning);
         QCOMPARE(focused(), form->edit(22));
     }
 };

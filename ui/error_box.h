@@ -9,16 +9,38 @@
 
 #include "errors/platform_error.h"
 
+#include <QDialog>
+#include <QMessageBox>
 #include <QString>
 
 #include <exception>
 
-class QWidget;
+class QAbstractButton;
+class QPlainTextEdit;
 
 inline const QString ApplicationTitle = QStringLiteral("Pelmora");
 
 // The message as the box shows it: a full stop is added when the last character sorts after ".".
 QString errorBoxText(const QString &message);
+
+// The box: a message box that fits the screen however long the message is; a long text wraps and
+// scrolls inside it instead of growing the box beyond the screen.
+class ErrorBox : public QDialog {
+    Q_OBJECT
+public:
+    ErrorBox(QWidget *owner, const QString &text);
+
+    QString text() const;
+    QMessageBox::Icon icon() const { return QMessageBox::Critical; } // the stop icon it shows
+    QList<QAbstractButton *> buttons() const;
+    QPlainTextEdit *textView() const { return m_textView; }
+
+private:
+    void fitToScreen();
+
+    QPlainTextEdit *m_textView;
+    QAbstractButton *m_okButton;
+};
 
 // Shows the error box over the given window and waits until it is closed.
 void showErrorBox(QWidget *owner, const QString &message);

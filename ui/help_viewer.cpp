@@ -8,59 +8,71 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTextBrowser>
+#include <QProcess>
+#include <QUrl>
 
 namespace {
+
+const QString HelpProgramName = QStringLiteral("pelmora-help");
 
 QString findHelpFile(const QString &fileName)
 {
     if (QFileInfo(fileName).isAbsolute())
-        return QFileInfo(fileName).isFile() ? fileName : QString();
+        return fileName;
     for (const QString &directory : HelpViewer::searchDirectories()) {
         const QFileInfo candidate(QDir(directory), fileName);
         if (candidate.isFile() && candidate.isReadable())
             return candidate.absoluteFilePath();
     }
-    return {};
-}
-
-QString missingFilePage(const QString &fileName)
-{
-    return QStringLiteral("<h2>ﾍﾙﾌﾟ</h2><p>ヘルプファイル %1 がみつかりません。</p>").arg(fileName.toHtmlEscaped());
+    return fileName; // the help window says that it is missing
 }
 
 } // namespace
 
-HelpViewer::HelpViewer(QObject *parent) : QObject(parent) {}
+HelpViewer::HelpViewer(QObject *parent) : QObject(parent), m_program(defaultProgram()), m_process(new QProcess(this))
+{
+    // The help window's messages go where ours go; nothing piles up in an unread pipe.
+    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) // not the user's business, but the installer's
+            qWarning("pelmora: cannot start the help program %s", qPrintable(m_program));
+    });
+}
 
-HelpViewer::~HelpViewer() { delete m_window; }
+HelpViewer::~HelpViewer()
+{
+    // SIGKILL: the help window keeps nothing, and a stopped or stuck process ends by it too.
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(2000);
+    }
+}
 
 QStringList HelpViewer::searchDirectories()
 {
     return {QDir::currentPath(), installedDataFolder(), QCoreApplication::applicationDirPath()};
 }
 
+QString HelpViewer::defaultProgram()
+{
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    for (const QString &candidate : {HelpProgramName, QStringLiteral("../libexec/pelmora/") + HelpProgramName}) {
+        const QFileInfo program(programDir, candidate);
+        if (program.isFile() && program.isExecutable())
+            return program.absoluteFilePath();
+    }
+    return HelpProgramName; // from PATH, if anywhere
+}
+
 void HelpViewer::showContents(const QString &fileName)
 {
-    if (!m_window) {
-        m_window = new QTextBrowser;
-        m_window->setAttribute(Qt::WA_QuitOnClose, false); // only the drill window ends the program
-        m_window->setOpenExternalLinks(false);
-        m_window->resize(520, 600);
-    }
-    m_window->setWindowTitle(QStringLiteral("Pelmora ﾍﾙﾌﾟ"));
-
     const QString path = findHelpFile(fileName);
-    QFile file(path);
-    if (!path.isEmpty() && file.open(QIODevice::ReadOnly)) {
-        m_window->setSearchPaths({QFileInfo(path).absolutePath()});
-        m_window->setHtml(QString::fromUtf8(file.readAll()));
-    } else {
-        m_window->setHtml(missingFilePage(fileName));
+    if (m_process->state() == QProcess::NotRunning) {
+        m_process->start(m_program, {path});
+        return;
     }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    // A running help window takes the request on its input; one that is stuck never reads it,
+    // and the drill does not wait for it.
+    m_process->write(QUrl::toPercentEncoding(path) + '\n');
 }

@@ -3,16 +3,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The program's help viewer: shows a help file (HTML) at its contents in a window of its own,
-// apart from the drill window, which stays usable. It looks for a bare file name in the current
-// directory first, then in the program's data directory. A missing file is the viewer's affair:
-// it says so in its own window and the program is not told.
+// The help button's side of help: it asks the help program, pelmora-help, to show the help file
+// at its contents. The help window lives in that process, so whatever a help page does there,
+// the drill goes on. A bare file name is looked for in the current directory, then in the
+// installed data directory, then beside the program; a missing file is the help window's affair
+// and the program is not told. The help program ends with this object, and with the program.
 
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 
-#include <QTextBrowser>
+class QProcess;
 
 // The program's help page, asked for by bare name.
 inline const QString HelpFile = QStringLiteral("PELMORA.HLP");
@@ -21,16 +21,22 @@ class HelpViewer : public QObject {
     Q_OBJECT
 public:
     explicit HelpViewer(QObject *parent = nullptr);
-    ~HelpViewer() override; // closes the help window: the program no longer needs it
+    ~HelpViewer() override; // ends the help program: the program no longer needs it
 
-    // Opens (or brings back) the help window at the contents of the named file.
+    // Opens the help window at the contents of the named file, or brings it back there; a help
+    // program that has ended is started again.
     void showContents(const QString &fileName);
 
     // Where a bare name is looked for, in order.
     static QStringList searchDirectories();
-    // The help window, once shown; for tests.
-    QTextBrowser *window() const { return m_window; }
+    // The help program: beside this program (the build tree), else where it is installed.
+    static QString defaultProgram();
+
+    void setProgram(const QString &program) { m_program = program; }
+    // The help program's process; for tests.
+    QProcess *process() const { return m_process; }
 
 private:
-    QPointer<QTextBrowser> m_window;
+    QString m_program;
+    QProcess *m_process;
 };

@@ -5,6 +5,7 @@
 // Pelmora: a ten-by-ten arithmetic drill for children.
 
 #include "ui/command_line.h"
+#include "ui/display_check.h"
 #include "ui/error_box.h"
 #include "ui/media_folder.h"
 #include "ui/program.h"
@@ -29,6 +30,8 @@ int main(int argc, char *argv[])
     if (commandLine.exitStatus)
         return *commandLine.exitStatus;
 
+    if (const int status = reportMissingDisplay())
+        return status;
     ScreenScaling::takeWholeDeviceRatios();
     QtArguments qtArguments(argv[0]);
     QApplication application(qtArguments.argc(), qtArguments.argv());
