@@ -49,6 +49,7 @@ entry_value() {
 # The files of an installed Pelmora, relative to the prefix.
 installed_files() {
   echo bin/pelmora
+  echo libexec/pelmora/pelmora-help
   for name in mascot.bmp maru1.bmp maru1.wav PELMORA.HLP; do echo "share/pelmora/$name"; done
   echo "share/applications/$app_id.desktop"
   echo "share/metainfo/$app_id.metainfo.xml"
