@@ -476,6 +476,10 @@ void TestSoundPlayer::stuckServerHoldsNothing()
 {
     QFETCH(bool, chimeFirst);
     QFETCH(bool, playWhileStuck);
+    // A case leaves a sound thread stuck in SDL until the process ends; CTest runs each case in a
+    // process of its own, so that no case starts with the leftovers of another.
+    if (qEnvironmentVariableIsSet("PELMORA_STUCK_SERVER_CASES_APART"))
+        QSKIP("run by test_sound_player_stuck_server_*, a process for each case");
     USE_PULSE_SERVER(m_pulse, pulse);
     const QString sound = chime(2.0);
     const SoundWarnings warnings;
@@ -484,7 +488,7 @@ void TestSoundPlayer::stuckServerHoldsNothing()
     if (chimeFirst) {
         player->play(sound);
         // The sound thread of an earlier row may still be closing its device; the output waits.
-        QTRY_VERIFY_WITH_TIMEOUT(streamRunning(pulse), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(streamRunning(pulse), qPrintable(player->lastError()), 20000);
     }
     pulse.freeze();
     const auto resume = qScopeGuard([&] { pulse.resume(); });
