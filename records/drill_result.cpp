@@ -4,7 +4,11 @@
 
 #include "records/drill_result.h"
 
+#include "drill/mode_names.h"
+#include "drill/problem.h"
+
 #include <array>
+#include <string_view>
 
 namespace records {
 
@@ -21,17 +25,27 @@ QList<Fact> missedFacts(const drill::DrillState &state)
 
 namespace {
 
+// The drill's own names, or the index itself for one outside the window's choices.
 template <std::size_t N>
-QString nameAt(const std::array<const char16_t *, N> &names, int index)
+QString nameAt(const std::array<std::string_view, N> &names, int index)
 {
-    return index >= 0 && index < int(N) ? QString::fromUtf16(names[std::size_t(index)]) : QString::number(index);
+    if (index < 0 || index >= int(N))
+        return QString::number(index);
+    const std::string_view name = names[std::size_t(index)];
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
 }
 
 } // namespace
 
-QString operationName(int operation) { return nameAt(std::array{u"たし算", u"ひき算", u"九九"}, operation); }
-QString levelName(int level) { return nameAt(std::array{u"やさしい", u"むずかしい"}, level); }
-QString operationSign(int operation) { return nameAt(std::array{u"＋", u"－", u"×"}, operation); }
+QString operationName(int operation) { return nameAt(drill::OperationNames, operation); }
+QString levelName(int level) { return nameAt(drill::LevelNames, level); }
+
+QString operationSign(int operation)
+{
+    if (operation < 0 || operation >= OperationCount)
+        return QString::number(operation);
+    return QString::fromStdString(drill::OperationSign(operation * 10)); // the easy level's mode
+}
 
 QString factText(int operation, const Fact &fact)
 {

@@ -312,7 +312,7 @@ void TForm1::Button1Click()
         m_accessibility->drillStarted();
         emit drillStarted();
     });
-    StartDrill(m_state, m_random, *this, RadioGroup1->itemIndex(), RadioGroup2->itemIndex());
+    StartDrill(m_state, m_random, *this, chosenOperation(), chosenLevel());
 }
 
 void TForm1::Button2Click() { close(); }
