@@ -18,6 +18,9 @@ set(PELMORA_DATA_DESTINATION ${CMAKE_INSTALL_DATADIR}/pelmora)
 install(TARGETS pelmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The help window's program; pelmora looks for it at ../libexec/pelmora/ from its own folder.
 install(TARGETS pelmora-help RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/pelmora)
+# The record window's module, loaded only with --record; pelmora finds it at the path that
+# ui/CMakeLists.txt computes from these same folders.
+install(TARGETS pelmora-records LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/pelmora)
 
 install(FILES
   ${PROJECT_SOURCE_DIR}/assets/mascot.bmp

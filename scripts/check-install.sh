@@ -13,7 +13,8 @@
 #      place of the built-in one, and no error box; おわる ends it with status 0. The same from a
 #      terminal in a home folder that holds none of the media files (they come from the data
 #      folder). A start from a folder that holds some media files but not the start picture must
-#      show the error box, or the check could not see one;
+#      show the error box, or the check could not see one. With --record the installed program
+#      finds its record module and opens the record window;
 #   3. the .deb, built by scripts/package.sh, holds the same files, its entry points at /usr, it
 #      depends on the font, Qt and SDL2 and recommends Qt's Wayland plugin, and lintian finds no
 #      error or warning in it (its whole output is printed).
@@ -46,10 +47,11 @@ entry_value() {
   awk -F= -v key="$2" '/^\[/ { group = $0 } group == "[Desktop Entry]" && $1 == key { sub(/^[^=]*=/, ""); print; exit }' "$1"
 }
 
-# The files of an installed Pelmora, relative to the prefix.
+# The files of an installed Pelmora, relative to the prefix whose library folder is $1.
 installed_files() {
   echo bin/pelmora
   echo libexec/pelmora/pelmora-help
+  echo "$1/pelmora/pelmora-records.so"
   for name in mascot.bmp maru1.bmp maru1.wav PELMORA.HLP; do echo "share/pelmora/$name"; done
   echo "share/applications/$app_id.desktop"
   echo "share/metainfo/$app_id.metainfo.xml"
@@ -74,7 +76,7 @@ prefix=$work/prefix
 quietly cmake --install "$build" --prefix "$prefix"
 while read -r file; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
-done < <(installed_files)
+done < <(installed_files lib) # a build's default prefix, /usr/local, has no multiarch folder
 for name in mascot.bmp maru1.bmp maru1.wav PELMORA.HLP; do
   cmp -s "assets/$name" "$prefix/share/pelmora/$name" || fail "share/pelmora/$name differs from assets/$name"
 done
@@ -203,9 +205,9 @@ click_button() {
 start_button() { click_button "$1" 471 298; } # はじめる: (8, 352, 89, 41) in the right panel at x 536
 quit_button() { click_button "$1" 487 333; }  # おわる: (48, 400, 49, 33)
 
-# Starts the program as the menu would: Exec= run in Path=.
+# Starts the program as the menu would: Exec= run in Path=; further arguments are its options.
 start_program() {
-  (cd "$1" && exec "$program") >>"$work/pelmora.log" 2>&1 &
+  (cd "$1" && shift && exec "$program" "$@") >>"$work/pelmora.log" 2>&1 &
   background+=($!)
   pid=$!
 }
@@ -246,6 +248,16 @@ written=$(find "$home" -mindepth 1 ! -path "$home/notes.txt" ! -path "$home/.con
 quit_button "$window"
 timeout 10 tail --pid="$pid" -f /dev/null || fail "おわる did not end the program started from a home folder"
 
+# With --record the installed program finds its record module and opens きろく beside the drill.
+HOME=$home start_program "$home" --record
+wait_for_window 'Pelmora Ver1\.01' >/dev/null || fail "the window did not show up with --record"
+wait_for_window 'きろく' >/dev/null ||
+  fail "no record window with --record$(error_box_shown && echo ' (an error box is open)'); the program printed: $(cat "$work/pelmora.log")"
+error_box_shown && fail "an error box is open after a start with --record"
+[ -f "$home/.local/share/pelmora/records.sqlite" ] || fail "--record made no record file in the home folder"
+kill "$pid"
+say "with --record the record window opens beside the drill, no error box"
+
 # A folder that holds a media file is the media folder even without the start picture: a start
 # there must show the error box (and so the check can see one).
 mkdir "$work/partial"
@@ -277,7 +289,7 @@ root=$work/deb-root
 dpkg-deb -x "$deb" "$root"
 while read -r file; do
   [ -f "$root/usr/$file" ] || fail "not in the .deb: /usr/$file"
-done < <(installed_files)
+done < <(installed_files "lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)")
 validate_tree "$root/usr"
 entry=$root/usr/share/applications/$app_id.desktop
 [ "$(entry_value "$entry" Exec)" = /usr/bin/pelmora ] || fail "the .deb's entry has Exec=$(entry_value "$entry" Exec)"

@@ -18,8 +18,9 @@ mkdir -p "$build"
 log=$build/package.log
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 flag() { dpkg-buildflags --get "$1"; }
-cmake -S . -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_CXX_FLAGS="$(flag CPPFLAGS) $(flag CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(flag LDFLAGS)" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$(flag LDFLAGS)" \
   > "$log" 2>&1 || { cat "$log" >&2; exit 1; }
 cmake --build "$build" -j"$(nproc)" >> "$log" 2>&1 || { tail -n 40 "$log" >&2; exit 1; }
 rm -f "$build"/pelmora_*.deb

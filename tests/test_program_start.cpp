@@ -3,12 +3,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // How the program starts: without options it is the plain drill window and writes no file, even
-// over a whole drill; --record adds the record window beside it; --help, --version and unknown
-// options answer on the terminal with their exit status.
+// over a whole drill; --record loads the record module as built and adds its window beside the
+// drill, or says why it cannot and the drill plays on; --help, --version and unknown options
+// answer on the terminal with their exit status.
 
+#include "tests/support/message_box_catcher.h"
 #include "tests/support/shown_answer.h"
 #include "ui/program.h"
-#include "ui/record_window.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -30,6 +31,23 @@ QStringList filesUnder(const QString &folder)
     }
     return files;
 }
+
+// The files a running process has mapped, as /proc lists them.
+QString memoryMap(qint64 processId)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(processId));
+    return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
+}
+
+// The module where the build puts it, loaded as the program loads it.
+QWidget *openBuiltRecordModule(TForm1 &drillWindow)
+{
+    return openRecordModule(drillWindow, {QStringLiteral(PELMORA_RECORD_MODULE_FOLDER)});
+}
+
+// A folder that holds no module, and one whose module is no library at all.
+QString moduleFolder; // set by the test before the opener runs
+QWidget *openRecordModuleFromTestFolder(TForm1 &drillWindow) { return openRecordModule(drillWindow, {moduleFolder}); }
 
 } // namespace
 
@@ -95,9 +113,9 @@ private slots:
 
     void recordStartOpensTheRecordWindowBeside()
     {
-        Program program(StartOptions{true});
+        Program program(StartOptions{true}, openBuiltRecordModule);
         QVERIFY(QTest::qWaitForWindowActive(&program.drillWindow())); // the drill, not the records, takes the keys
-        RecordWindow *records = program.recordWindow();
+        QWidget *records = program.recordWindow();
         QVERIFY(records);
         QCOMPARE(shownWindows().size(), 2);
         QCOMPARE(records->windowTitle(), QString("きろく"));
@@ -109,6 +127,62 @@ private slots:
         watchdog.callOnTimeout([] { QCoreApplication::exit(1); });
         watchdog.start(30000);
         QCOMPARE(QApplication::exec(), 0);
+    }
+
+    void recordStartWithoutTheModuleStillDrills_data()
+    {
+        QTest::addColumn<QByteArray>("moduleBytes"); // empty: no module file at all
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no module") << QByteArray() << "no such file";
+        QTest::newRow("not a library") << QByteArray("not a shared object\n") << "Cannot load library";
+    }
+    void recordStartWithoutTheModuleStillDrills()
+    {
+        QFETCH(QByteArray, moduleBytes);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        moduleFolder = folder.path();
+        if (!moduleBytes.isEmpty()) {
+            QFile module(folder.filePath("pelmora-records.so"));
+            QVERIFY(module.open(QIODevice::WriteOnly));
+            module.write(moduleBytes);
+        }
+        MessageBoxCatcher boxes;
+        Program program(StartOptions{true}, openRecordModuleFromTestFolder);
+        QVERIFY(boxes.seen().shown);
+        const QString text = boxes.seen().text;
+        QVERIFY2(text.startsWith("きろくの まどを ひらけません: "), qPrintable(text));
+        QVERIFY2(text.contains(folder.filePath("pelmora-records.so")) && text.contains(reason), qPrintable(text));
+        QVERIFY(!program.recordWindow());
+        QVERIFY(QTest::qWaitForWindowActive(&program.drillWindow()));
+        QCOMPARE(shownWindows(), QList<QWidget *>({&program.drillWindow()}));
+        playWholeDrill(program.drillWindow());
+        program.drillWindow().close();
+    }
+
+    // The real program maps Qt SQL, Qt Print Support and the record module only with --record.
+    void recordLibrariesLoadedOnlyWithRecord_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("waitFor"); // in the program's memory map once it has got so far
+        QTest::addColumn<bool>("recordLibraries");
+        QTest::newRow("plain") << QStringList{} << "libQt6Widgets.so" << false;
+        QTest::newRow("record") << QStringList{"--record"} << "pelmora-records.so" << true;
+    }
+    void recordLibrariesLoadedOnlyWithRecord()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, waitFor);
+        QFETCH(bool, recordLibraries);
+        QProcess program;
+        program.start(QStringLiteral(PELMORA_PROGRAM), arguments);
+        QVERIFY(program.waitForStarted());
+        QString mapped;
+        QTRY_VERIFY_WITH_TIMEOUT((mapped = memoryMap(program.processId())).contains(waitFor), 30000);
+        for (const char *library : {"libQt6Sql.so", "libQt6PrintSupport.so", "pelmora-records.so"})
+            QVERIFY2(mapped.contains(library) == recordLibraries, library);
+        program.kill();
+        program.waitForFinished();
     }
 
     void options_data()

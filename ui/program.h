@@ -8,22 +8,17 @@
 
 #include "ui/command_line.h"
 #include "ui/form1.h"
-
-#include <memory>
-
-class RecordWindow;
-namespace records { class SystemClock; }
+#include "ui/record_module.h"
 
 class Program {
 public:
-    explicit Program(const StartOptions &options);
-    ~Program();
+    // The record window comes from the opener, the record module's loader unless a test says.
+    explicit Program(const StartOptions &options, RecordWindowOpener openRecordWindow = openRecordModule);
 
     TForm1 &drillWindow() { return m_drillWindow; }
-    RecordWindow *recordWindow() const { return m_recordWindow; } // null without --record
+    QWidget *recordWindow() const { return m_recordWindow; } // null without --record
 
 private:
-    std::unique_ptr<records::SystemClock> m_clock; // made only with --record
     TForm1 m_drillWindow;
-    RecordWindow *m_recordWindow = nullptr;        // owned by the drill window
+    QWidget *m_recordWindow = nullptr; // owned by the drill window
 };
