@@ -78,26 +78,41 @@ QAccessibleInterface *drillWindowFactory(const QString &, QObject *object)
 
 } // namespace
 
-DrillAccessibility::DrillAccessibility(TForm1 &form) : m_form(form), m_announcer(new Announcer(&form))
+DrillAccessibility::DrillAccessibility(TForm1 &form)
+    : m_form(form), m_announcer(new Announcer(&form)), m_pictureShows(BuiltInPictureShows)
 {
     // Installed after the application's own factories, so it is asked first.
     QAccessible::installFactory(drillWindowFactory);
+    QAccessible::installActivationObserver(this);
+    if (QAccessible::isActive())
+        describeWindow();
+}
+
+DrillAccessibility::~DrillAccessibility() { QAccessible::removeActivationObserver(this); }
+
+void DrillAccessibility::accessibilityActiveChanged(bool active)
+{
+    if (active)
+        describeWindow();
+}
+
+void DrillAccessibility::describeWindow()
+{
     // Qt may have made accessibles for the boxes while the window was built, before they were
-    // read-only; none is in use yet (a reader connects once the event loop runs): make them anew.
+    // read-only; none is in use before a reader has come: make them anew.
     for (QLineEdit *box : m_form.findChildren<QLineEdit *>())
         if (box->isReadOnly())
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(box)));
     for (int i = 1; i <= drill::HeaderCount; ++i) {
-        m_form.edit(TForm1::rowHeaderBox(i))->setAccessibleName(LeftNumber.arg(i));
-        m_form.edit(TForm1::columnHeaderBox(i))->setAccessibleName(TopNumber.arg(i));
+        setNameIfNew(m_form.edit(TForm1::rowHeaderBox(i)), LeftNumber.arg(i));
+        setNameIfNew(m_form.edit(TForm1::columnHeaderBox(i)), TopNumber.arg(i));
     }
-    m_form.edit(TForm1::StatusBox)->setAccessibleName(StatusLine);
-    m_form.edit(TForm1::ScoreBox)->setAccessibleName(ScoreLine);
-    m_form.findChild<RadioGroup *>(QStringLiteral("RadioGroup1"))->setAccessibleName(OperationBox);
-    m_form.findChild<RadioGroup *>(QStringLiteral("RadioGroup2"))->setAccessibleName(LevelGroup);
-    auto *picture = m_form.findChild<QLabel *>(QStringLiteral("Image1"));
-    picture->setAccessibleName(Picture);
-    picture->setAccessibleDescription(BuiltInPictureShows);
+    setNameIfNew(m_form.edit(TForm1::StatusBox), StatusLine);
+    setNameIfNew(m_form.edit(TForm1::ScoreBox), ScoreLine);
+    setNameIfNew(m_form.findChild<RadioGroup *>(QStringLiteral("RadioGroup1")), OperationBox);
+    setNameIfNew(m_form.findChild<RadioGroup *>(QStringLiteral("RadioGroup2")), LevelGroup);
+    setNameIfNew(m_form.findChild<QLabel *>(QStringLiteral("Image1")), Picture);
+    describePicture();
     nameCells();
 }
 
@@ -106,7 +121,8 @@ QLineEdit *DrillAccessibility::cell(int k) const { return m_form.edit(TForm1::ce
 void DrillAccessibility::drillStarted()
 {
     m_started = true;
-    nameCells();
+    if (QAccessible::isActive())
+        nameCells();
 }
 
 void DrillAccessibility::nameCells()
@@ -137,7 +153,7 @@ void DrillAccessibility::describeCell(int k)
 
 void DrillAccessibility::statusWritten(const std::string &text)
 {
-    if (!isVerdict(text))
+    if (!QAccessible::isActive() || !isVerdict(text))
         return;
     describeCell(m_form.state().CurrentCell);
     m_announcer->announce(QString::fromStdString(text));
@@ -145,7 +161,7 @@ void DrillAccessibility::statusWritten(const std::string &text)
 
 void DrillAccessibility::scoreWritten(const std::string &text)
 {
-    if (text.empty())
+    if (!QAccessible::isActive() || text.empty())
         return;
     // Only the end of a drill writes a score, right after "おしまい".
     m_announcer->announce(m_form.edit(TForm1::StatusBox)->text() + u'、' + QString::fromStdString(text));
@@ -153,10 +169,16 @@ void DrillAccessibility::scoreWritten(const std::string &text)
 
 void DrillAccessibility::pictureShown(const std::string &fileName)
 {
-    QString shows;
+    m_pictureShows.clear();
     if (fileName == StartPicture)
-        shows = StartPictureShows;
+        m_pictureShows = StartPictureShows;
     else if (fileName == RewardPicture)
-        shows = RewardPictureShows;
-    setDescriptionIfNew(m_form.findChild<QLabel *>(QStringLiteral("Image1")), shows);
+        m_pictureShows = RewardPictureShows;
+    if (QAccessible::isActive())
+        describePicture();
+}
+
+void DrillAccessibility::describePicture()
+{
+    setDescriptionIfNew(m_form.findChild<QLabel *>(QStringLiteral("Image1")), m_pictureShows);
 }

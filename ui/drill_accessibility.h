@@ -7,6 +7,11 @@
 // after its problem and place ("8 ＋ 4、3 ぎょう 7 れつ") and described by how it was answered;
 // the headers, the corner, the choices, the lines and the picture say what they are; every
 // verdict and the end of a drill are announced. None of it changes what the window shows.
+// All of it waits until accessibility is active (a screen reader has connected): naming the 121
+// boxes at every start would cost a plain start time for nothing.
+
+#include <QAccessible>
+#include <QString>
 
 #include <string>
 
@@ -14,9 +19,10 @@ class Announcer;
 class QLineEdit;
 class TForm1;
 
-class DrillAccessibility {
+class DrillAccessibility : private QAccessible::ActivationObserver {
 public:
     explicit DrillAccessibility(TForm1 &form);
+    ~DrillAccessibility() override;
 
     // After every start, also one that a picture error cut short: the cells take the new problem.
     void drillStarted();
@@ -28,11 +34,16 @@ public:
     void pictureShown(const std::string &fileName);
 
 private:
+    // A reader has connected: the whole window is named and described as it stands now.
+    void accessibilityActiveChanged(bool active) override;
+    void describeWindow();
     QLineEdit *cell(int k) const;
     void nameCells();
     void describeCell(int k);
+    void describePicture();
 
     TForm1 &m_form;
     Announcer *m_announcer; // a child of the window
     bool m_started = false;
+    QString m_pictureShows; // what the picture box shows, in words
 };
