@@ -148,6 +148,9 @@ private slots:
     // One window for all: these tests only look at it.
     void initTestCase()
     {
+        // Qt Test's main() has the style draw its parts (a choice's round indicator, its spacing)
+        // at their 96-dpi sizes whatever the screen; the program leaves them to the screen.
+        QCoreApplication::setAttribute(Qt::AA_Use96Dpi, false);
         form = std::make_unique<TForm1>();
         form->showAtStart();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -284,12 +287,6 @@ private slots:
         } else {
             whole = showsWholeText(qobject_cast<QLineEdit *>(control(name)), text);
         }
-        // Below about 92 dpi (a window font under 12 pixels) the parts that do not scale with
-        // the window, the edit box's inner margins and the choice's round indicator, leave too
-        // little room in the scaled boxes for the stand-in face's broad bold digits and for the
-        // longest choice.
-        if (ScreenScaling(logicalDpi()).fontHeight() < 12 && (name == "Edit22" || text == "むずかしい"))
-            QEXPECT_FAIL("", "too narrow below 92 dpi", Continue);
         QVERIFY(whole);
     }
 

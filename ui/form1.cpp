@@ -41,6 +41,7 @@ constexpr QPoint WindowPosition{6, 4};
 constexpr QSize WindowOuterSize{653, 479};
 constexpr int GridFontHeight = 27; // the grid's characters at 120 dpi
 constexpr int EditFrameHeight = 8; // an edit box is its font's height plus this
+constexpr int EditTextGap = 2;     // Qt's space between an edit box's frame and its text, a side
 
 // The panels and where the grid box in grid row i, column j stands, at 120 dpi.
 constexpr QRect Panel1Rect(0, 0, 537, 444);
@@ -234,6 +235,12 @@ QLineEdit *TForm1::buildBox(int number, QWidget *parent, const QRect &designRect
     rect.setHeight(std::min(QFontInfo(box->font()).pixelSize() + EditFrameHeight,
                             scaling.scaled(designRoomBottom) - rect.top()));
     box->setGeometry(rect);
+    // Qt keeps a gap of its own between an edit box's frame and its text, which does not shrink
+    // with the window. Scaled down, the text margins take back what the gap would lose if it were
+    // scaled too (1 pixel a side below about 92 dpi); without it a two-digit number in the grid
+    // font loses a column of pixels at 72 dpi. Unscaled or scaled up, the boxes keep Qt's gap.
+    if (const int unscaledPart = EditTextGap - scaling.scaled(EditTextGap); unscaledPart > 0)
+        box->setTextMargins(-unscaledPart, 0, -unscaledPart, 0);
     box->setReadOnly(!answerCell);
     box->setMaxLength(std::numeric_limits<int>::max()); // no length limit
     box->setFocusPolicy(answerCell ? Qt::StrongFocus : Qt::ClickFocus);
