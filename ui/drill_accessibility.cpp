@@ -83,6 +83,11 @@ DrillAccessibility::DrillAccessibility(TForm1 &form)
 {
     // Installed after the application's own factories, so it is asked first.
     QAccessible::installFactory(drillWindowFactory);
+    // Qt may have made accessibles for the boxes while the window was built, before they were
+    // read-only; none is in use yet (a reader connects once the event loop runs): make them anew.
+    for (QLineEdit *box : m_form.findChildren<QLineEdit *>())
+        if (box->isReadOnly())
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(box)));
     QAccessible::installActivationObserver(this);
     if (QAccessible::isActive())
         describeWindow();
@@ -98,11 +103,6 @@ void DrillAccessibility::accessibilityActiveChanged(bool active)
 
 void DrillAccessibility::describeWindow()
 {
-    // Qt may have made accessibles for the boxes while the window was built, before they were
-    // read-only; none is in use before a reader has come: make them anew.
-    for (QLineEdit *box : m_form.findChildren<QLineEdit *>())
-        if (box->isReadOnly())
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(box)));
     for (int i = 1; i <= drill::HeaderCount; ++i) {
         setNameIfNew(m_form.edit(TForm1::rowHeaderBox(i)), LeftNumber.arg(i));
         setNameIfNew(m_form.edit(TForm1::columnHeaderBox(i)), TopNumber.arg(i));
