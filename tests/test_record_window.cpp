@@ -196,6 +196,8 @@ private slots:
         addChild("Ken 健");
         QCOMPARE(children()->currentText(), QString("Ken 健"));
         QCOMPARE(text("drillCount"), QString("0 かい"));
+        QCOMPARE(text("lastTime"), QString("—")); // not はなこ's drill
+        QCOMPARE(text("lastMissed"), QString("—"));
         play(2, 0, 50'000ms);
         QCOMPARE(text("bestTime"), QString("0:50.0"));
         QTest::keyClick(children(), Qt::Key_Up); // back to はなこ

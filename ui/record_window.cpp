@@ -89,7 +89,7 @@ bool RecordWindow::useStore(Work &&work)
 }
 
 RecordWindow::RecordWindow(const records::Clock &clock, const QString &storePath, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_clock(clock), m_timer(clock), m_storePath(storePath)
+    : QWidget(parent, Qt::Window), m_timer(clock), m_storePath(storePath)
 {
     setObjectName(QStringLiteral("RecordWindow"));
     setWindowTitle(QStringLiteral("きろく"));
@@ -97,7 +97,6 @@ RecordWindow::RecordWindow(const records::Clock &clock, const QString &storePath
     std::optional<qint64> last;
     useStore([&](RecordStore &store) { last = store.lastUsedChild(); });
     reloadChildren(last);
-    refresh();
 }
 
 RecordWindow::~RecordWindow() = default;
@@ -232,9 +231,9 @@ void RecordWindow::drillFinished(const drill::DrillState &state)
     const std::optional<records::DrillResult> result = m_timer.finish(state);
     if (!result)
         return;
-    m_justFinished = result;
     const std::optional<qint64> child = chosenChild();
     if (!child) {
+        m_finishedWithoutName = result;
         showMessage(QStringLiteral("なまえを えらぶと、つぎの ドリルから きろくが のこります。"), true);
         refresh();
         return;
@@ -314,6 +313,7 @@ void RecordWindow::addChild()
         }))
         return;
     m_newName->clear();
+    m_finishedWithoutName.reset(); // a drill played before the name is not the new child's
     reloadChildren(id);
     refresh();
 }
@@ -373,6 +373,19 @@ void RecordWindow::exportCsv()
 
 // What is shown
 
+std::optional<records::DrillResult> RecordWindow::unsavedLast(std::optional<qint64> child) const
+{
+    const auto inShownMode = [this](const records::DrillResult &result) {
+        return result.operation == m_operation && result.level == m_level;
+    };
+    if (!child)
+        return m_finishedWithoutName && inShownMode(*m_finishedWithoutName) ? m_finishedWithoutName : std::nullopt;
+    for (auto drill = m_unsaved.crbegin(); drill != m_unsaved.crend(); ++drill)
+        if (drill->childId == *child && inShownMode(drill->result))
+            return drill->result;
+    return std::nullopt;
+}
+
 void RecordWindow::refresh()
 {
     m_mode->setText(records::operationName(m_operation) + QStringLiteral("・") + records::levelName(m_level));
@@ -391,11 +404,9 @@ void RecordWindow::refresh()
         });
 
     // The drill just finished stands in for the file's last drill when the file could not take it.
-    std::optional<records::DrillResult> last;
-    if (summary.last)
+    std::optional<records::DrillResult> last = unsavedLast(child);
+    if (!last && summary.last)
         last = summary.last->result;
-    else if (m_justFinished && m_justFinished->operation == m_operation && m_justFinished->level == m_level)
-        last = m_justFinished;
 
     m_lastTime->setText(last ? records::durationText(last->durationMs) : NoValue);
     m_bestTime->setText(summary.bestMs ? records::durationText(*summary.bestMs) : NoValue);

@@ -58,8 +58,9 @@ private:
     void exportCsv();
     void deleteChild();
     std::optional<qint64> chosenChild() const;
+    // The chosen child's newest drill in the shown mode that the file has not taken yet.
+    std::optional<records::DrillResult> unsavedLast(std::optional<qint64> child) const;
 
-    const records::Clock &m_clock;
     records::DrillTimer m_timer;
     QString m_storePath;
     std::unique_ptr<records::RecordStore> m_store;
@@ -70,7 +71,8 @@ private:
         records::DrillResult result;
     };
     QList<Unsaved> m_unsaved; // finished drills waiting for the file to take them
-    std::optional<records::DrillResult> m_justFinished;
+    // The last drill finished while no name was chosen: shown, never filed.
+    std::optional<records::DrillResult> m_finishedWithoutName;
 
     QComboBox *m_children = nullptr;
     QLineEdit *m_newName = nullptr;
