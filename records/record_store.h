@@ -59,8 +59,6 @@ public:
     RecordStore(const RecordStore &) = delete;
     RecordStore &operator=(const RecordStore &) = delete;
 
-    const QString &path() const { return m_path; }
-
     QList<Child> children();                 // in the order they were added
     qint64 addChild(const QString &name);    // the id of the child of that name, added if new
     std::optional<qint64> lastUsedChild();
