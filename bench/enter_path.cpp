@@ -17,6 +17,7 @@
 //
 // Usage: bench_enter [DRILLS]   (default 6: every operation and level once)
 
+#include "bench/summary_rows.h"
 #include "tests/support/drill_window_fixture.h"
 
 #include <QApplication>
@@ -24,7 +25,6 @@
 
 #include <time.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -52,19 +52,6 @@ double threadCpuMs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-void printRow(const char *label, const std::vector<double> &values)
-{
-    std::printf("ROW|enter|%s|%.3f|%.3f|%zu\n", label, median(values),
-                *std::max_element(values.begin(), values.end()), values.size());
 }
 
 [[noreturn]] void fail(const char *what, int k)
@@ -156,11 +143,11 @@ int main(int argc, char *argv[])
     for (int d = 0; d < drills; ++d)
         bench.playDrill(d % 3, d / 3 % 2);
 
-    printRow("cells 1-99, until handled", bench.ordinary.handlerMs);
-    printRow("cells 1-99, until shown", bench.ordinary.shownMs);
-    printRow("cells 1-99, CPU time until shown", bench.ordinary.shownCpuMs);
-    printRow("cell 100 (ends the drill), until handled", bench.last.handlerMs);
-    printRow("cell 100 (ends the drill), until shown", bench.last.shownMs);
-    printRow("cell 100 (ends the drill), CPU time until shown", bench.last.shownCpuMs);
+    printRow("enter", "cells 1-99, until handled", bench.ordinary.handlerMs);
+    printRow("enter", "cells 1-99, until shown", bench.ordinary.shownMs);
+    printRow("enter", "cells 1-99, CPU time until shown", bench.ordinary.shownCpuMs);
+    printRow("enter", "cell 100 (ends the drill), until handled", bench.last.handlerMs);
+    printRow("enter", "cell 100 (ends the drill), until shown", bench.last.shownMs);
+    printRow("enter", "cell 100 (ends the drill), CPU time until shown", bench.last.shownCpuMs);
     return 0;
 }

@@ -9,6 +9,7 @@
 // Usage: bench_records [SWITCHES]
 // Prints one line per measurement and, last, "ROW|records|WHAT|median ms|worst ms|count" lines.
 
+#include "bench/summary_rows.h"
 #include "records/record_store.h"
 #include "ui/form1.h"
 #include "ui/record_window.h"
@@ -22,8 +23,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -74,12 +77,6 @@ void fill(const QString &path)
     QSqlDatabase::removeDatabase(QStringLiteral("fill"));
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -127,9 +124,8 @@ int main(int argc, char *argv[])
         changes.push_back(timer.nsecsElapsed() / 1e6);
         std::printf("switch to %s: %.2f ms\n", qPrintable(children->currentText()), changes.back());
     }
-    std::printf("ROW|records|Record window open, %d drills|%.1f|%.1f|%zu\n", Drills, median(opens),
-                *std::max_element(opens.begin(), opens.end()), opens.size());
-    std::printf("ROW|records|Child switch, %d drills|%.1f|%.1f|%zu\n", Drills, median(changes),
-                *std::max_element(changes.begin(), changes.end()), changes.size());
+    const std::string drills = ", " + std::to_string(Drills) + " drills";
+    printRow("records", "Record window open" + drills, opens);
+    printRow("records", "Child switch" + drills, changes);
     return 0;
 }

@@ -13,6 +13,8 @@
 //   ROW|startup|LABEL|median ms|min ms|max ms|launches
 //   ROW|memory|LABEL|median peak resident KiB
 
+#include "bench/summary_rows.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -57,13 +59,6 @@ struct Launch {
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // VmHWM of /proc/PID/status: the most resident memory the process has had.

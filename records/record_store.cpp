@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -52,6 +51,28 @@ QString uniqueConnectionName()
 QDateTime dateTimeOf(qint64 ms, int offsetSeconds)
 {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offsetSeconds);
+}
+
+// The columns drillOfRow reads, in its order; a query selects them first.
+const QString DrillColumns = QStringLiteral("id, finished_at_ms, utc_offset_s, operation, level, duration_ms, score");
+
+// One drill from a row that starts with DrillColumns; its missed facts are read apart.
+StoredDrill drillOfRow(const QSqlQuery &row)
+{
+    StoredDrill drill;
+    drill.id = row.value(0).toLongLong();
+    drill.result.finishedAt = dateTimeOf(row.value(1).toLongLong(), row.value(2).toInt());
+    drill.result.operation = row.value(3).toInt();
+    drill.result.level = row.value(4).toInt();
+    drill.result.durationMs = row.value(5).toLongLong();
+    drill.result.score = row.value(6).toInt();
+    return drill;
+}
+
+// One fact from the columns left_number, top_number, result, found from the column `first` on.
+Fact factOfRow(const QSqlQuery &row, int first = 0)
+{
+    return {row.value(first).toInt(), row.value(first + 1).toInt(), row.value(first + 2).toInt()};
 }
 
 } // namespace
@@ -213,14 +234,14 @@ qint64 RecordStore::addDrill(qint64 childId, const DrillResult &drill)
     return drillId;
 }
 
-QList<Fact> RecordStore::factsOfDrill(qint64 drillId)
+QHash<qint64, QList<Fact>> RecordStore::missedFacts(const QString &condition, const QVariantList &values)
 {
-    QList<Fact> facts;
-    QSqlQuery query = run(QStringLiteral("SELECT left_number, top_number, result FROM missed_facts"
-                                         " WHERE drill_id = ? ORDER BY rowid"), {drillId});
+    QHash<qint64, QList<Fact>> missed;
+    QSqlQuery query = run(QStringLiteral("SELECT drill_id, left_number, top_number, result FROM missed_facts"
+                                         " WHERE %1 ORDER BY drill_id, rowid").arg(condition), values);
     while (query.next())
-        facts.append({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt()});
-    return facts;
+        missed[query.value(0).toLongLong()].append(factOfRow(query, 1));
+    return missed;
 }
 
 ModeSummary RecordStore::summary(qint64 childId, int operation, int level)
@@ -234,18 +255,11 @@ ModeSummary RecordStore::summary(qint64 childId, int operation, int level)
         if (!totals.value(1).isNull())
             summary.bestMs = totals.value(1).toLongLong();
     }
-    QSqlQuery last = run(QStringLiteral("SELECT id, finished_at_ms, utc_offset_s, duration_ms, score FROM drills"
-                                        " WHERE child_id = ? AND operation = ? AND level = ?"
-                                        " ORDER BY finished_at_ms DESC, id DESC LIMIT 1"), mode);
+    QSqlQuery last = run(QStringLiteral("SELECT %1 FROM drills WHERE child_id = ? AND operation = ? AND level = ?"
+                                        " ORDER BY finished_at_ms DESC, id DESC LIMIT 1").arg(DrillColumns), mode);
     if (last.next()) {
-        StoredDrill drill;
-        drill.id = last.value(0).toLongLong();
-        drill.result.finishedAt = dateTimeOf(last.value(1).toLongLong(), last.value(2).toInt());
-        drill.result.operation = operation;
-        drill.result.level = level;
-        drill.result.durationMs = last.value(3).toLongLong();
-        drill.result.score = last.value(4).toInt();
-        drill.result.missed = factsOfDrill(drill.id);
+        StoredDrill drill = drillOfRow(last);
+        drill.result.missed = missedFacts(QStringLiteral("drill_id = ?"), {drill.id}).value(drill.id);
         summary.last = drill;
     }
     return summary;
@@ -272,27 +286,19 @@ QList<FactCount> RecordStore::mostMissed(qint64 childId, int operation, int limi
                                          " ORDER BY times DESC, left_number, top_number LIMIT ?"),
                           {childId, operation, limit});
     while (query.next())
-        counts.append({{query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt()}, query.value(3).toInt()});
+        counts.append({factOfRow(query), query.value(3).toInt()});
     return counts;
 }
 
 QList<StoredDrill> RecordStore::history(qint64 childId)
 {
-    QHash<qint64, QList<Fact>> missed;
-    QSqlQuery facts = run(QStringLiteral("SELECT drill_id, left_number, top_number, result FROM missed_facts"
-                                         " WHERE child_id = ? ORDER BY drill_id, rowid"), {childId});
-    while (facts.next())
-        missed[facts.value(0).toLongLong()].append({facts.value(1).toInt(), facts.value(2).toInt(), facts.value(3).toInt()});
-
+    const QHash<qint64, QList<Fact>> missed = missedFacts(QStringLiteral("child_id = ?"), {childId});
     QList<StoredDrill> drills;
-    QSqlQuery query = run(QStringLiteral("SELECT id, finished_at_ms, utc_offset_s, operation, level, duration_ms, score"
-                                         " FROM drills WHERE child_id = ? ORDER BY finished_at_ms, id"), {childId});
+    QSqlQuery query = run(QStringLiteral("SELECT %1 FROM drills WHERE child_id = ? ORDER BY finished_at_ms, id")
+                              .arg(DrillColumns), {childId});
     while (query.next()) {
-        StoredDrill drill;
-        drill.id = query.value(0).toLongLong();
-        drill.result = {dateTimeOf(query.value(1).toLongLong(), query.value(2).toInt()), query.value(3).toInt(),
-                        query.value(4).toInt(), query.value(5).toLongLong(), query.value(6).toInt(),
-                        missed.value(drill.id)};
+        StoredDrill drill = drillOfRow(query);
+        drill.result.missed = missed.value(drill.id);
         drills.append(drill);
     }
     return drills;

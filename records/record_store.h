@@ -12,6 +12,7 @@
 #include "records/drill_result.h"
 #include "records/store_error.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QVariantList>
 
@@ -59,8 +60,6 @@ public:
     RecordStore(const RecordStore &) = delete;
     RecordStore &operator=(const RecordStore &) = delete;
 
-    const QString &path() const { return m_path; }
-
     QList<Child> children();                 // in the order they were added
     qint64 addChild(const QString &name);    // the id of the child of that name, added if new
     std::optional<qint64> lastUsedChild();
@@ -82,7 +81,8 @@ private:
     template <typename Work>
     void inTransaction(Work &&work);
     void migrate();
-    QList<Fact> factsOfDrill(qint64 drillId);
+    // The missed facts of the drills that meet the condition, by drill id, each drill's in cell order.
+    QHash<qint64, QList<Fact>> missedFacts(const QString &condition, const QVariantList &values);
 
     QString m_path;
     QString m_connectionName;

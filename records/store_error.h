@@ -19,15 +19,13 @@ public:
     StoreError(Kind kind, QString path, QString detail);
 
     Kind kind() const { return m_kind; }
-    const QString &path() const { return m_path; }
-    const QString &detail() const { return m_detail; } // SQLite's own words, for a bug report
-    QString message() const;                           // what the record window shows
+    QString message() const; // what the record window shows
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:
     Kind m_kind;
     QString m_path;
-    QString m_detail;
+    QString m_detail; // SQLite's own words, for a bug report
     QByteArray m_what;
 };
 
