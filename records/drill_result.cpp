@@ -18,7 +18,7 @@ QList<Fact> missedFacts(const drill::DrillState &state)
     for (int k = 1; k <= drill::CellCount; ++k) {
         const int code = state.CellState[k];
         if (code == drill::Missed || code == drill::RightLater)
-            facts.append({state.RowNums[(k - 1) / 10 + 1], state.ColNums[(k - 1) % 10 + 1], state.Answers[k]});
+            facts.append({state.RowNums[drill::RowOfCell(k)], state.ColNums[drill::ColumnOfCell(k)], state.Answers[k]});
     }
     return facts;
 }
@@ -44,7 +44,7 @@ QString operationSign(int operation)
 {
     if (operation < 0 || operation >= OperationCount)
         return QString::number(operation);
-    return QString::fromStdString(drill::OperationSign(operation * 10)); // the easy level's mode
+    return QString::fromStdString(drill::SignOfOperation(operation));
 }
 
 QString factText(int operation, const Fact &fact)

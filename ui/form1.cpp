@@ -54,7 +54,7 @@ QPoint gridPlaceOfBox(int number)
     if (number <= 11) return {0, number - 1};    // column headers
     if (number <= 21) return {number - 11, 0};   // row headers
     const int k = number - 21;                   // answer cells
-    return {(k - 1) / 10 + 1, (k - 1) % 10 + 1}; // (row, column)
+    return {drill::RowOfCell(k), drill::ColumnOfCell(k)}; // (row, column)
 }
 
 QColor textColourOfBox(int number)
