@@ -31,8 +31,7 @@ QString nameAt(const std::array<std::string_view, N> &names, int index)
 {
     if (index < 0 || index >= int(N))
         return QString::number(index);
-    const std::string_view name = names[std::size_t(index)];
-    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+    return QUtf8StringView(names[std::size_t(index)]).toString();
 }
 
 } // namespace
@@ -42,9 +41,8 @@ QString levelName(int level) { return nameAt(drill::LevelNames, level); }
 
 QString operationSign(int operation)
 {
-    if (operation < 0 || operation >= OperationCount)
-        return QString::number(operation);
-    return QString::fromStdString(drill::SignOfOperation(operation));
+    const std::string sign = drill::SignOfOperation(operation);
+    return sign.empty() ? QString::number(operation) : QString::fromStdString(sign);
 }
 
 QString factText(int operation, const Fact &fact)
