@@ -18,6 +18,11 @@ QString OperationName(int operationIndex)
 
 QString LevelName(int levelIndex) { return QUtf8StringView(drill::LevelNames.at(std::size_t(levelIndex))).toString(); }
 
+QString SheetTitle(int operationIndex, int levelIndex)
+{
+    return OperationName(operationIndex) + u' ' + LevelName(levelIndex);
+}
+
 Sheet DrawSheet(int operationIndex, int levelIndex, std::uint32_t seed)
 {
     if (operationIndex < 0 || operationIndex >= int(drill::OperationNames.size()) || levelIndex < 0
