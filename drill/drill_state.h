@@ -40,6 +40,10 @@ inline constexpr std::int32_t RightFirst = 2;
 inline constexpr int HeaderCount = 10;
 inline constexpr int CellCount = 100;
 
+// Cell k (1 to 100) runs along the rows: its row and column, each from 1 to 10.
+constexpr int RowOfCell(int k) { return (k - 1) / HeaderCount + 1; }
+constexpr int ColumnOfCell(int k) { return (k - 1) % HeaderCount + 1; }
+
 // All zero when constructed, as the record is at program load.
 struct DrillState {
     IntArray<HeaderCount> RowNums;

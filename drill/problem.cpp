@@ -93,7 +93,7 @@ void PlaceInFreeSlots(RandomSource &source, IntArray<HeaderCount> &slots,
 std::optional<ProblemTexts> DrawProblem(DrillState &state, RandomSource &source,
                                         int operationIndex, int levelIndex)
 {
-    state.DrillMode = operationIndex * 10 + levelIndex;
+    state.DrillMode = ModeCode(operationIndex, levelIndex);
     const Mode *mode = findMode(state.DrillMode);
     if (!mode)
         return std::nullopt;
@@ -122,6 +122,11 @@ std::string OperationSign(std::int32_t drillMode)
 {
     const Mode *mode = findMode(drillMode);
     return mode ? signOf(mode->operation) : std::string();
+}
+
+std::string SignOfOperation(int operationIndex)
+{
+    return OperationSign(ModeCode(operationIndex, 0)); // every operation has an easy level
 }
 
 } // namespace drill

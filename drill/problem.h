@@ -25,7 +25,13 @@ struct ProblemTexts {
 void PlaceInFreeSlots(RandomSource &source, IntArray<HeaderCount> &slots,
                       const std::array<std::int32_t, HeaderCount> &values);
 
-// Stores DrillMode = operationIndex * 10 + levelIndex and, for a known mode, draws the problem.
+// A mode code packs the operation's index (0 たし算, 1 ひき算, 2 九九) in its tens and the level's
+// (0 やさしい, 1 むずかしい) in its units.
+constexpr std::int32_t ModeCode(int operationIndex, int levelIndex) { return operationIndex * 10 + levelIndex; }
+constexpr int OperationOfMode(std::int32_t drillMode) { return drillMode / 10; }
+constexpr int LevelOfMode(std::int32_t drillMode) { return drillMode % 10; }
+
+// Stores DrillMode = ModeCode(operationIndex, levelIndex) and, for a known mode, draws the problem.
 // Every slot of RowNums and ColNums must be free (ResetState sees to it).
 // Returns nothing when the mode code is not a known one; the record then keeps all but DrillMode.
 std::optional<ProblemTexts> DrawProblem(DrillState &state, RandomSource &source,
@@ -34,5 +40,7 @@ std::optional<ProblemTexts> DrawProblem(DrillState &state, RandomSource &source,
 // The sign of the mode's operation as the problems read: "＋", "－" or "×" (the corner cell leaves
 // the times table's sign out). Empty for a mode code that is not a known one.
 std::string OperationSign(std::int32_t drillMode);
+// The same sign by the operation's index; empty for an index that is not a known one.
+std::string SignOfOperation(int operationIndex);
 
 } // namespace drill

@@ -18,7 +18,7 @@ QList<Fact> missedFacts(const drill::DrillState &state)
     for (int k = 1; k <= drill::CellCount; ++k) {
         const int code = state.CellState[k];
         if (code == drill::Missed || code == drill::RightLater)
-            facts.append({state.RowNums[(k - 1) / 10 + 1], state.ColNums[(k - 1) % 10 + 1], state.Answers[k]});
+            facts.append({state.RowNums[drill::RowOfCell(k)], state.ColNums[drill::ColumnOfCell(k)], state.Answers[k]});
     }
     return facts;
 }
@@ -31,8 +31,7 @@ QString nameAt(const std::array<std::string_view, N> &names, int index)
 {
     if (index < 0 || index >= int(N))
         return QString::number(index);
-    const std::string_view name = names[std::size_t(index)];
-    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+    return QUtf8StringView(names[std::size_t(index)]).toString();
 }
 
 } // namespace
@@ -42,9 +41,8 @@ QString levelName(int level) { return nameAt(drill::LevelNames, level); }
 
 QString operationSign(int operation)
 {
-    if (operation < 0 || operation >= OperationCount)
-        return QString::number(operation);
-    return QString::fromStdString(drill::OperationSign(operation * 10)); // the easy level's mode
+    const std::string sign = drill::SignOfOperation(operation);
+    return sign.empty() ? QString::number(operation) : QString::fromStdString(sign);
 }
 
 QString factText(int operation, const Fact &fact)

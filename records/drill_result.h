@@ -14,9 +14,6 @@
 
 namespace records {
 
-inline constexpr int OperationCount = 3; // たし算, ひき算, 九九
-inline constexpr int LevelCount = 2;     // やさしい, むずかしい
-
 // One sum of the grid: left (the row number) combined with top (the column number).
 struct Fact {
     int left = 0;

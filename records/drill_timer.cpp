@@ -4,6 +4,8 @@
 
 #include "records/drill_timer.h"
 
+#include "drill/problem.h"
+
 namespace records {
 
 std::optional<DrillResult> DrillTimer::finish(const drill::DrillState &state)
@@ -12,8 +14,8 @@ std::optional<DrillResult> DrillTimer::finish(const drill::DrillState &state)
         return std::nullopt;
     DrillResult result;
     result.finishedAt = m_clock.now();
-    result.operation = state.DrillMode / 10;
-    result.level = state.DrillMode % 10;
+    result.operation = drill::OperationOfMode(state.DrillMode);
+    result.level = drill::LevelOfMode(state.DrillMode);
     result.durationMs = (m_clock.monotonic() - *m_startedAt).count();
     result.score = state.Score;
     result.missed = missedFacts(state);

@@ -11,18 +11,22 @@
 
 namespace sheets {
 
-namespace {
+QString OperationName(int operationIndex)
+{
+    return QUtf8StringView(drill::OperationNames.at(std::size_t(operationIndex))).toString();
+}
 
-QString qString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString LevelName(int levelIndex) { return QUtf8StringView(drill::LevelNames.at(std::size_t(levelIndex))).toString(); }
 
-} // namespace
-
-QString OperationName(int operationIndex) { return qString(drill::OperationNames.at(std::size_t(operationIndex))); }
-QString LevelName(int levelIndex) { return qString(drill::LevelNames.at(std::size_t(levelIndex))); }
+QString SheetTitle(int operationIndex, int levelIndex)
+{
+    return OperationName(operationIndex) + u' ' + LevelName(levelIndex);
+}
 
 Sheet DrawSheet(int operationIndex, int levelIndex, std::uint32_t seed)
 {
-    if (operationIndex < 0 || operationIndex > 2 || levelIndex < 0 || levelIndex > 1)
+    if (operationIndex < 0 || operationIndex >= int(drill::OperationNames.size()) || levelIndex < 0
+        || levelIndex >= int(drill::LevelNames.size()))
         throw std::invalid_argument("no such operation and level");
     Sheet sheet;
     sheet.operationIndex = operationIndex;
@@ -30,10 +34,8 @@ Sheet DrawSheet(int operationIndex, int levelIndex, std::uint32_t seed)
     sheet.seed = seed;
     drill::ResetState(sheet.problem);
     drill::RandomSource random{seed};
-    const auto texts = drill::DrawProblem(sheet.problem, random, operationIndex, levelIndex);
-    if (!texts)
-        throw std::invalid_argument("no such operation and level");
-    sheet.texts = *texts;
+    // Every operation and level of the window's choices is a mode the drill knows.
+    sheet.texts = drill::DrawProblem(sheet.problem, random, operationIndex, levelIndex).value();
     return sheet;
 }
 

@@ -36,6 +36,8 @@ struct SheetRequest {
 // The names the window's choices show: "たし算", "ひき算", "九九" and "やさしい", "むずかしい".
 QString OperationName(int operationIndex);
 QString LevelName(int levelIndex);
+// The title of a sheet's document: "たし算 やさしい".
+QString SheetTitle(int operationIndex, int levelIndex);
 
 // Draws through the drill's own ResetState and DrawProblem. Throws std::invalid_argument for an
 // operation or level outside the window's choices.

@@ -116,9 +116,8 @@ private:
         if (answerKey) {
             setFont(18, false, AnswerBlue);
             for (int k = 1; k <= drill::CellCount; ++k) {
-                const int row = (k - 1) / drill::HeaderCount + 1;
-                const int column = (k - 1) % drill::HeaderCount + 1;
-                text(box(row, column), Qt::AlignCenter, QString::number(problem.Answers[k]));
+                text(box(drill::RowOfCell(k), drill::ColumnOfCell(k)), Qt::AlignCenter,
+                     QString::number(problem.Answers[k]));
             }
         }
 

@@ -20,7 +20,7 @@ std::optional<QString> WriteSheetsPdf(const QString &fileName, const SheetReques
         QPdfWriter writer(&file);
         writer.setPageLayout(SheetPageLayout());
         writer.setCreator(QStringLiteral("Pelmora"));
-        writer.setTitle(OperationName(request.operationIndex) + u' ' + LevelName(request.levelIndex));
+        writer.setTitle(SheetTitle(request.operationIndex, request.levelIndex));
         if (!PaintSheets(writer, request))
             return QStringLiteral("the PDF could not be drawn"); // the temporary file goes with `file`
     }

@@ -62,9 +62,6 @@ void setDescriptionIfNew(QWidget *widget, const QString &description)
         widget->setAccessibleDescription(description);
 }
 
-int rowOfCell(int k) { return (k - 1) / drill::HeaderCount + 1; }
-int columnOfCell(int k) { return (k - 1) % drill::HeaderCount + 1; }
-
 // The drill window is a window with a title, not a filler, and it holds its announcer. Its
 // read-only boxes are read-only to a reader too.
 QAccessibleInterface *drillWindowFactory(const QString &, QObject *object)
@@ -132,11 +129,11 @@ void DrillAccessibility::nameCells()
     const QString sign = m_started ? QString::fromStdString(drill::OperationSign(state.DrillMode)) : QString();
     QString operation = OperationBox;
     if (!sign.isEmpty())
-        operation += u' ' + m_form.findChild<RadioGroup *>(QStringLiteral("RadioGroup1"))->item(state.DrillMode / 10)->text();
+        operation += u' ' + m_form.findChild<RadioGroup *>(QStringLiteral("RadioGroup1"))->item(drill::OperationOfMode(state.DrillMode))->text();
     setNameIfNew(m_form.edit(TForm1::CornerBox), operation);
 
     for (int k = 1; k <= drill::CellCount; ++k) {
-        const int r = rowOfCell(k), c = columnOfCell(k);
+        const int r = drill::RowOfCell(k), c = drill::ColumnOfCell(k);
         const QString problem = sign.isEmpty()
             ? NotStarted
             : QStringLiteral("%1 %2 %3").arg(state.RowNums[r]).arg(sign).arg(state.ColNums[c]);

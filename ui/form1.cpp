@@ -8,6 +8,7 @@
 #include "drill/mode_names.h"
 #include "media/bmp_reader.h"
 #include "media/sound_player.h"
+#include "sheets/sheet.h"
 #include "ui/drill_accessibility.h"
 #include "ui/error_box.h"
 #include "ui/help_viewer.h"
@@ -54,7 +55,7 @@ QPoint gridPlaceOfBox(int number)
     if (number <= 11) return {0, number - 1};    // column headers
     if (number <= 21) return {number - 11, 0};   // row headers
     const int k = number - 21;                   // answer cells
-    return {(k - 1) / 10 + 1, (k - 1) % 10 + 1}; // (row, column)
+    return {drill::RowOfCell(k), drill::ColumnOfCell(k)}; // (row, column)
 }
 
 QColor textColourOfBox(int number)
@@ -99,13 +100,13 @@ QImage builtInPicture()
     return media::decodeBitmap(file.readAll());
 }
 
-template <std::size_t N>
-QStringList qStringList(const std::array<std::string_view, N> &names)
+// The names of a radio group's choices, by index.
+QStringList choiceNames(QString (*name)(int), std::size_t count)
 {
-    QStringList list;
-    for (std::string_view name : names)
-        list << QString::fromUtf8(name.data(), qsizetype(name.size()));
-    return list;
+    QStringList names;
+    for (int i = 0; i < int(count); ++i)
+        names << name(i);
+    return names;
 }
 
 QColor toQColor(drill::Colour colour) { return QColor(colour.red, colour.green, colour.blue); }
@@ -177,10 +178,10 @@ void TForm1::buildControls(const ScreenScaling &scaling)
     Image1->move(scaling.scaled(QRect(8, 264, 81, 81)).topLeft());
     setPicture(builtInPicture());
 
-    RadioGroup1 = new RadioGroup(qStringList(drill::OperationNames), Panel2);
+    RadioGroup1 = new RadioGroup(choiceNames(sheets::OperationName, drill::OperationNames.size()), Panel2);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setGeometry(scaling.scaled(QRect(0, 0, 97, 113)));
-    RadioGroup2 = new RadioGroup(qStringList(drill::LevelNames), Panel2);
+    RadioGroup2 = new RadioGroup(choiceNames(sheets::LevelName, drill::LevelNames.size()), Panel2);
     RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
     RadioGroup2->setGeometry(scaling.scaled(QRect(0, 120, 105, 81)));
     for (RadioGroup *group : {RadioGroup1, RadioGroup2})

@@ -11,18 +11,21 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <chrono>
+#include <cstdint>
+
 bool PrintSheet(QWidget *parent, int operationIndex, int levelIndex)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(sheets::SheetPageLayout());
-    printer.setDocName(sheets::OperationName(operationIndex) + u' ' + sheets::LevelName(levelIndex));
+    printer.setDocName(sheets::SheetTitle(operationIndex, levelIndex));
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
 
-    drill::RandomSource random;
-    drill::SeedRandomFromClock(random);
-    if (!sheets::PaintSheets(printer, {operationIndex, levelIndex, random.seed, 1, false}))
+    // The clock chooses the seed, as at a start in the window.
+    const std::uint32_t seed = drill::MillisecondsOfDay(std::chrono::system_clock::now());
+    if (!sheets::PaintSheets(printer, {operationIndex, levelIndex, seed, 1, false}))
         throw PlatformError("The sheet could not be printed");
     return true;
 }
