@@ -4,60 +4,42 @@
 
 #include "drill/parse_integer.h"
 
+#include <charconv>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace {
 
-int decimalDigit(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
-
-int hexDigit(char c)
+// The whole text as one number in base, or nothing: from_chars takes no sign of its own for an
+// unsigned type, skips no space and reads no "0x".
+template <typename Integer>
+std::optional<Integer> wholeNumber(std::string_view text, int base)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    Integer value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
 std::optional<std::int32_t> parseHex(std::string_view digits)
 {
-    if (digits.empty())
+    const auto pattern = wholeNumber<std::uint32_t>(digits, 16);
+    if (!pattern)
         return std::nullopt;
-    std::uint32_t value = 0;
-    int significant = 0;
-    for (char c : digits) {
-        const int digit = hexDigit(c);
-        if (digit < 0)
-            return std::nullopt;
-        if (significant > 0 || digit != 0)
-            ++significant;
-        if (significant > 8)
-            return std::nullopt;
-        value = value << 4 | std::uint32_t(digit);
-    }
-    return std::int32_t(value); // the bit pattern, so FFFFFFFF is -1
+    return std::int32_t(*pattern); // the bit pattern, so FFFFFFFF is -1
 }
 
 std::optional<std::int32_t> parseDecimal(std::string_view text)
 {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
+    // from_chars reads a '-' but no '+'; a '+' takes no '-' after it.
+    if (text.starts_with('+')) {
         text.remove_prefix(1);
-    }
-    if (text.empty())
-        return std::nullopt;
-    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
-    std::int64_t magnitude = 0;
-    for (char c : text) {
-        const int digit = decimalDigit(c);
-        if (digit < 0)
-            return std::nullopt;
-        magnitude = magnitude * 10 + digit;
-        if (magnitude > limit)
+        if (text.starts_with('-'))
             return std::nullopt;
     }
-    return std::int32_t(negative ? -magnitude : magnitude);
+    return wholeNumber<std::int32_t>(text, 10);
 }
 
 std::optional<std::int32_t> parse(std::string_view text)

@@ -2,77 +2,100 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Fuzz target: SDL's WAVE loader, which reads the reward sound, on arbitrary bytes from memory.
-// Every input must end in samples the player can queue (a rate, channels, a sample size, every
-// byte readable) or in a refusal with SDL's reason; anything else is a crash. SDL may hand back
-// a last frame that is cut short (a PCM file whose block size does not fit its channels); SDL's
-// queue takes that, so it is no fault.
+// Fuzz target: the reward sound's loader (media::loadWave) on arbitrary bytes as a whole file:
+// our walk of the WAVE chunks, the cutting of lengths to the file, the size and channel limits,
+// then SDL's decoder on the bytes we hand it. The input is written to a memory file and loaded by
+// its /proc/self/fd name, so the loader opens, measures and reads it as it does maru1.wav.
+// Every input must end in samples the player can queue (a rate, 1 to 8 channels, a sample size,
+// every byte readable) or in the loader's EMCIDeviceError naming the file; anything else is a
+// crash. SDL may hand back a last frame that is cut short (a PCM file whose block size does not
+// fit its channels); SDL's queue takes that, so it is no fault.
 //
 // No audio device is opened: opening and closing one per input cost most of the time and
-// tested SDL's device code, not the file. Inputs whose data chunk claims more bytes than the
-// input holds are skipped: SDL allocates the claimed size before reading (up to 4 GiB, which
-// under AddressSanitizer costs seconds per input), and the player refuses such files anyway.
+// tested SDL's device code, not the file.
 
-#include <SDL.h>
+#include "errors/platform_error.h"
+#include "media/sdl_audio.h"
+#include "media/wave_file.h"
 
+#include <QString>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <span>
+#include <string>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
-[[noreturn]] void fail(const char *what, const char *detail = "")
+[[noreturn]] void fail(const char *what, const std::string &detail = {})
 {
-    std::fprintf(stderr, "fuzz_wav_load: %s %s\n", what, detail);
+    std::fprintf(stderr, "fuzz_wav_load: %s %s\n", what, detail.c_str());
     std::abort();
 }
 
-std::uint32_t littleEndian32(const std::uint8_t *bytes)
+// One memory file for the whole run, rewritten for each input.
+struct MemoryFile {
+    int descriptor = -1;
+    QString name;
+};
+
+const MemoryFile &memoryFile()
 {
-    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t(bytes[3]) << 24;
+    static const MemoryFile file = [] {
+        MemoryFile created;
+        created.descriptor = ::memfd_create("fuzz-wav", MFD_CLOEXEC);
+        if (created.descriptor < 0)
+            fail("no memory file:", std::to_string(errno));
+        created.name = QStringLiteral("/proc/self/fd/%1").arg(created.descriptor);
+        return created;
+    }();
+    return file;
 }
 
-bool hasTag(std::span<const std::uint8_t> bytes, std::uint64_t at, const char *tag)
+void write(const MemoryFile &file, const std::uint8_t *data, std::size_t size)
 {
-    return at + 4 <= bytes.size() && std::memcmp(bytes.data() + at, tag, 4) == 0;
-}
-
-// Walks the chunks as SDL does (after "RIFF", size, "WAVE", or after a bare "WAVE"; each chunk
-// padded to an even length) to the first data chunk, and tells whether that claims more bytes
-// than follow its header.
-bool dataChunkClaimsTooMuch(std::span<const std::uint8_t> bytes)
-{
-    std::uint64_t at;
-    if (hasTag(bytes, 0, "RIFF") && hasTag(bytes, 8, "WAVE"))
-        at = 12;
-    else if (hasTag(bytes, 0, "WAVE"))
-        at = 4;
-    else
-        return false;
-    while (at + 8 <= bytes.size()) {
-        const std::uint64_t length = littleEndian32(bytes.data() + at + 4);
-        const std::uint64_t body = at + 8;
-        if (hasTag(bytes, at, "data"))
-            return length > bytes.size() - body;
-        at = body + length + (length & 1);
+    if (::ftruncate(file.descriptor, 0) != 0)
+        fail("the memory file cannot be emptied:", std::to_string(errno));
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t written = ::pwrite(file.descriptor, data + done, size - done, off_t(done));
+        if (written <= 0)
+            fail("the memory file cannot be written:", std::to_string(errno));
+        done += std::size_t(written);
     }
-    return false;
 }
 
-void checkSamples(const SDL_AudioSpec &spec, const std::uint8_t *samples, std::uint32_t length)
+const media::SdlAudio &sdl()
 {
+    static const media::SdlAudio *functions = [] {
+        QString whyNot;
+        const media::SdlAudio *loaded = media::sdlAudio(&whyNot);
+        if (!loaded)
+            fail("SDL cannot be loaded:", whyNot.toStdString());
+        return loaded;
+    }();
+    return *functions;
+}
+
+void checkSamples(const media::WaveSound &sound)
+{
+    const SDL_AudioSpec &spec = sound.format;
     if (spec.freq <= 0 || spec.channels == 0)
         fail("samples without a rate or a channel");
+    if (spec.channels > media::kMaxChannels)
+        fail("samples of more channels than the player plays:", std::to_string(spec.channels));
     if (SDL_AUDIO_BITSIZE(spec.format) == 0)
         fail("samples of no size");
-    if (length > 0 && !samples)
+    if (sound.length > 0 && !sound.samples)
         fail("a length without samples");
     // Read every byte here, where AddressSanitizer watches: SDL itself is not instrumented.
     unsigned sum = 0;
-    for (std::uint32_t i = 0; i < length; ++i)
-        sum += samples[i];
+    for (std::uint32_t i = 0; i < sound.length; ++i)
+        sum += sound.samples.get()[i];
     volatile unsigned keep = sum;
     (void)keep;
 }
@@ -81,25 +104,18 @@ void checkSamples(const SDL_AudioSpec &spec, const std::uint8_t *samples, std::u
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (size > SDL_MAX_SINT32 || dataChunkClaimsTooMuch({data, size}))
-        return -1; // not worth keeping in the corpus
-
-    SDL_ClearError();
-    SDL_RWops *source = SDL_RWFromConstMem(data, int(size));
-    if (!source) {
-        if (size > 0)
-            fail("SDL could not read from memory:", SDL_GetError());
-        return 0; // SDL reads no empty memory; the player's empty file is refused as no WAVE
+    const MemoryFile &file = memoryFile();
+    write(file, data, size);
+    try {
+        checkSamples(media::loadWave(sdl(), file.name));
+    } catch (const EMCIDeviceError &error) {
+        const std::string named = QStringLiteral("サウンドファイル %1 ").arg(file.name).toStdString();
+        if (!error.message().starts_with(named))
+            fail("a refusal that does not name the file:", error.message());
+    } catch (const std::exception &error) {
+        fail("unexpected exception:", error.what());
+    } catch (...) {
+        fail("unexpected exception of unknown type");
     }
-    SDL_AudioSpec spec{};
-    Uint8 *samples = nullptr;
-    Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(source, 1, &spec, &samples, &length)) {
-        if (*SDL_GetError() == '\0')
-            fail("a refused sound without SDL's reason");
-        return 0;
-    }
-    checkSamples(spec, samples, length);
-    SDL_FreeWAV(samples);
     return 0;
 }

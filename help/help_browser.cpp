@@ -30,6 +30,14 @@ QImage missingPicture()
     return picture;
 }
 
+// Whether path can be shown as a page: a regular file within the page limit. Nothing is read
+// here; setSource reads the page once, through loadResource.
+bool isShowablePage(const QString &path)
+{
+    const std::optional<media::RegularFile> file = media::RegularFile::open(path);
+    return file && file->size() <= HelpBrowser::PageLimit;
+}
+
 qint64 limitOf(int type) { return type == QTextDocument::HtmlResource ? HelpBrowser::PageLimit : HelpBrowser::ResourceLimit; }
 
 } // namespace
@@ -45,7 +53,7 @@ void HelpBrowser::showContents(const QString &path)
 {
     // Pictures and links are looked for beside the file itself, where a symbolic link leads.
     const QString file = QFileInfo(path).isAbsolute() ? QFileInfo(path).canonicalFilePath() : QString();
-    if (file.isEmpty() || !media::readRegularFile(file, PageLimit)) {
+    if (file.isEmpty() || !isShowablePage(file)) {
         m_folder.clear();
         clearHistory();
         setHtml(unreadablePage(path));
@@ -92,7 +100,7 @@ void HelpBrowser::followLink(const QUrl &link)
         return;
     }
     const QString path = pathInHelpFolder(link);
-    if (path.isEmpty() || !media::readRegularFile(path, PageLimit))
+    if (path.isEmpty() || !isShowablePage(path))
         return; // anything else keeps the page as it is
     QUrl target = QUrl::fromLocalFile(path);
     target.setFragment(source().resolved(link).fragment());

@@ -82,6 +82,9 @@ struct BitmapLayout {
     qint64 pixelStart = 0;
 };
 
+// The bytes of one stored row of an uncompressed picture: each row is padded to whole 32-bit words.
+qint64 rowStride(const BitmapLayout &layout) { return (layout.width * layout.bitCount + 31) / 32 * 4; }
+
 bool isSupported(int bitCount, quint32 compression, bool coreHeader)
 {
     if (coreHeader)
@@ -291,7 +294,7 @@ void decodeTrueColourRow(const uchar *bytes, qint64 count, QRgb *line)
 void decodeUncompressed(const FileBytes &file, const BitmapLayout &layout,
                         const PixelColours &colours, QImage &image)
 {
-    const qint64 stride = (layout.width * layout.bitCount + 31) / 32 * 4;
+    const qint64 stride = rowStride(layout);
     for (qint64 storedRow = 0; storedRow < layout.height; ++storedRow) {
         const qint64 rowStart = layout.pixelStart + storedRow * stride;
         const qint64 available = std::clamp(file.size() - rowStart, qint64(0), stride);
@@ -374,8 +377,7 @@ qint64 pixelBytesWanted(const BitmapLayout &layout)
 {
     if (layout.compression == kRle8 || layout.compression == kRle4)
         return 4 * (layout.width + 1) * layout.height + 2;
-    const qint64 stride = (layout.width * layout.bitCount + 31) / 32 * 4;
-    return stride * layout.height;
+    return rowStride(layout) * layout.height;
 }
 
 // Decodes the pixels, given from where the layout says they start, into a new picture.
@@ -433,19 +435,19 @@ QImage loadPicture(const QString &fileName)
         return {};
 
     // The headers first, then only the pixel data they call for: a huge file is not read whole.
-    bool failed = false;
-    const QByteArray head = file->readAt(0, kMaxHeadersSize, &failed);
-    if (failed)
+    const std::optional<QByteArray> headRead = file->readAt(0, kMaxHeadersSize);
+    if (!headRead)
         failRead();
+    const QByteArray &head = *headRead;
     // A file cut short since it was opened is taken as it is now.
     const qint64 fileSize = head.size() < kMaxHeadersSize ? head.size() : file->size();
     const FileBytes headBytes{head, fileSize};
     const BitmapLayout layout = readLayout(headBytes);
     try {
-        const QByteArray pixels = file->readAt(layout.pixelStart, pixelBytesWanted(layout), &failed);
-        if (failed)
+        const std::optional<QByteArray> pixels = file->readAt(layout.pixelStart, pixelBytesWanted(layout));
+        if (!pixels)
             failRead();
-        return decodePixels(headBytes, layout, pixels);
+        return decodePixels(headBytes, layout, *pixels);
     } catch (const std::bad_alloc &) {
         failInvalid(); // the system cannot hold the picture
     }

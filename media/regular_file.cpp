@@ -41,9 +41,8 @@ RegularFile::~RegularFile()
         ::close(m_descriptor);
 }
 
-QByteArray RegularFile::readAt(qint64 offset, qint64 count, bool *failed) const
+std::optional<QByteArray> RegularFile::readAt(qint64 offset, qint64 count) const
 {
-    *failed = false;
     count = std::clamp<qint64>(m_size - offset, 0, count);
     QByteArray bytes(count, Qt::Uninitialized);
     qint64 done = 0;
@@ -51,10 +50,8 @@ QByteArray RegularFile::readAt(qint64 offset, qint64 count, bool *failed) const
         const ssize_t got = ::pread(m_descriptor, bytes.data() + done, size_t(count - done), off_t(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            *failed = true;
-            return {};
-        }
+        if (got < 0)
+            return std::nullopt;
         if (got == 0)
             break; // the file was cut short since it was opened
         done += got;
@@ -68,11 +65,7 @@ std::optional<QByteArray> readRegularFile(const QString &fileName, qint64 maxByt
     const std::optional<RegularFile> file = RegularFile::open(fileName);
     if (!file || file->size() > maxBytes)
         return std::nullopt;
-    bool failed = false;
-    QByteArray bytes = file->readAt(0, file->size(), &failed);
-    if (failed)
-        return std::nullopt;
-    return bytes;
+    return file->readAt(0, file->size());
 }
 
 } // namespace media

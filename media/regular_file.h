@@ -27,9 +27,9 @@ public:
 
     qint64 size() const { return m_size; }
 
-    // The bytes from offset on, count of them or fewer where the file ends first. Empty when
-    // the system fails to read; *failed then tells that apart from the end of the file.
-    QByteArray readAt(qint64 offset, qint64 count, bool *failed) const;
+    // The bytes from offset on, count of them or fewer where the file ends first; nothing when
+    // the system fails to read (an empty array is the end of the file).
+    std::optional<QByteArray> readAt(qint64 offset, qint64 count) const;
 
 private:
     RegularFile(int descriptor, qint64 size) : m_descriptor(descriptor), m_size(size) {}

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace media {
 
@@ -38,6 +39,14 @@ constexpr quint16 kExtensible = 0xFFFE;
 [[noreturn]] void fail(const QString &fileName, const QString &what)
 {
     throw EMCIDeviceError(QStringLiteral("サウンドファイル %1 %2").arg(fileName, what).toStdString());
+}
+
+QByteArray readOrFail(const RegularFile &file, const QString &fileName, qint64 pos, qint64 count)
+{
+    std::optional<QByteArray> bytes = file.readAt(pos, count);
+    if (!bytes)
+        fail(fileName, QStringLiteral("は読めません"));
+    return *std::move(bytes);
 }
 
 quint32 u32At(const QByteArray &bytes, qint64 pos) { return qFromLittleEndian<quint32>(bytes.constData() + pos); }
@@ -76,13 +85,7 @@ struct FileLayout {
 
 FileLayout walkChunks(const RegularFile &file, const QString &fileName)
 {
-    bool failed = false;
-    auto read = [&](qint64 pos, qint64 count) {
-        QByteArray bytes = file.readAt(pos, count, &failed);
-        if (failed)
-            fail(fileName, QStringLiteral("は読めません"));
-        return bytes;
-    };
+    auto read = [&](qint64 pos, qint64 count) { return readOrFail(file, fileName, pos, count); };
 
     FileLayout layout;
     const QByteArray riff = read(0, 12);
@@ -129,10 +132,7 @@ WaveSound loadWave(const SdlAudio &sdl, const QString &fileName)
 
     WaveSound sound{{}, {nullptr, {sdl.FreeWAV}}, 0};
     try {
-        bool failed = false;
-        QByteArray bytes = file->readAt(0, layout.end, &failed);
-        if (failed)
-            fail(fileName, QStringLiteral("は読めません"));
+        QByteArray bytes = readOrFail(*file, fileName, 0, layout.end);
         for (const auto &[headerPos, length] : layout.cutLengths) {
             if (headerPos + kChunkHeaderSize <= bytes.size())
                 qToLittleEndian(length, bytes.data() + headerPos + 4);
