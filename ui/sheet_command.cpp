@@ -7,7 +7,9 @@
 #include "drill/random_source.h"
 #include "sheets/sheet.h"
 #include "sheets/sheet_pdf.h"
+#include "ui/command_line.h"
 #include "ui/error_box.h"
+#include "ui/qt_arguments.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -147,13 +149,16 @@ bool IsSheetCommand(int argc, char *argv[])
 int RunSheetProgram(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen"); // before the application exists
-    QGuiApplication application(argc, argv);
+    // Qt sees the program's name alone: its own options, wherever they stand, would otherwise
+    // act before ours are read (-platform aborts without a display, -reverse goes unnoticed).
+    QtArguments qtArguments(argv[0]);
+    QGuiApplication application(qtArguments.argc(), qtArguments.argv());
     QGuiApplication::setApplicationName(ApplicationTitle);
 
     QCommandLineParser parser;
     const QCommandLineOption help = parser.addHelpOption();
     AddSheetOptions(parser);
-    if (!parser.parse(QGuiApplication::arguments()))
+    if (!parser.parse(argumentsOf(argc, argv)))
         return fail(SheetBadInput, parser.errorText());
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);

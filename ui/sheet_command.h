@@ -26,5 +26,6 @@ int RunSheetCommand(const QCommandLineParser &parser);
 bool IsSheetCommand(int argc, char *argv[]);
 
 // The whole program for the sheet command: a windowless application on the offscreen platform,
-// so that it runs with no display, and a parser of its own (--help included).
+// so that it runs with no display, and a parser of its own (--help included). Qt's own options
+// (-platform, -reverse, ...) are unknown options here, as in the window.
 int RunSheetProgram(int argc, char *argv[]);
