@@ -4,6 +4,8 @@
 
 #include "ui/command_line.h"
 
+#include "ui/sheet_command.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -11,7 +13,6 @@
 namespace {
 
 const QString RecordOption = QStringLiteral("record");
-const QString SheetOption = QStringLiteral("sheet"); // run before the window's options are read
 
 void print(std::FILE *stream, const QString &text)
 {

@@ -18,11 +18,14 @@
 #include <charconv>
 #include <cstdio>
 #include <optional>
-#include <string_view>
 
 namespace {
 
-const QString SheetOption = QStringLiteral("sheet");
+// The exit statuses: the file written, the file not written (none is left behind), bad input.
+constexpr int SheetWritten = 0;
+constexpr int SheetNotWritten = 1;
+constexpr int SheetBadInput = 2;
+
 const QString SeedOption = QStringLiteral("seed");
 const QString CountOption = QStringLiteral("count");
 const QString AnswersOption = QStringLiteral("answers");
@@ -73,8 +76,8 @@ int fail(int status, const QString &message)
     return status;
 }
 
-} // namespace
-
+// Adds --sheet, --seed, --count, --answers and --output. OPERATION and LEVEL are the first two
+// positional arguments.
 void AddSheetOptions(QCommandLineParser &parser)
 {
     parser.addOptions({
@@ -93,6 +96,7 @@ void AddSheetOptions(QCommandLineParser &parser)
     });
 }
 
+// Runs the command from the parsed options and returns its exit status. Needs a QGuiApplication.
 int RunSheetCommand(const QCommandLineParser &parser)
 {
     const QStringList names = parser.positionalArguments();
@@ -141,9 +145,11 @@ int RunSheetCommand(const QCommandLineParser &parser)
     return SheetWritten;
 }
 
+} // namespace
+
 bool IsSheetCommand(int argc, char *argv[])
 {
-    return argc > 1 && std::string_view(argv[1]) == "--sheet";
+    return argc > 1 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--%1").arg(SheetOption);
 }
 
 int RunSheetProgram(int argc, char *argv[])
