@@ -6,6 +6,7 @@
 
 #include "ui/sheet_command.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -20,8 +21,6 @@ void print(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
-} // namespace
-
 void buildCommandLineParser(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(QStringLiteral("A ten-by-ten arithmetic drill for children."));
@@ -33,6 +32,8 @@ void buildCommandLineParser(QCommandLineParser &parser)
                                                   "window (see '--sheet --help').")});
 }
 
+} // namespace
+
 QStringList argumentsOf(int argc, char *argv[])
 {
     QStringList arguments;
@@ -41,8 +42,10 @@ QStringList argumentsOf(int argc, char *argv[])
     return arguments;
 }
 
-CommandLine readCommandLine(QCommandLineParser &parser, const QStringList &arguments)
+CommandLine readCommandLine(const QStringList &arguments)
 {
+    QCommandLineParser parser;
+    buildCommandLineParser(parser);
     CommandLine result;
     const QString program = QCoreApplication::applicationName().toLower();
     if (!parser.parse(arguments)) {
