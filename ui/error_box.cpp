@@ -15,6 +15,7 @@
 #include <QStyle>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -22,28 +23,21 @@ constexpr int ShortLineChars = 60; // a short message wraps at about this many c
 // Room on the screen for the window's frame and title bar, which the box does not know.
 constexpr int FrameAllowance = 64;
 
-// The style's picture for a message box's icon, at the size a message box draws it.
+// The style's picture for a message box's icon, at the size a message box draws it; none for NoIcon.
 QPixmap iconPixmap(const QWidget *box, QMessageBox::Icon icon)
 {
-    QStyle::StandardPixmap picture;
-    switch (icon) {
-    case QMessageBox::NoIcon:
-        return {};
-    case QMessageBox::Information:
-        picture = QStyle::SP_MessageBoxInformation;
-        break;
-    case QMessageBox::Warning:
-        picture = QStyle::SP_MessageBoxWarning;
-        break;
-    case QMessageBox::Critical:
-        picture = QStyle::SP_MessageBoxCritical;
-        break;
-    case QMessageBox::Question:
-        picture = QStyle::SP_MessageBoxQuestion;
-        break;
-    }
-    const int size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
-    return box->style()->standardIcon(picture, nullptr, box).pixmap(size);
+    static constexpr std::pair<QMessageBox::Icon, QStyle::StandardPixmap> Pictures[] = {
+        {QMessageBox::Information, QStyle::SP_MessageBoxInformation},
+        {QMessageBox::Warning, QStyle::SP_MessageBoxWarning},
+        {QMessageBox::Critical, QStyle::SP_MessageBoxCritical},
+        {QMessageBox::Question, QStyle::SP_MessageBoxQuestion},
+    };
+    for (const auto &[shown, picture] : Pictures)
+        if (shown == icon) {
+            const int size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+            return box->style()->standardIcon(picture, nullptr, box).pixmap(size);
+        }
+    return {};
 }
 
 } // namespace
