@@ -133,6 +133,10 @@ private slots:
         QTest::newRow("count ten") << QStringList{"--sheet", "add", "easy", "--count", "ten", out, "x.pdf"} << 2 << "not 'ten'";
         QTest::newRow("no output") << QStringList{"--sheet", "add", "easy", "--seed", "5"} << 2 << "--output FILE.pdf is missing";
         QTest::newRow("unknown option") << QStringList{"--sheet", "add", "easy", "--colour", "red", out, "x.pdf"} << 2 << "Unknown option 'colour'";
+        QTest::newRow("--sheet not first") << QStringList{"--record", "--sheet", "add", "easy"} << 2 << "--sheet must be the first option";
+        // Qt's own options are not Qt's here: no display is looked for, nothing is drawn mirrored.
+        QTest::newRow("Qt's -platform") << QStringList{"--sheet", "add", "easy", "-platform", "xcb", out, "x.pdf"} << 2 << "Unknown option";
+        QTest::newRow("Qt's -reverse") << QStringList{"--sheet", "add", "easy", "-reverse", out, "x.pdf"} << 2 << "Unknown option";
         QTest::newRow("missing folder") << QStringList{"--sheet", "add", "easy", out, "no/such/x.pdf"} << 1 << "cannot write 'no/such/x.pdf'";
         QTest::newRow("output is a folder") << QStringList{"--sheet", "add", "easy", out, "folder"} << 1 << "cannot write 'folder'";
     }

@@ -4,6 +4,9 @@
 
 #include "ui/command_line.h"
 
+#include "ui/sheet_command.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -11,15 +14,12 @@
 namespace {
 
 const QString RecordOption = QStringLiteral("record");
-const QString SheetOption = QStringLiteral("sheet"); // run before the window's options are read
 
 void print(std::FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
 }
-
-} // namespace
 
 void buildCommandLineParser(QCommandLineParser &parser)
 {
@@ -32,6 +32,8 @@ void buildCommandLineParser(QCommandLineParser &parser)
                                                   "window (see '--sheet --help').")});
 }
 
+} // namespace
+
 QStringList argumentsOf(int argc, char *argv[])
 {
     QStringList arguments;
@@ -40,8 +42,10 @@ QStringList argumentsOf(int argc, char *argv[])
     return arguments;
 }
 
-CommandLine readCommandLine(QCommandLineParser &parser, const QStringList &arguments)
+CommandLine readCommandLine(const QStringList &arguments)
 {
+    QCommandLineParser parser;
+    buildCommandLineParser(parser);
     CommandLine result;
     const QString program = QCoreApplication::applicationName().toLower();
     if (!parser.parse(arguments)) {

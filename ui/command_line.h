@@ -4,10 +4,9 @@
 
 #pragma once
 // The program's options. Without any, Pelmora is the plain drill window; every feature beyond it
-// is asked for here. To add an option: declare it in buildCommandLineParser, read it in
-// readCommandLine into StartOptions.
+// is asked for here. To add an option: declare it in buildCommandLineParser (command_line.cpp),
+// read it in readCommandLine into StartOptions.
 
-#include <QCommandLineParser>
 #include <QStringList>
 
 #include <optional>
@@ -21,8 +20,6 @@ struct CommandLine {
     std::optional<int> exitStatus; // set when the program is to end at once with this status
 };
 
-void buildCommandLineParser(QCommandLineParser &parser);
-
 // The program's own command line as text. Qt is given the program's name alone, so its
 // arguments() do not hold the options.
 QStringList argumentsOf(int argc, char *argv[]);
@@ -30,4 +27,4 @@ QStringList argumentsOf(int argc, char *argv[]);
 // Reads the arguments (the program's name first). --help and --version print to standard output
 // and end with status 0; an unknown option or a stray argument prints why to standard error and
 // ends with status 2.
-CommandLine readCommandLine(QCommandLineParser &parser, const QStringList &arguments);
+CommandLine readCommandLine(const QStringList &arguments);

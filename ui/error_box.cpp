@@ -15,12 +15,30 @@
 #include <QStyle>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
 constexpr int ShortLineChars = 60; // a short message wraps at about this many characters
 // Room on the screen for the window's frame and title bar, which the box does not know.
 constexpr int FrameAllowance = 64;
+
+// The style's picture for a message box's icon, at the size a message box draws it; none for NoIcon.
+QPixmap iconPixmap(const QWidget *box, QMessageBox::Icon icon)
+{
+    static constexpr std::pair<QMessageBox::Icon, QStyle::StandardPixmap> Pictures[] = {
+        {QMessageBox::Information, QStyle::SP_MessageBoxInformation},
+        {QMessageBox::Warning, QStyle::SP_MessageBoxWarning},
+        {QMessageBox::Critical, QStyle::SP_MessageBoxCritical},
+        {QMessageBox::Question, QStyle::SP_MessageBoxQuestion},
+    };
+    for (const auto &[shown, picture] : Pictures)
+        if (shown == icon) {
+            const int size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+            return box->style()->standardIcon(picture, nullptr, box).pixmap(size);
+        }
+    return {};
+}
 
 } // namespace
 
@@ -31,14 +49,15 @@ QString errorBoxText(const QString &message)
     return message;
 }
 
-ErrorBox::ErrorBox(QWidget *owner, const QString &text) : QDialog(owner), m_textView(new QPlainTextEdit(text, this))
+ErrorBox::ErrorBox(QWidget *owner, const QString &text)
+    : QDialog(owner), m_textView(new QPlainTextEdit(text, this)),
+      m_buttonBox(new QDialogButtonBox(QDialogButtonBox::Ok, this))
 {
     setWindowTitle(ApplicationTitle);
     setWindowModality(Qt::ApplicationModal);
 
     auto *iconLabel = new QLabel(this);
-    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    iconLabel->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(iconSize));
+    iconLabel->setPixmap(iconPixmap(this, icon()));
 
     // Plain text that looks like a label: no frame, the window's colour, selectable.
     m_textView->setReadOnly(true);
@@ -49,23 +68,21 @@ ErrorBox::ErrorBox(QWidget *owner, const QString &text) : QDialog(owner), m_text
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
     m_textView->setPalette(palette);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->setCenterButtons(true);
-    m_okButton = buttons->button(QDialogButtonBox::Ok);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    m_buttonBox->setCenterButtons(true);
+    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(iconLabel, 0, 0, Qt::AlignTop);
     layout->addWidget(m_textView, 0, 1);
-    layout->addWidget(buttons, 1, 0, 1, 2);
+    layout->addWidget(m_buttonBox, 1, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     fitToScreen();
-    m_okButton->setFocus(); // Enter closes the box, as it does a message box
+    m_buttonBox->button(QDialogButtonBox::Ok)->setFocus(); // Enter closes the box, as it does a message box
 }
 
 QString ErrorBox::text() const { return m_textView->toPlainText(); }
 
-QList<QAbstractButton *> ErrorBox::buttons() const { return {m_okButton}; }
+QList<QAbstractButton *> ErrorBox::buttons() const { return m_buttonBox->buttons(); }
 
 // The text view gets the size of its wrapped text, but no more than leaves the box on the screen.
 void ErrorBox::fitToScreen()

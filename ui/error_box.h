@@ -16,6 +16,7 @@
 #include <exception>
 
 class QAbstractButton;
+class QDialogButtonBox;
 class QPlainTextEdit;
 
 inline const QString ApplicationTitle = QStringLiteral("Pelmora");
@@ -31,7 +32,7 @@ public:
     ErrorBox(QWidget *owner, const QString &text);
 
     QString text() const;
-    QMessageBox::Icon icon() const { return QMessageBox::Critical; } // the stop icon it shows
+    QMessageBox::Icon icon() const { return QMessageBox::Critical; } // the stop icon, drawn from here
     QList<QAbstractButton *> buttons() const;
     QPlainTextEdit *textView() const { return m_textView; }
 
@@ -39,7 +40,7 @@ private:
     void fitToScreen();
 
     QPlainTextEdit *m_textView;
-    QAbstractButton *m_okButton;
+    QDialogButtonBox *m_buttonBox;
 };
 
 // Shows the error box over the given window and waits until it is closed.

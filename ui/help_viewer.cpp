@@ -30,7 +30,7 @@ QString findHelpFile(const QString &fileName)
 
 } // namespace
 
-HelpViewer::HelpViewer(QObject *parent) : QObject(parent), m_program(defaultProgram()), m_process(new QProcess(this))
+HelpViewer::HelpViewer(QObject *parent) : QObject(parent), m_process(new QProcess(this))
 {
     // The help window's messages go where ours go; nothing piles up in an unread pipe.
     m_process->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -69,6 +69,8 @@ void HelpViewer::showContents(const QString &fileName)
 {
     const QString path = findHelpFile(fileName);
     if (m_process->state() == QProcess::NotRunning) {
+        if (m_program.isEmpty()) // looked for at the first click: most drills never ask for help
+            m_program = defaultProgram();
         m_process->start(m_program, {path});
         return;
     }

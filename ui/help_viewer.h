@@ -32,11 +32,12 @@ public:
     // The help program: beside this program (the build tree), else where it is installed.
     static QString defaultProgram();
 
+    // Another help program than defaultProgram(), which is otherwise looked up at the first help.
     void setProgram(const QString &program) { m_program = program; }
     // The help program's process; for tests.
     QProcess *process() const { return m_process; }
 
 private:
-    QString m_program;
+    QString m_program; // empty until help is first shown, unless set
     QProcess *m_process;
 };

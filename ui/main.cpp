@@ -24,9 +24,7 @@ int main(int argc, char *argv[])
     // option answer on any terminal.
     QApplication::setApplicationName(ApplicationTitle);
     QApplication::setApplicationVersion(QStringLiteral(PELMORA_VERSION));
-    QCommandLineParser parser;
-    buildCommandLineParser(parser);
-    const CommandLine commandLine = readCommandLine(parser, argumentsOf(argc, argv));
+    const CommandLine commandLine = readCommandLine(argumentsOf(argc, argv));
     if (commandLine.exitStatus)
         return *commandLine.exitStatus;
 

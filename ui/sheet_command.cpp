@@ -7,7 +7,9 @@
 #include "drill/random_source.h"
 #include "sheets/sheet.h"
 #include "sheets/sheet_pdf.h"
+#include "ui/command_line.h"
 #include "ui/error_box.h"
+#include "ui/qt_arguments.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -16,11 +18,14 @@
 #include <charconv>
 #include <cstdio>
 #include <optional>
-#include <string_view>
 
 namespace {
 
-const QString SheetOption = QStringLiteral("sheet");
+// The exit statuses: the file written, the file not written (none is left behind), bad input.
+constexpr int SheetWritten = 0;
+constexpr int SheetNotWritten = 1;
+constexpr int SheetBadInput = 2;
+
 const QString SeedOption = QStringLiteral("seed");
 const QString CountOption = QStringLiteral("count");
 const QString AnswersOption = QStringLiteral("answers");
@@ -71,8 +76,8 @@ int fail(int status, const QString &message)
     return status;
 }
 
-} // namespace
-
+// Adds --sheet, --seed, --count, --answers and --output. OPERATION and LEVEL are the first two
+// positional arguments.
 void AddSheetOptions(QCommandLineParser &parser)
 {
     parser.addOptions({
@@ -91,6 +96,7 @@ void AddSheetOptions(QCommandLineParser &parser)
     });
 }
 
+// Runs the command from the parsed options and returns its exit status. Needs a QGuiApplication.
 int RunSheetCommand(const QCommandLineParser &parser)
 {
     const QStringList names = parser.positionalArguments();
@@ -139,21 +145,26 @@ int RunSheetCommand(const QCommandLineParser &parser)
     return SheetWritten;
 }
 
+} // namespace
+
 bool IsSheetCommand(int argc, char *argv[])
 {
-    return argc > 1 && std::string_view(argv[1]) == "--sheet";
+    return argc > 1 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--%1").arg(SheetOption);
 }
 
 int RunSheetProgram(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen"); // before the application exists
-    QGuiApplication application(argc, argv);
+    // Qt sees the program's name alone: its own options, wherever they stand, would otherwise
+    // act before ours are read (-platform aborts without a display, -reverse goes unnoticed).
+    QtArguments qtArguments(argv[0]);
+    QGuiApplication application(qtArguments.argc(), qtArguments.argv());
     QGuiApplication::setApplicationName(ApplicationTitle);
 
     QCommandLineParser parser;
     const QCommandLineOption help = parser.addHelpOption();
     AddSheetOptions(parser);
-    if (!parser.parse(QGuiApplication::arguments()))
+    if (!parser.parse(argumentsOf(argc, argv)))
         return fail(SheetBadInput, parser.errorText());
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);

@@ -8,23 +8,15 @@
 // Exit status 0 when the file is written, 1 when it cannot be written (no file is left behind),
 // 2 for bad input; every failure says why on standard error.
 
-class QCommandLineParser;
+#include <QString>
 
-inline constexpr int SheetWritten = 0;
-inline constexpr int SheetNotWritten = 1;
-inline constexpr int SheetBadInput = 2;
-
-// Adds --sheet, --seed, --count, --answers and --output. OPERATION and LEVEL are the first two
-// positional arguments.
-void AddSheetOptions(QCommandLineParser &parser);
-
-// Runs the command when the parsed options hold --sheet, and returns its exit status. Needs a
-// QGuiApplication (any platform).
-int RunSheetCommand(const QCommandLineParser &parser);
+// The option that starts the command; it comes first on the command line.
+inline const QString SheetOption = QStringLiteral("sheet");
 
 // Whether this command line is the sheet command: its first argument is --sheet.
 bool IsSheetCommand(int argc, char *argv[]);
 
 // The whole program for the sheet command: a windowless application on the offscreen platform,
-// so that it runs with no display, and a parser of its own (--help included).
+// so that it runs with no display, and a parser of its own (--help included). Qt's own options
+// (-platform, -reverse, ...) are unknown options here, as in the window.
 int RunSheetProgram(int argc, char *argv[]);
