@@ -46,30 +46,6 @@ QByteArray sineSamples(double seconds, int rate = sampleRate)
     return pcm;
 }
 
-QByteArray wavFile(const QByteArray &pcm, int rate = sampleRate) { return monoWav16(pcm, rate); }
-
-// The headers of a WAVE file of any format whose data chunk claims dataBytes; the samples are
-// for the caller to append.
-QByteArray waveHeaders(quint16 formatCode, quint16 channels, quint16 bits, quint16 blockAlign,
-                       quint32 dataBytes, const QByteArray &formatExtra = {})
-{
-    QByteArray fmt;
-    appendLE16(fmt, formatCode);
-    appendLE16(fmt, channels);
-    appendLE32(fmt, 8000);
-    appendLE32(fmt, 8000u * blockAlign);
-    appendLE16(fmt, blockAlign);
-    appendLE16(fmt, bits);
-    fmt += formatExtra;
-    QByteArray wav("RIFF");
-    appendLE32(wav, quint32(4 + 8 + fmt.size() + 8) + dataBytes);
-    wav += "WAVEfmt ";
-    appendLE32(wav, quint32(fmt.size()));
-    wav += fmt + "data";
-    appendLE32(wav, dataBytes);
-    return wav;
-}
-
 QString writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -178,7 +154,7 @@ private slots:
 private:
     QString chime(double seconds, const QString &name = "chime.wav", int rate = sampleRate)
     {
-        return writeFile(m_dir.filePath(name), wavFile(sineSamples(seconds, rate), rate));
+        return writeFile(m_dir.filePath(name), monoWav16(sineSamples(seconds, rate), rate));
     }
     QTemporaryDir m_dir;
     SharedPulseServer m_pulse;
@@ -194,7 +170,7 @@ void TestSoundPlayer::unopenableSoundRaisesDeviceError_data()
     const QString cannotOpen = QStringLiteral("サウンドファイル %1 は開けません");
     const QString notWave = QStringLiteral("サウンドファイル %1 は再生できる WAVE ファイルではありません: ");
     const QString tooLarge = QStringLiteral("サウンドファイル %1 は大きすぎます: 音が 64 MiB を超えます");
-    const QByteArray sound = wavFile(sineSamples(0.1));
+    const QByteArray sound = monoWav16(sineSamples(0.1), sampleRate);
 
     QTest::newRow("missing file") << FileKind::Bytes << QByteArray() << qint64(-1) << cannotOpen;
     QTest::newRow("text named .wav")
