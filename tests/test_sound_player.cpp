@@ -10,6 +10,7 @@
 #include "errors/platform_error.h"
 #include "media/sound_player.h"
 #include "tests/support/pulse_server.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wav_bytes.h"
 #include "tests/support/watchdog.h"
 
@@ -24,7 +25,6 @@
 #include <csignal>
 #include <numbers>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,21 +44,6 @@ QByteArray sineSamples(double seconds, int rate = sampleRate)
     for (int i = 0; i < count; ++i)
         appendLE16(pcm, quint16(qint16(16384 * std::sin(2 * std::numbers::pi * 880 * i / rate))));
     return pcm;
-}
-
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-qint64 peakResidentMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
 }
 
 // How a capture sounds: from the first to the last sample above a tenth of full scale.
@@ -154,7 +139,10 @@ private slots:
 private:
     QString chime(double seconds, const QString &name = "chime.wav", int rate = sampleRate)
     {
-        return writeFile(m_dir.filePath(name), monoWav16(sineSamples(seconds, rate), rate));
+        const QString path = m_dir.filePath(name);
+        if (!writeFile(path, monoWav16(sineSamples(seconds, rate), rate)))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
     }
     QTemporaryDir m_dir;
     SharedPulseServer m_pulse;
@@ -223,7 +211,7 @@ void TestSoundPlayer::unopenableSoundRaisesDeviceError()
     switch (kind) {
     case FileKind::Bytes:
         if (holeBytes >= 0) {
-            writeFile(name, content);
+            QVERIFY(writeFile(name, content));
             QVERIFY(QFile::resize(name, content.size() + holeBytes));
         }
         break;
@@ -243,7 +231,7 @@ void TestSoundPlayer::unopenableSoundRaisesDeviceError()
     player.play(goodSound);
     QVERIFY(player.isOpen());
 
-    const qint64 peakBefore = peakResidentMiB();
+    const qint64 peakBefore = peakResidentKiB();
     try {
         const Watchdog watchdog(kWatchdog, "play() of a file that cannot be played");
         player.play(name);
@@ -252,7 +240,7 @@ void TestSoundPlayer::unopenableSoundRaisesDeviceError()
         QCOMPARE(QString::fromStdString(error.message()), expectedText.arg(name));
         QCOMPARE(player.lastError(), expectedText.arg(name));
     }
-    QCOMPARE_LT(peakResidentMiB() - peakBefore, 32);
+    QCOMPARE_LT(peakResidentKiB() - peakBefore, 32 * 1024);
     QVERIFY(!player.isOpen());
     QCOMPARE(player.fileName(), name);
 
