@@ -6,6 +6,7 @@
 // QAccessible interfaces (roles, names, descriptions, states), and the events the window raises
 // while a drill is played, caught where the platform bridge would take them.
 
+#include "tests/support/accessible_text.h"
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/message_box_catcher.h"
 #include "ui/announcer.h"
@@ -46,10 +47,6 @@ bool raisedFor(QAccessible::Event type, const QObject *object)
     return std::any_of(raised.begin(), raised.end(),
                        [&](const RaisedEvent &e) { return e.type == type && e.object == object; });
 }
-
-QAccessibleInterface *accessible(QObject *object) { return QAccessible::queryAccessibleInterface(object); }
-QString nameOf(QObject *object) { return accessible(object)->text(QAccessible::Name); }
-QString descriptionOf(QObject *object) { return accessible(object)->text(QAccessible::Description); }
 
 const QString StartFirst = QStringLiteral("まだ はじまって いません");
 const QString Open = QStringLiteral("まだ こたえて いません");

@@ -7,7 +7,9 @@
 
 #include "errors/platform_error.h"
 #include "media/bmp_reader.h"
+#include "tests/support/test_files.h"
 #include "tests/support/watchdog.h"
+#include "tests/support/wav_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +19,6 @@
 #include <limits>
 #include <optional>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -36,17 +37,6 @@ const QRgb Y = qRgb(255, 255, 0);
 
 const QString kInvalid = QStringLiteral("ビットマップイメージが不正です");
 const QString kReadError = QStringLiteral("ストリームからの読み込みエラー");
-
-void putU16(QByteArray &out, quint16 value)
-{
-    out.append(char(value & 0xFF)).append(char(value >> 8));
-}
-
-void putU32(QByteArray &out, quint32 value)
-{
-    putU16(out, quint16(value & 0xFFFF));
-    putU16(out, quint16(value >> 16));
-}
 
 // Compression codes of the info header.
 constexpr quint32 kRle8 = 1;
@@ -73,32 +63,32 @@ public:
     QByteArray bytes() const
     {
         QByteArray header;
-        putU32(header, m_headerSize);
+        appendLE32(header, m_headerSize);
         if (m_headerSize == 12) {
-            putU16(header, quint16(m_width));
-            putU16(header, quint16(m_height));
-            putU16(header, m_planes);
-            putU16(header, m_bitCount);
+            appendLE16(header, quint16(m_width));
+            appendLE16(header, quint16(m_height));
+            appendLE16(header, m_planes);
+            appendLE16(header, m_bitCount);
         } else {
-            putU32(header, quint32(m_width));
-            putU32(header, quint32(m_height));
-            putU16(header, m_planes);
-            putU16(header, m_bitCount);
-            putU32(header, m_compression);
-            putU32(header, quint32(m_pixels.size()));
-            putU32(header, 2835); // 72 dpi
-            putU32(header, 2835);
-            putU32(header, m_colorsUsed);
-            putU32(header, 0);
+            appendLE32(header, quint32(m_width));
+            appendLE32(header, quint32(m_height));
+            appendLE16(header, m_planes);
+            appendLE16(header, m_bitCount);
+            appendLE32(header, m_compression);
+            appendLE32(header, quint32(m_pixels.size()));
+            appendLE32(header, 2835); // 72 dpi
+            appendLE32(header, 2835);
+            appendLE32(header, m_colorsUsed);
+            appendLE32(header, 0);
             if (m_headerSize > 40) {
                 for (quint32 mask : m_masks)
-                    putU32(header, mask);
+                    appendLE32(header, mask);
                 header.append(QByteArray(qMax(0, int(m_headerSize) - int(header.size())), '\0'));
             }
         }
         if (m_headerSize == 40)
             for (quint32 mask : m_masks)
-                putU32(header, mask);
+                appendLE32(header, mask);
 
         for (QRgb colour : m_palette) {
             header.append(char(qBlue(colour))).append(char(qGreen(colour))).append(char(qRed(colour)));
@@ -107,9 +97,9 @@ public:
         }
 
         QByteArray file("BM");
-        putU32(file, quint32(14 + header.size() + m_pixels.size()));
-        putU32(file, 0);
-        putU32(file, m_pixelOffset.value_or(quint32(14 + header.size())));
+        appendLE32(file, quint32(14 + header.size() + m_pixels.size()));
+        appendLE32(file, 0);
+        appendLE32(file, m_pixelOffset.value_or(quint32(14 + header.size())));
         return file + header + m_pixels;
     }
 
@@ -185,13 +175,6 @@ void comparePixels(const QImage &actual, const QImage &expected)
                                      .arg(x).arg(y)
                                      .arg(actual.pixel(x, y), 8, 16, QChar(u'0'))
                                      .arg(expected.pixel(x, y), 8, 16, QChar(u'0'))));
-}
-
-qint64 peakResidentMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
 }
 
 struct Outcome {
@@ -500,14 +483,11 @@ void TestBmpReader::load()
     const QByteArray encodedName = QFile::encodeName(fileName);
     switch (setup) {
     case Setup::WriteFile:
-    case Setup::WriteFileAndHole: {
-        QFile file(fileName);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(bytes), bytes.size());
+    case Setup::WriteFileAndHole:
+        QVERIFY(writeFile(fileName, bytes));
         if (setup == Setup::WriteFileAndHole)
-            QVERIFY(file.resize(bytes.size() + kHoleBytes));
+            QVERIFY(QFile::resize(fileName, bytes.size() + kHoleBytes));
         break;
-    }
     case Setup::MakeDirectory:
         QVERIFY(QDir().mkpath(fileName));
         break;
@@ -521,13 +501,13 @@ void TestBmpReader::load()
         break;
     }
 
-    const qint64 peakBefore = peakResidentMiB();
+    const qint64 peakBefore = peakResidentKiB();
     Outcome outcome;
     {
         const Watchdog watchdog(std::chrono::seconds(60), "loadPicture");
         outcome = ::load(fileName);
     }
-    QCOMPARE_LT(peakResidentMiB() - peakBefore, 64); // nothing read whole
+    QCOMPARE_LT(peakResidentKiB() - peakBefore, 64 * 1024); // nothing read whole
     QFile::remove(fileName);
     QDir().rmdir(fileName);
     QCOMPARE(outcome.failure, failure);
@@ -550,19 +530,13 @@ void TestBmpReader::load()
 void TestBmpReader::rereadsTheFileAtEveryCall()
 {
     const QString name = QStringLiteral("changing.bmp");
-    const auto write = [&](const QByteArray &bytes) {
-        QFile file(name);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(bytes), bytes.size());
-    };
-
-    write(validSmall().bytes());
+    QVERIFY(writeFile(name, validSmall().bytes()));
     comparePixels(media::loadPicture(name), validSmallPicture);
 
-    write(BmpFile().size(3, 1).pixels(rows({{0, 0, 255, 0, 0, 255, 0, 0, 255}})).bytes());
+    QVERIFY(writeFile(name, BmpFile().size(3, 1).pixels(rows({{0, 0, 255, 0, 0, 255, 0, 0, 255}})).bytes()));
     comparePixels(media::loadPicture(name), picture(3, {R, R, R}));
 
-    write("BM");
+    QVERIFY(writeFile(name, "BM"));
     QVERIFY_THROWS_EXCEPTION(EReadError, media::loadPicture(name));
 }
 

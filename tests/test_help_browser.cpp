@@ -6,6 +6,7 @@
 // web links go to the desktop's browser and every other link leaves the page as it is.
 
 #include "help/help_browser.h"
+#include "tests/support/test_files.h"
 
 #include <QDesktopServices>
 #include <QTemporaryDir>
@@ -17,13 +18,6 @@
 namespace {
 
 const QString PageText = QStringLiteral("たし算のれんしゅう");
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QByteArray pngBytes()
 {
@@ -61,14 +55,14 @@ private slots:
     {
         folder = root.filePath("help");
         QVERIFY(QDir().mkpath(folder));
-        writeFile(inFolder("PELMORA.HLP"),
-                  "<html><body><h1>" + PageText.toUtf8() + "</h1><p><a href=\"page2.html\">つぎ</a></p></body></html>");
-        writeFile(inFolder("page2.html"), "<html><body><p id=\"two\">ページ2</p></body></html>");
-        writeFile(inFolder("picture.png"), pngBytes());
-        writeFile(inFolder("big.png"), QByteArray(HelpBrowser::ResourceLimit + 1, 'x'));
-        writeFile(inFolder("largest.html"), "<p>" + QByteArray(HelpBrowser::PageLimit - 7, 'x') + "</p>");
-        writeFile(inFolder("huge.html"), "<p>" + QByteArray(HelpBrowser::PageLimit, 'x') + "</p>");
-        writeFile(root.filePath("outside.html"), "<p>outside</p>");
+        QVERIFY(writeFile(inFolder("PELMORA.HLP"),
+                          "<html><body><h1>" + PageText.toUtf8() + "</h1><p><a href=\"page2.html\">つぎ</a></p></body></html>"));
+        QVERIFY(writeFile(inFolder("page2.html"), "<html><body><p id=\"two\">ページ2</p></body></html>"));
+        QVERIFY(writeFile(inFolder("picture.png"), pngBytes()));
+        QVERIFY(writeFile(inFolder("big.png"), QByteArray(HelpBrowser::ResourceLimit + 1, 'x')));
+        QVERIFY(writeFile(inFolder("largest.html"), "<p>" + QByteArray(HelpBrowser::PageLimit - 7, 'x') + "</p>"));
+        QVERIFY(writeFile(inFolder("huge.html"), "<p>" + QByteArray(HelpBrowser::PageLimit, 'x') + "</p>"));
+        QVERIFY(writeFile(root.filePath("outside.html"), "<p>outside</p>"));
         QVERIFY(::mkfifo(QFile::encodeName(inFolder("fifo")).constData(), 0600) == 0);
         QVERIFY(QFile::link("/dev/zero", inFolder("to-zero")));
         QVERIFY(QFile::link("/dev/zero", inFolder("zero.hlp")));

@@ -8,6 +8,7 @@
 
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/message_box_catcher.h"
+#include "tests/support/test_files.h"
 #include "ui/help_viewer.h"
 
 #include <QProcess>
@@ -37,13 +38,6 @@ bool waitsInItsEventLoop(qint64 pid)
     return wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("poll");
 }
 
-void writeHelpFile(const QString &path, const QByteArray &html)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(html);
-}
-
 } // namespace
 
 class TestHelpProcess : public QObject {
@@ -71,7 +65,7 @@ private slots:
         DrillWindowFixture drill;
         const QString file = drill.folder.filePath("PELMORA.HLP");
         if (present)
-            writeHelpFile(file, "<h1>ﾍﾙﾌﾟ</h1>");
+            QVERIFY(writeFile(file, "<h1>ﾍﾙﾌﾟ</h1>"));
         MessageBoxCatcher catcher;
         pressHelp(drill);
         QVERIFY(help(drill)->waitForStarted(Watchdog));
@@ -98,7 +92,7 @@ private slots:
         DrillWindowFixture drill;
         const QString file = drill.folder.filePath("PELMORA.HLP");
         if (page.isEmpty())
-            writeHelpFile(file, "<h1>ﾍﾙﾌﾟ</h1>");
+            QVERIFY(writeFile(file, "<h1>ﾍﾙﾌﾟ</h1>"));
         else
             QVERIFY(QFile::copy(page, file));
         pressHelp(drill);

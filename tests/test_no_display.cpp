@@ -4,6 +4,7 @@
 
 // Without a desktop the program says so plainly and ends with status 1, instead of Qt's abort.
 
+#include "tests/support/scoped_environment.h"
 #include "ui/display_check.h"
 
 #include <QProcess>
@@ -30,13 +31,9 @@ private slots:
         QFETCH(QString, wayland);
         QFETCH(QString, platform);
         QFETCH(bool, found);
-        const QByteArray saved = qgetenv("QT_QPA_PLATFORM");
-        qputenv("DISPLAY", display.toUtf8()); // empty counts as unset
-        qputenv("WAYLAND_DISPLAY", wayland.toUtf8());
-        qputenv("QT_QPA_PLATFORM", platform.toUtf8());
-        const bool result = ::displayFound();
-        qputenv("QT_QPA_PLATFORM", saved);
-        QCOMPARE(result, found);
+        const ScopedEnvironment desktop( // empty counts as unset
+            {"DISPLAY=" + display, "WAYLAND_DISPLAY=" + wayland, "QT_QPA_PLATFORM=" + platform});
+        QCOMPARE(::displayFound(), found);
     }
 
     // The real program, started with an emptied environment, or with DISPLAY set but empty.

@@ -7,6 +7,7 @@
 // drill, or says why it cannot and the drill plays on; --help, --version and unknown options
 // answer on the terminal with their exit status.
 
+#include "tests/support/media_folder.h"
 #include "tests/support/message_box_catcher.h"
 #include "tests/support/shown_answer.h"
 #include "ui/program.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -54,8 +57,7 @@ QWidget *openRecordModuleFromTestFolder(TForm1 &drillWindow) { return openRecord
 class TestProgramStart : public QObject {
     Q_OBJECT
     QTemporaryDir m_home;  // HOME and every XDG folder, empty at the start of each test
-    QTemporaryDir m_media; // the working folder, with our pictures and sound
-    QString m_previousFolder;
+    std::optional<MediaFolder> m_media; // the working folder, with our pictures and sound
 
     void playWholeDrill(TForm1 &form)
     {
@@ -82,12 +84,10 @@ private slots:
         qputenv("HOME", QFile::encodeName(m_home.path()));
         for (const char *name : {"CONFIG", "DATA", "CACHE", "STATE"})
             qputenv(QByteArray("XDG_") + name + "_HOME", QFile::encodeName(m_home.filePath(QString(name).toLower())));
-        m_previousFolder = QDir::currentPath();
-        for (const char *name : {"mascot.bmp", "maru1.bmp", "maru1.wav"})
-            QVERIFY(QFile::copy(QStringLiteral(PELMORA_ASSETS_DIR "/") + name, m_media.filePath(name)));
-        QDir::setCurrent(m_media.path());
+        m_media.emplace();
+        QVERIFY(m_media->complete());
     }
-    void cleanupTestCase() { QDir::setCurrent(m_previousFolder); }
+    void cleanupTestCase() { m_media.reset(); }
     void init()
     {
         QDir(m_home.path()).removeRecursively();
@@ -106,7 +106,7 @@ private slots:
             program.drillWindow().close();
         }
         QCOMPARE(filesUnder(m_home.path()), QStringList());
-        QStringList media = filesUnder(m_media.path());
+        QStringList media = filesUnder(m_media->path());
         media.sort();
         QCOMPARE(media, QStringList({"maru1.bmp", "maru1.wav", "mascot.bmp"}));
     }

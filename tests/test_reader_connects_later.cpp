@@ -9,6 +9,7 @@
 // when the test says. Qt turns it on once a process, so CTest runs each case in a process of its
 // own.
 
+#include "tests/support/accessible_text.h"
 #include "tests/support/drill_window_fixture.h"
 
 #include <QAccessible>
@@ -22,10 +23,6 @@ bool startAccessibilityBus()
     return QProcess::execute(QStringLiteral("dbus-send"), {"--session", "--print-reply", "--dest=org.a11y.Bus",
                                                           "/org/a11y/bus", "org.a11y.Bus.GetAddress"}) == 0;
 }
-
-QAccessibleInterface *accessible(QObject *object) { return QAccessible::queryAccessibleInterface(object); }
-QString nameOf(QObject *object) { return accessible(object)->text(QAccessible::Name); }
-QString descriptionOf(QObject *object) { return accessible(object)->text(QAccessible::Description); }
 
 } // namespace
 

@@ -10,12 +10,11 @@
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/message_box_catcher.h"
 #include "tests/support/sanitizer.h"
+#include "tests/support/test_files.h"
 #include "tests/support/watchdog.h"
 #include "tests/support/wav_bytes.h"
 
 #include <QtEndian>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -23,19 +22,6 @@ namespace {
 QByteArray silentWav(quint32 sampleRate)
 {
     return monoWav16(QByteArray(2 * qMax<qsizetype>(sampleRate, 64), '\0'), sampleRate);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-qint64 peakResidentKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "errors/platform_error.h"
 #include "media/sound_player.h"
 #include "tests/support/pulse_server.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wav_bytes.h"
 #include "tests/support/watchdog.h"
 
@@ -24,7 +25,6 @@
 #include <csignal>
 #include <numbers>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,45 +44,6 @@ QByteArray sineSamples(double seconds, int rate = sampleRate)
     for (int i = 0; i < count; ++i)
         appendLE16(pcm, quint16(qint16(16384 * std::sin(2 * std::numbers::pi * 880 * i / rate))));
     return pcm;
-}
-
-QByteArray wavFile(const QByteArray &pcm, int rate = sampleRate) { return monoWav16(pcm, rate); }
-
-// The headers of a WAVE file of any format whose data chunk claims dataBytes; the samples are
-// for the caller to append.
-QByteArray waveHeaders(quint16 formatCode, quint16 channels, quint16 bits, quint16 blockAlign,
-                       quint32 dataBytes, const QByteArray &formatExtra = {})
-{
-    QByteArray fmt;
-    appendLE16(fmt, formatCode);
-    appendLE16(fmt, channels);
-    appendLE32(fmt, 8000);
-    appendLE32(fmt, 8000u * blockAlign);
-    appendLE16(fmt, blockAlign);
-    appendLE16(fmt, bits);
-    fmt += formatExtra;
-    QByteArray wav("RIFF");
-    appendLE32(wav, quint32(4 + 8 + fmt.size() + 8) + dataBytes);
-    wav += "WAVEfmt ";
-    appendLE32(wav, quint32(fmt.size()));
-    wav += fmt + "data";
-    appendLE32(wav, dataBytes);
-    return wav;
-}
-
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-qint64 peakResidentMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
 }
 
 // How a capture sounds: from the first to the last sample above a tenth of full scale.
@@ -178,7 +139,10 @@ private slots:
 private:
     QString chime(double seconds, const QString &name = "chime.wav", int rate = sampleRate)
     {
-        return writeFile(m_dir.filePath(name), wavFile(sineSamples(seconds, rate), rate));
+        const QString path = m_dir.filePath(name);
+        if (!writeFile(path, monoWav16(sineSamples(seconds, rate), rate)))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
     }
     QTemporaryDir m_dir;
     SharedPulseServer m_pulse;
@@ -194,7 +158,7 @@ void TestSoundPlayer::unopenableSoundRaisesDeviceError_data()
     const QString cannotOpen = QStringLiteral("サウンドファイル %1 は開けません");
     const QString notWave = QStringLiteral("サウンドファイル %1 は再生できる WAVE ファイルではありません: ");
     const QString tooLarge = QStringLiteral("サウンドファイル %1 は大きすぎます: 音が 64 MiB を超えます");
-    const QByteArray sound = wavFile(sineSamples(0.1));
+    const QByteArray sound = monoWav16(sineSamples(0.1), sampleRate);
 
     QTest::newRow("missing file") << FileKind::Bytes << QByteArray() << qint64(-1) << cannotOpen;
     QTest::newRow("text named .wav")
@@ -247,7 +211,7 @@ void TestSoundPlayer::unopenableSoundRaisesDeviceError()
     switch (kind) {
     case FileKind::Bytes:
         if (holeBytes >= 0) {
-            writeFile(name, content);
+            QVERIFY(writeFile(name, content));
             QVERIFY(QFile::resize(name, content.size() + holeBytes));
         }
         break;
@@ -267,7 +231,7 @@ void TestSoundPlayer::unopenableSoundRaisesDeviceError()
     player.play(goodSound);
     QVERIFY(player.isOpen());
 
-    const qint64 peakBefore = peakResidentMiB();
+    const qint64 peakBefore = peakResidentKiB();
     try {
         const Watchdog watchdog(kWatchdog, "play() of a file that cannot be played");
         player.play(name);
@@ -276,7 +240,7 @@ void TestSoundPlayer::unopenableSoundRaisesDeviceError()
         QCOMPARE(QString::fromStdString(error.message()), expectedText.arg(name));
         QCOMPARE(player.lastError(), expectedText.arg(name));
     }
-    QCOMPARE_LT(peakResidentMiB() - peakBefore, 32);
+    QCOMPARE_LT(peakResidentKiB() - peakBefore, 32 * 1024);
     QVERIFY(!player.isOpen());
     QCOMPARE(player.fileName(), name);
 

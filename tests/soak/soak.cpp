@@ -94,7 +94,7 @@ public:
     // drill has the next of the media faults; the wrong answers differ from drill to drill.
     QString playDrill(int number)
     {
-        restoreMedia();
+        m_window.folder.restore();
         m_window.form->pictures.clear(); // the fixture counts them; they must not grow here
         m_window.form->sounds.clear();
         const auto &faults = mediaFaults();
@@ -161,15 +161,6 @@ private:
                 return false;
         }
         return true;
-    }
-
-    void restoreMedia()
-    {
-        for (const char *name : {"mascot.bmp", "maru1.bmp", "maru1.wav"}) {
-            const QString target = m_window.folder.filePath(QLatin1String(name));
-            QFile::remove(target);
-            QFile::copy(QStringLiteral(PELMORA_ASSETS_DIR "/") + QLatin1String(name), target);
-        }
     }
 
     void breakMedia(const MediaFault &fault)

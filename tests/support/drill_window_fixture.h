@@ -7,17 +7,15 @@
 // media files. It counts the pictures and sounds the window is asked for.
 
 #include "media/sound_player.h"
+#include "tests/support/media_folder.h"
 #include "tests/support/shown_answer.h"
 #include "ui/form1.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class CountingForm : public TForm1 {
@@ -37,24 +35,15 @@ public:
 
 class DrillWindowFixture {
 public:
-    QTemporaryDir folder;
-    std::unique_ptr<CountingForm> form;
+    MediaFolder folder;
+    std::unique_ptr<CountingForm> form; // declared after its folder, so it ends before the folder goes
 
     DrillWindowFixture()
     {
-        m_previousFolder = QDir::currentPath();
-        for (const char *name : {"mascot.bmp", "maru1.bmp", "maru1.wav"})
-            QFile::copy(QStringLiteral(PELMORA_ASSETS_DIR "/") + name, folder.filePath(name));
-        QDir::setCurrent(folder.path());
         form = std::make_unique<CountingForm>();
         form->showAtStart();
         if (!QTest::qWaitForWindowActive(form.get()))
             qWarning("the drill window did not become active");
-    }
-    ~DrillWindowFixture()
-    {
-        form.reset();
-        QDir::setCurrent(m_previousFolder);
     }
 
     QLineEdit *cell(int k) const { return form->edit(TForm1::cellBox(k)); }
@@ -91,7 +80,4 @@ public:
             box->insert(text); // as an input method would; QtTest types ASCII only
         QTest::keyClick(box, key, modifiers);
     }
-
-private:
-    QString m_previousFolder;
 };

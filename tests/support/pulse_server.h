@@ -6,7 +6,10 @@
 // A private PulseAudio server for the tests that play real sound: one null sink, in its own
 // runtime and home folders, a recorder of what that sink plays, and ways to make the server
 // misbehave (lose its sink, stop answering). A test program starts one in initTestCase and each
-// test that needs it points SDL at it with USE_PULSE_SERVER.
+// test that needs it points SDL at it with USE_PULSE_SERVER. SDL reads the environment when a
+// player starts audio, which each new player does again after the last one ended.
+
+#include "tests/support/scoped_environment.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,37 +22,6 @@
 
 #include <csignal>
 #include <optional>
-
-// Sets environment variables ("NAME=value") for one test and puts the old values back. SDL reads
-// them when a player starts audio, which each new player does again after the last one ended.
-class ScopedEnvironment {
-public:
-    explicit ScopedEnvironment(const QStringList &assignments)
-    {
-        for (const QString &assignment : assignments) {
-            const QByteArray name = assignment.section('=', 0, 0).toUtf8();
-            m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-            qputenv(name, assignment.section('=', 1).toUtf8());
-        }
-    }
-    ~ScopedEnvironment()
-    {
-        for (const Saved &saved : m_saved) {
-            if (saved.wasSet)
-                qputenv(saved.name, saved.value);
-            else
-                qunsetenv(saved.name);
-        }
-    }
-
-private:
-    struct Saved {
-        QByteArray name;
-        QByteArray value;
-        bool wasSet;
-    };
-    QList<Saved> m_saved;
-};
 
 // The 16-bit samples of a WAVE file's data chunk; a recorder stopped early may leave the chunk
 // size too large, so only what is there is taken.
