@@ -19,7 +19,7 @@ install(TARGETS pelmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The help window's program; pelmora looks for it at ../libexec/pelmora/ from its own folder.
 install(TARGETS pelmora-help RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/pelmora)
 # The record window's module, loaded only with --record; pelmora finds it at the path that
-# ui/CMakeLists.txt computes from these same folders.
+# app/CMakeLists.txt computes from these same folders.
 install(TARGETS pelmora-records LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/pelmora)
 
 install(FILES

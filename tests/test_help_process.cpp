@@ -6,10 +6,10 @@
 // a page), the drill goes on, and the help process ends with the drill window, or with the
 // program however that ends.
 
+#include "drill_window/help_viewer.h"
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/message_box_catcher.h"
 #include "tests/support/test_files.h"
-#include "ui/help_viewer.h"
 
 #include <QProcess>
 #include <QtTest>

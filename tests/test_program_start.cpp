@@ -7,10 +7,10 @@
 // drill, or says why it cannot and the drill plays on; --help, --version and unknown options
 // answer on the terminal with their exit status.
 
+#include "app/program.h"
 #include "tests/support/media_folder.h"
 #include "tests/support/message_box_catcher.h"
-#include "tests/support/shown_answer.h"
-#include "ui/program.h"
+#include "tests/support/play_drill.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -43,14 +43,14 @@ QString memoryMap(qint64 processId)
 }
 
 // The module where the build puts it, loaded as the program loads it.
-QWidget *openBuiltRecordModule(TForm1 &drillWindow)
+QWidget *openBuiltRecordModule(DrillWindowLink &drillWindow)
 {
     return openRecordModule(drillWindow, {QStringLiteral(PELMORA_RECORD_MODULE_FOLDER)});
 }
 
 // A folder that holds no module, and one whose module is no library at all.
 QString moduleFolder; // set by the test before the opener runs
-QWidget *openRecordModuleFromTestFolder(TForm1 &drillWindow) { return openRecordModule(drillWindow, {moduleFolder}); }
+QWidget *openRecordModuleFromTestFolder(DrillWindowLink &drillWindow) { return openRecordModule(drillWindow, {moduleFolder}); }
 
 } // namespace
 
@@ -62,11 +62,8 @@ class TestProgramStart : public QObject {
     void playWholeDrill(TForm1 &form)
     {
         QTest::mouseClick(form.findChild<QPushButton *>("Button1"), Qt::LeftButton);
-        for (int k = 1; k <= 100; ++k) {
-            QTest::keyClicks(QApplication::focusWidget(), QString::number(shownAnswer(form, k)));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        }
-        QCOMPARE(form.edit(TForm1::StatusBox)->text(), QString("おしまい"));
+        answerEveryCell(form);
+        QCOMPARE(form.edit(StatusBox)->text(), QString("おしまい"));
     }
     QList<QWidget *> shownWindows() const
     {
