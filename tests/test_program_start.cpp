@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -161,21 +162,28 @@ private slots:
     void recordLibrariesLoadedOnlyWithRecord_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("waitFor"); // in the program's memory map once it has got so far
+        // In the program's memory map once it has got so far. The module is mapped before the
+        // libraries it needs, so with it the test waits for all three.
+        QTest::addColumn<QStringList>("waitFor");
         QTest::addColumn<bool>("recordLibraries");
-        QTest::newRow("plain") << QStringList{} << "libQt6Widgets.so" << false;
-        QTest::newRow("record") << QStringList{"--record"} << "pelmora-records.so" << true;
+        QTest::newRow("plain") << QStringList{} << QStringList{"libQt6Widgets.so"} << false;
+        QTest::newRow("record") << QStringList{"--record"}
+                                << QStringList{"pelmora-records.so", "libQt6Sql.so", "libQt6PrintSupport.so"} << true;
     }
     void recordLibrariesLoadedOnlyWithRecord()
     {
         QFETCH(QStringList, arguments);
-        QFETCH(QString, waitFor);
+        QFETCH(QStringList, waitFor);
         QFETCH(bool, recordLibraries);
         QProcess program;
         program.start(QStringLiteral(PELMORA_PROGRAM), arguments);
         QVERIFY(program.waitForStarted());
         QString mapped;
-        QTRY_VERIFY_WITH_TIMEOUT((mapped = memoryMap(program.processId())).contains(waitFor), 30000);
+        const auto mapsAll = [&] {
+            mapped = memoryMap(program.processId());
+            return std::all_of(waitFor.cbegin(), waitFor.cend(), [&](const QString &name) { return mapped.contains(name); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(mapsAll(), 30000);
         for (const char *library : {"libQt6Sql.so", "libQt6PrintSupport.so", "pelmora-records.so"})
             QVERIFY2(mapped.contains(library) == recordLibraries, library);
         program.kill();
