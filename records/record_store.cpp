@@ -307,8 +307,9 @@ QList<StoredDrill> RecordStore::history(qint64 childId)
 QList<NamedDrill> RecordStore::everyonesHistory()
 {
     QList<NamedDrill> drills;
-    QSqlQuery query = run(QStringLiteral("SELECT %1, (SELECT name FROM children WHERE children.id = child_id) AS child_name"
-                                         " FROM drills ORDER BY child_name, child_id, finished_at_ms, id").arg(DrillColumns));
+    QSqlQuery query = run(QStringLiteral("SELECT %1, (SELECT name FROM children WHERE children.id = child_id) AS name"
+                                         " FROM drills ORDER BY name, child_id, finished_at_ms, id")
+                              .arg(DrillColumns));
     while (query.next())
         drills.append({query.value(7).toString(), drillOfRow(query)});
     // Read after the drills, so that a drill filed meanwhile by another Pelmora cannot lose its facts.

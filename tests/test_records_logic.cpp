@@ -316,12 +316,12 @@ private slots:
         QCOMPARE(rows[3], QStringList({"'=1+2", "2026/12/03 16:05:09", "たし算", "むずかしい", "61.0", "99", "19 ＋ 8 = 27"}));
     }
 
-    void csvFileIsWrittenWholeOrNotAtAll()
+    void csvFileAndItsFailure()
     {
         QTemporaryDir folder;
         const QString path = folder.filePath("きろく.csv");
-        const QList<records::NamedDrill> drills{
-            {"はなこ", {1, {QDateTime(QDate(2026, 12, 1), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600), 2, 0, 60'000, 100, {}}}}};
+        const QDateTime when(QDate(2026, 12, 1), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600);
+        const QList<records::NamedDrill> drills{{"はなこ", {1, {when, 2, 0, 60'000, 100, {}}}}};
         QCOMPARE(records::writeCsvFile(path, drills), QString());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

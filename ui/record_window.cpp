@@ -381,8 +381,8 @@ void RecordWindow::saveCsv(const QString &suggestedName, const QList<records::Na
     // A name is the child's to choose: a "/" in it must not lead the suggestion into another folder.
     QString fileName = suggestedName;
     fileName.replace(QLatin1Char('/'), QLatin1Char('_'));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("CSV で ほぞん"), QDir::home().filePath(fileName),
-                                                      QStringLiteral("CSV (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("CSV で ほぞん"),
+                                                      QDir::home().filePath(fileName), QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
     const QString failure = records::writeCsvFile(path, drills);
