@@ -56,10 +56,11 @@ xcb_window_t rootOf(xcb_connection_t *connection, xcb_window_t window)
 
 std::optional<QMargins> askWindowManagerFrame(QWidget &window)
 {
+    // Only Qt's X11 platform has a connection of its own (the offscreen one may answer with none).
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
-        return std::nullopt; // not on X11
-    xcb_connection_t *connection = x11->connection();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return std::nullopt;
     const auto id = xcb_window_t(window.winId());
     const xcb_window_t root = rootOf(connection, id);
     const xcb_atom_t supported = atom(connection, "_NET_SUPPORTED");
