@@ -136,7 +136,13 @@ private slots:
     }
 
     // The window appears at its size: it is not resized once on the screen.
-    void notResizedOnceShown() { QCOMPARE(sizesAfterShown, QList<QSize>()); }
+    void notResizedOnceShown()
+    {
+        QString sizes;
+        for (QSize size : sizesAfterShown)
+            sizes += QString(" %1x%2").arg(size.width()).arg(size.height());
+        QVERIFY2(sizesAfterShown.isEmpty(), qPrintable("resized to" + sizes));
+    }
 };
 
 QTEST_MAIN(TestWindowFrame)

@@ -66,7 +66,7 @@ std::optional<QMargins> askWindowManagerFrame(QWidget &window)
     const xcb_atom_t supported = atom(connection, "_NET_SUPPORTED");
     const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
     const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
-    // Only a window manager that is running has put these names on the display.
+    // A window manager names what it understands on the root window; without one, nothing is asked.
     if (root == XCB_WINDOW_NONE || supported == XCB_ATOM_NONE || request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE)
         return std::nullopt;
     const auto features = property(connection, root, supported, XCB_ATOM_ATOM);
