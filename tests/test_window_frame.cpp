@@ -11,6 +11,7 @@
 #include "ui/form1.h"
 #include "ui/screen_scaling.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -61,11 +62,39 @@ xcb_window_t rootOf(xcb_window_t window)
 
 } // namespace
 
+// The sizes the X server gives a window after it has been mapped: each is a resize on the screen.
+class ResizesOnceMapped : public QAbstractNativeEventFilter {
+public:
+    explicit ResizesOnceMapped(const QWidget &window) : m_window(window) {}
+    QList<QSize> sizes;
+
+    bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
+    {
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        const auto window = xcb_window_t(m_window.internalWinId());
+        const int type = event->response_type & 0x7f;
+        if (type == XCB_MAP_NOTIFY && reinterpret_cast<const xcb_map_notify_event_t *>(event)->window == window)
+            m_mapped = true;
+        if (const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+            type == XCB_CONFIGURE_NOTIFY && configure->window == window) {
+            const QSize size(configure->width, configure->height);
+            if (m_mapped && size != m_lastSize)
+                sizes << size;
+            m_lastSize = size;
+        }
+        return false;
+    }
+
+private:
+    const QWidget &m_window;
+    bool m_mapped = false;
+    QSize m_lastSize;
+};
+
 class TestWindowFrame : public QObject {
     Q_OBJECT
     std::unique_ptr<TForm1> form;
-    QList<QSize> sizesAfterShown; // the client area's, each time it changed once shown
-    bool shown = false;
+    std::unique_ptr<ResizesOnceMapped> resizes;
 
     int ratio() const { return int(form->devicePixelRatio()); }
     // The desktop's scale in percent: 100 at Xft.dpi 96, 125 at 120, 150 at 144, 200 at 192.
@@ -77,29 +106,24 @@ class TestWindowFrame : public QObject {
 public:
     static void initMain() { ScreenScaling::takeWholeDeviceRatios(); } // as in main()
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == form.get() && event->type() == QEvent::Show)
-            shown = true;
-        if (watched == form.get() && event->type() == QEvent::Resize && shown)
-            sizesAfterShown << static_cast<QResizeEvent *>(event)->size();
-        return false;
-    }
-
 private slots:
     void initTestCase()
     {
         QCoreApplication::setAttribute(Qt::AA_Use96Dpi, false); // as in the program
         QVERIFY(x11Connection());
         form = std::make_unique<TForm1>();
-        form->installEventFilter(this);
+        resizes = std::make_unique<ResizesOnceMapped>(*form);
+        qApp->installNativeEventFilter(resizes.get());
         form->showAtStart();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         // A window manager frames the window: without one this test shows nothing.
         QTRY_VERIFY_WITH_TIMEOUT(frame() != client(), 10000);
     }
-    void cleanupTestCase() { form.reset(); }
+    void cleanupTestCase()
+    {
+        qApp->removeNativeEventFilter(resizes.get());
+        form.reset();
+    }
 
     // In device pixels the frame starts at 6, 4 in the window's own pixels: at 200 % a frame
     // edge of an odd width leaves it one device pixel off 12, 8.
@@ -135,13 +159,13 @@ private slots:
         QVERIFY(scroll->viewport()->rect().contains(QRect(content->mapTo(scroll->viewport(), QPoint()), content->size())));
     }
 
-    // The window appears at its size: it is not resized once on the screen.
-    void notResizedOnceShown()
+    // The window appears at its size: the X server does not resize it once it is mapped.
+    void notResizedOnceMapped()
     {
         QString sizes;
-        for (QSize size : sizesAfterShown)
+        for (QSize size : resizes->sizes)
             sizes += QString(" %1x%2").arg(size.width()).arg(size.height());
-        QVERIFY2(sizesAfterShown.isEmpty(), qPrintable("resized to" + sizes));
+        QVERIFY2(resizes->sizes.isEmpty(), qPrintable("resized to" + sizes));
     }
 };
 
