@@ -13,6 +13,7 @@
 #include "widgets/error_box.h"
 #include "widgets/radio_group.h"
 #include "widgets/screen_scaling.h"
+#include "widgets/window_frame.h"
 
 #include <QApplication>
 #include <QFile>
@@ -271,20 +272,35 @@ void TForm1::setTabOrder()
 
 void TForm1::showAtStart()
 {
+    // Set before the window exists, the place is the frame's where a window manager adds one.
     move(WindowPosition);
     resize(WindowOuterSize);
+    // A window manager that tells its frame beforehand has the window appear at once at its outer
+    // size. Once the window exists, Qt takes its place as the client area's.
+    if (const std::optional<QMargins> frame = askWindowManagerFrame(*this)) {
+        const QSize frameSize(frame->left() + frame->right(), frame->top() + frame->bottom());
+        setGeometry(QRect(WindowPosition + QPoint(frame->left(), frame->top()), clientSizeInside(frameSize)));
+        show();
+        activateWindow();
+        return;
+    }
     show();
-    // Where a window manager adds a frame, the outer size includes it. Content scaled beyond
-    // that size makes the window larger, as far as the screen reaches from the window's place.
+    // Where a window manager adds a frame, the outer size includes it.
     const QSize frame = frameGeometry().size() - geometry().size();
-    const QRect screenArea = screen()->availableGeometry();
-    const QSize roomOnScreen(screenArea.right() + 1 - WindowPosition.x(), screenArea.bottom() + 1 - WindowPosition.y());
-    const QSize client =
-        (WindowOuterSize - frame).expandedTo(m_scrollArea->widget()->size()).boundedTo(roomOnScreen - frame);
+    const QSize client = clientSizeInside(frame);
     if (client != size())
         resize(client);
     move(WindowPosition);
     activateWindow();
+}
+
+// The client area within the window's outer size and the given frame. Content scaled beyond that
+// size makes the window larger, as far as the screen reaches from the window's place.
+QSize TForm1::clientSizeInside(QSize frame) const
+{
+    const QRect screenArea = screen()->availableGeometry();
+    const QSize roomOnScreen(screenArea.right() + 1 - WindowPosition.x(), screenArea.bottom() + 1 - WindowPosition.y());
+    return (WindowOuterSize - frame).expandedTo(m_scrollArea->widget()->size()).boundedTo(roomOnScreen - frame);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)

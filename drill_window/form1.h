@@ -82,6 +82,7 @@ private:
     QLineEdit *buildBox(int number, QWidget *parent, const QRect &designRect, int designRoomBottom,
                         const ScreenScaling &scaling);
     void setTabOrder();
+    QSize clientSizeInside(QSize frame) const;
     void setPicture(const QImage &picture);
     void setBoxText(int number, const std::string &text);
     void setBoxColour(int number, drill::Colour colour);

@@ -170,6 +170,7 @@ void RecordWindow::buildControls()
         return button;
     };
     m_export = addButton("exportCsv", QStringLiteral("CSV で ほぞん"));
+    m_exportEveryone = addButton("exportEveryonesCsv", QStringLiteral("みんなの CSV"));
     m_print = addButton("print", QStringLiteral("プリント"));
     m_delete = addButton("deleteChild", QStringLiteral("きろくを けす"));
     column->addLayout(buttons);
@@ -182,6 +183,7 @@ void RecordWindow::buildControls()
     connect(m_newName, &QLineEdit::returnPressed, this, handle(&RecordWindow::addChild));
     connect(m_children, &QComboBox::activated, this, handle(&RecordWindow::childChosen));
     connect(m_export, &QPushButton::clicked, this, handle(&RecordWindow::exportCsv));
+    connect(m_exportEveryone, &QPushButton::clicked, this, handle(&RecordWindow::exportEveryonesCsv));
     connect(m_delete, &QPushButton::clicked, this, handle(&RecordWindow::deleteChild));
     connect(m_print, &QPushButton::clicked, this, [this] { emit printRequested(m_operation, m_level); });
 }
@@ -349,12 +351,31 @@ void RecordWindow::exportCsv()
     const std::optional<qint64> child = chosenChild();
     if (!child)
         return;
-    QList<records::StoredDrill> drills;
-    if (!useStore([&](RecordStore &store) { drills = store.history(*child); }))
+    const QString name = m_children->currentText();
+    QList<records::NamedDrill> drills;
+    if (!useStore([&](RecordStore &store) {
+            for (const records::StoredDrill &drill : store.history(*child))
+                drills.append({name, drill});
+        }))
         return;
-    const QString suggested = QDir::home().filePath(QStringLiteral("%1-きろく.csv").arg(m_children->currentText()));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("CSV で ほぞん"), suggested,
-                                                      QStringLiteral("CSV (*.csv)"));
+    saveCsv(QStringLiteral("%1-きろく.csv").arg(name), drills);
+}
+
+void RecordWindow::exportEveryonesCsv()
+{
+    QList<records::NamedDrill> drills;
+    if (!useStore([&](RecordStore &store) { drills = store.everyonesHistory(); }))
+        return;
+    saveCsv(QStringLiteral("みんなの-きろく.csv"), drills);
+}
+
+void RecordWindow::saveCsv(const QString &suggestedName, const QList<records::NamedDrill> &drills)
+{
+    // A name is the child's to choose: a "/" in it must not lead the suggestion into another folder.
+    QString fileName = suggestedName;
+    fileName.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("CSV で ほぞん"),
+                                                      QDir::home().filePath(fileName), QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
     const QString failure = records::writeCsvFile(path, drills);
@@ -371,6 +392,7 @@ void RecordWindow::refresh()
     m_mode->setText(records::operationName(m_operation) + QStringLiteral("・") + records::levelName(m_level));
     const std::optional<qint64> child = chosenChild();
     m_export->setEnabled(child.has_value());
+    m_exportEveryone->setEnabled(m_children->count() > 0);
     m_delete->setEnabled(child.has_value());
 
     records::ModeSummary summary;

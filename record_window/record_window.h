@@ -57,6 +57,8 @@ private:
     void saveFinished();
     void refresh();
     void exportCsv();
+    void exportEveryonesCsv(); // every child's drills in one file, for a teacher
+    void saveCsv(const QString &suggestedName, const QList<records::NamedDrill> &drills);
     void deleteChild();
     std::optional<qint64> chosenChild() const;
 
@@ -79,6 +81,7 @@ private:
     QLabel *m_mostMissed = nullptr;
     QLabel *m_message = nullptr; // a problem with the file, or what was done (the export)
     QPushButton *m_export = nullptr;
+    QPushButton *m_exportEveryone = nullptr;
     QPushButton *m_print = nullptr;
     QPushButton *m_delete = nullptr;
 };

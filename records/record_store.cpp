@@ -304,4 +304,19 @@ QList<StoredDrill> RecordStore::history(qint64 childId)
     return drills;
 }
 
+QList<NamedDrill> RecordStore::everyonesHistory()
+{
+    QList<NamedDrill> drills;
+    QSqlQuery query = run(QStringLiteral("SELECT %1, (SELECT name FROM children WHERE children.id = child_id) AS name"
+                                         " FROM drills ORDER BY name, child_id, finished_at_ms, id")
+                              .arg(DrillColumns));
+    while (query.next())
+        drills.append({query.value(7).toString(), drillOfRow(query)});
+    // Read after the drills, so that a drill filed meanwhile by another Pelmora cannot lose its facts.
+    const QHash<qint64, QList<Fact>> missed = missedFacts(QStringLiteral("1"), {}); // every drill's
+    for (NamedDrill &named : drills)
+        named.drill.result.missed = missed.value(named.drill.id);
+    return drills;
+}
+
 } // namespace records

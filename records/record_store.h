@@ -34,6 +34,12 @@ struct StoredDrill {
     DrillResult result;
 };
 
+// A drill with the name of the child who played it, as a CSV lists it.
+struct NamedDrill {
+    QString childName;
+    StoredDrill drill;
+};
+
 // What the record window shows of one child, operation and level.
 struct ModeSummary {
     int count = 0;
@@ -73,6 +79,7 @@ public:
     QList<TimePoint> times(qint64 childId, int operation, int level); // oldest first
     QList<FactCount> mostMissed(qint64 childId, int operation, int limit);
     QList<StoredDrill> history(qint64 childId);                       // every drill, oldest first
+    QList<NamedDrill> everyonesHistory(); // every child's drills, by name, each child's oldest first
 
 private:
     QSqlQuery run(const QString &sql, const QVariantList &values = {});

@@ -16,6 +16,7 @@ packages=(
   cmake g++ make pkg-config
   dpkg-dev                # dpkg-buildflags and dpkg-shlibdeps for the Debian package (scripts/package.sh)
   qt6-base-dev            # Qt Widgets, Qt Test, platform plugins
+  libxcb1-dev             # asking the X11 window manager for its frame before the window is shown
   libsdl2-dev             # audio output
   libqt6sql6-sqlite       # Qt SQL's SQLite driver: the records of --record
   fonts-ipafont-gothic    # IPA P Gothic, the Japanese face of the window
@@ -23,6 +24,7 @@ packages=(
 test_packages=(
   xvfb xauth xdotool      # headless X server for the GUI tests and screenshots
   x11-utils               # xprop: the desktop's scale (Xft.dpi) for the window tests
+  openbox                 # a window manager that frames the window, for the window's place and size
   imagemagick xclip       # screenshots of the window (scripts/take-screenshots.sh)
   dbus at-spi2-core python3-pyatspi  # a private session and accessibility bus
   pulseaudio pulseaudio-utils  # private sound server for the sound tests

@@ -341,6 +341,36 @@ private slots:
         QCOMPARE(store.lastUsedChild(), std::optional<qint64>(ken));
     }
 
+    // For a teacher's file: every child's drills, children by name, each child's oldest first,
+    // each drill with its own missed facts; a deleted child is not in it.
+    void everyonesHistory()
+    {
+        RecordStore store(path());
+        QCOMPARE(store.everyonesHistory().size(), 0);
+        const qint64 taro = store.addChild("たろう");
+        const qint64 gone = store.addChild("いなくなる");
+        const qint64 hanako = store.addChild("はなこ");
+        store.addDrill(hanako, drillOn(day(3), 2, 0, 90000, 98, {{7, 8, 56}, {6, 9, 54}}));
+        store.addDrill(taro, drillOn(day(2), 0, 1, 70000, 99, {{12, 5, 17}}));
+        store.addDrill(gone, drillOn(day(1), 1, 0, 60000));
+        store.addDrill(hanako, drillOn(day(1), 2, 0, 95000));
+        store.addDrill(taro, drillOn(day(1), 0, 0, 80000));
+        store.deleteChild(gone);
+
+        const QList<records::NamedDrill> drills = store.everyonesHistory();
+        QStringList seen;
+        for (const records::NamedDrill &named : drills)
+            seen << QStringLiteral("%1 %2 %3").arg(named.childName).arg(named.drill.result.finishedAt.date().day())
+                        .arg(named.drill.result.durationMs);
+        QCOMPARE(seen, QStringList({"たろう 1 80000", "たろう 2 70000", "はなこ 1 95000", "はなこ 3 90000"}));
+        QCOMPARE(drills[1].drill.result.missed, QList<Fact>({{12, 5, 17}}));
+        QCOMPARE(drills[3].drill.result.missed, QList<Fact>({{7, 8, 56}, {6, 9, 54}}));
+        QVERIFY(drills[2].drill.result.missed.isEmpty());
+        QCOMPARE(drills[3].drill.result.finishedAt, day(3));
+        QCOMPARE(drills[3].drill.result.operation, 2);
+        QCOMPARE(drills[1].drill.result.level, 1);
+    }
+
     void twoWritersBothKeepTheirRows()
     {
         { RecordStore store(path()); }

@@ -279,8 +279,44 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[1].startsWith("はなこ,"));
         QVERIFY(lines[1].contains(",九九,やさしい,95.0,99,"));
         QVERIFY(lines[2].contains(",たし算,むずかしい,75.0,100,"));
+        QVERIFY(text("message").contains(csv));
+    }
+
+    void exportEveryonesCsv()
+    {
+        auto *everyone = records->findChild<QPushButton *>("exportEveryonesCsv");
+        QVERIFY(!everyone->isEnabled()); // nobody yet
+        addChild("はなこ");
+        play(2, 0, 95'000ms, {12});
+        addChild("=けん"); // a name a spreadsheet would take for a formula
+        play(0, 1, 75'000ms);
+        QTest::keyClick(children(), Qt::Key_Up); // はなこ chosen: everyone is saved all the same
+        QVERIFY(everyone->isEnabled());
+
+        const QString csv = data->filePath("class.csv");
+        QString suggested;
+        NextDialog save([&](QWidget *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            QVERIFY(files);
+            suggested = files->selectedFiles().value(0);
+            files->selectFile(csv);
+            static_cast<QDialog *>(files)->accept();
+        });
+        click("exportEveryonesCsv");
+        QVERIFY(save.seen());
+        QCOMPARE(suggested, QDir::home().filePath("みんなの-きろく.csv"));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[0].startsWith("なまえ,"));
+        QVERIFY2(lines[1].startsWith("'=けん,") && lines[1].contains(",たし算,むずかしい,75.0,100,"), qPrintable(lines[1]));
+        QVERIFY2(lines[2].startsWith("はなこ,") && lines[2].contains(",九九,やさしい,95.0,99,"), qPrintable(lines[2]));
         QVERIFY(text("message").contains(csv));
     }
 

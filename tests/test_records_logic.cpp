@@ -227,26 +227,110 @@ private slots:
         }
     }
 
-    void csvReadsBack()
+    // One drill a file: the exact bytes (byte order mark, header, the drill's line), and the
+    // fields a CSV reader finds in them.
+    void csvLine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QList<records::Fact>>("missed");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("readName"); // the name as a spreadsheet shows it
+
+        const QDateTime tokyo(QDate(2026, 12, 1), QTime(16, 5, 9), Qt::OffsetFromUTC, 9 * 3600);
+        const QList<records::Fact> none;
+        QTest::newRow("plain, missed facts")
+            << "はなこ" << tokyo << 2 << QList<records::Fact>{{7, 8, 56}, {6, 9, 54}}
+            << QByteArray("はなこ,2026/12/01 16:05:09,九九,やさしい,83.4,98,7 × 8 = 56; 6 × 9 = 54") << "はなこ";
+        // The clock's time where the drill was played, not UTC (which is already the next day).
+        QTest::newRow("west of UTC, late in the evening")
+            << "Ken" << QDateTime(QDate(2026, 12, 31), QTime(23, 30), Qt::OffsetFromUTC, -5 * 3600) << 0 << none
+            << QByteArray("Ken,2026/12/31 23:30:00,たし算,やさしい,83.4,98,") << "Ken";
+        QTest::newRow("UTC") << "Ken" << QDateTime(QDate(2027, 1, 2), QTime(7, 0), Qt::OffsetFromUTC, 0) << 1 << none
+                             << QByteArray("Ken,2027/01/02 07:00:00,ひき算,やさしい,83.4,98,") << "Ken";
+        QTest::newRow("comma") << "Ken, 健" << tokyo << 2 << none
+                               << QByteArray("\"Ken, 健\",2026/12/01 16:05:09,九九,やさしい,83.4,98,") << "Ken, 健";
+        QTest::newRow("quotes") << "\"ひろ\"くん" << tokyo << 2 << none
+                                << QByteArray("\"\"\"ひろ\"\"くん\",2026/12/01 16:05:09,九九,やさしい,83.4,98,")
+                                << "\"ひろ\"くん";
+        QTest::newRow("newline") << "ゆう\nき" << tokyo << 2 << none
+                                 << QByteArray("\"ゆう\nき\",2026/12/01 16:05:09,九九,やさしい,83.4,98,") << "ゆう\nき";
+        QTest::newRow("equals") << "=1+2" << tokyo << 2 << none
+                                << QByteArray("'=1+2,2026/12/01 16:05:09,九九,やさしい,83.4,98,") << "'=1+2";
+        QTest::newRow("minus") << "-たろう" << tokyo << 2 << none
+                               << QByteArray("'-たろう,2026/12/01 16:05:09,九九,やさしい,83.4,98,") << "'-たろう";
+        QTest::newRow("plus") << "+81" << tokyo << 2 << none
+                              << QByteArray("'+81,2026/12/01 16:05:09,九九,やさしい,83.4,98,") << "'+81";
+        QTest::newRow("at") << "@SUM(A1)" << tokyo << 2 << none
+                            << QByteArray("'@SUM(A1),2026/12/01 16:05:09,九九,やさしい,83.4,98,") << "'@SUM(A1)";
+        QTest::newRow("tab") << "\t=1" << tokyo << 2 << none
+                             << QByteArray("'\t=1,2026/12/01 16:05:09,九九,やさしい,83.4,98,") << "'\t=1";
+        QTest::newRow("carriage return, quoted too")
+            << "\r=1" << tokyo << 2 << none << QByteArray("\"'\r=1\",2026/12/01 16:05:09,九九,やさしい,83.4,98,") << "'\r=1";
+        QTest::newRow("formula with quotes and a comma")
+            << "=HYPERLINK(\"x\",\"y\")" << tokyo << 2 << none
+            << QByteArray("\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\",2026/12/01 16:05:09,九九,やさしい,83.4,98,")
+            << "'=HYPERLINK(\"x\",\"y\")";
+        QTest::newRow("signs inside are left alone")
+            << "a=b-c" << tokyo << 2 << none << QByteArray("a=b-c,2026/12/01 16:05:09,九九,やさしい,83.4,98,") << "a=b-c";
+    }
+    void csvLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QDateTime, when);
+        QFETCH(int, operation);
+        QFETCH(QList<records::Fact>, missed);
+        QFETCH(QByteArray, line);
+        QFETCH(QString, readName);
+        const records::NamedDrill drill{name, {1, {when, operation, 0, 83'456, 98, missed}}};
+        const QByteArray bytes = records::csvText({drill});
+        const QByteArray header = "なまえ,日時,計算,レベル,秒,点数,まちがえた問題\r\n";
+        QCOMPARE(bytes, "\xEF\xBB\xBF" + header + line + "\r\n");
+
+        const QList<QStringList> rows = parseCsv(QString::fromUtf8(bytes.mid(3)));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1].size(), 7);
+        QCOMPARE(rows[1][0], readName);
+        const QDateTime read = QDateTime::fromString(rows[1][1], "yyyy/MM/dd HH:mm:ss");
+        QCOMPARE(read.date(), when.date());
+        QCOMPARE(read.time(), when.time());
+    }
+
+    void csvKeepsEveryDrillInOrder()
     {
         const QDateTime tokyo(QDate(2026, 12, 1), QTime(16, 5, 9), Qt::OffsetFromUTC, 9 * 3600);
-        const QDateTime utc(QDate(2026, 12, 2), QTime(7, 0), Qt::OffsetFromUTC, 0);
-        const QList<records::StoredDrill> drills{
-            {1, {tokyo, 2, 0, 83'456, 98, {{7, 8, 56}, {6, 9, 54}}}},
-            {2, {utc, 1, 1, 125'000, 100, {}}},
-            {3, {tokyo.addDays(2), 0, 1, 61'000, 99, {{19, 8, 27}}}},
+        const QList<records::NamedDrill> drills{
+            {"はなこ", {1, {tokyo, 2, 0, 83'456, 98, {{7, 8, 56}}}}},
+            {"はなこ", {2, {tokyo.addDays(1), 1, 1, 125'000, 100, {}}}},
+            {"=1+2", {3, {tokyo.addDays(2), 0, 1, 61'000, 99, {{19, 8, 27}}}}},
         };
         const QByteArray bytes = records::csvText(drills);
-        QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
-        const QList<QStringList> rows = parseCsv(QString::fromUtf8(bytes));
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(bytes.count("\xEF\xBB\xBF"), 1);
+        const QList<QStringList> rows = parseCsv(QString::fromUtf8(bytes.mid(3)));
         QCOMPARE(rows.size(), 4);
-        QCOMPARE(rows[0], QStringList({"日時", "計算", "レベル", "秒", "点数", "まちがえた問題"}));
-        QCOMPARE(rows[1], QStringList({"2026-12-01T16:05:09+09:00", "九九", "やさしい", "83.4", "98",
-                                       "7 × 8 = 56; 6 × 9 = 54"}));
-        QCOMPARE(rows[2], QStringList({"2026-12-02T07:00:00+00:00", "ひき算", "むずかしい", "125.0", "100", ""}));
-        QCOMPARE(rows[3][2], QString("むずかしい"));
-        QCOMPARE(rows[3][5], QString("19 ＋ 8 = 27")); // addition
-        QCOMPARE(QDateTime::fromString(rows[1][0], Qt::ISODate), tokyo);
+        QCOMPARE(rows[0], QStringList({"なまえ", "日時", "計算", "レベル", "秒", "点数", "まちがえた問題"}));
+        QCOMPARE(rows[1], QStringList({"はなこ", "2026/12/01 16:05:09", "九九", "やさしい", "83.4", "98", "7 × 8 = 56"}));
+        QCOMPARE(rows[2], QStringList({"はなこ", "2026/12/02 16:05:09", "ひき算", "むずかしい", "125.0", "100", ""}));
+        QCOMPARE(rows[3], QStringList({"'=1+2", "2026/12/03 16:05:09", "たし算", "むずかしい", "61.0", "99", "19 ＋ 8 = 27"}));
+    }
+
+    void csvFileAndItsFailure()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("きろく.csv");
+        const QDateTime when(QDate(2026, 12, 1), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600);
+        const QList<records::NamedDrill> drills{{"はなこ", {1, {when, 2, 0, 60'000, 100, {}}}}};
+        QCOMPARE(records::writeCsvFile(path, drills), QString());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), records::csvText(drills));
+        file.close();
+        // Into a folder that is not there: a reason, and no file.
+        const QString nowhere = folder.filePath("none/きろく.csv");
+        QVERIFY(!records::writeCsvFile(nowhere, drills).isEmpty());
+        QVERIFY(!QFile::exists(nowhere));
     }
 };
 
