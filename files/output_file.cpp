@@ -90,6 +90,9 @@ std::optional<QString> OutputFile::open()
     if (examined.refusal)
         return examined.refusal;
     m_target = examined.target;
+    // A read-only file is not replaced behind its owner's back, though its folder would allow it.
+    if (examined.exists && ::faccessat(AT_FDCWD, QFile::encodeName(m_target).constData(), W_OK, AT_EACCESS) != 0)
+        return systemError(errno);
 
     const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
     m_descriptor = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);

@@ -97,7 +97,7 @@ RecordStore::RecordStore(const QString &path, int busyTimeoutMs)
     // for a link to /dev/zero).
     for (const QString suffix : {"", "-journal", "-wal", "-shm"})
         if (const auto what = files::notAFile(path + suffix))
-            throw StoreError(StoreError::Kind::NotAFile, path, path + suffix + QStringLiteral(": ") + *what);
+            throw StoreError(StoreError::Kind::NotAFile, path, suffix.isEmpty() ? *what : path + suffix + ": " + *what);
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         throw StoreError(StoreError::Kind::ReadOnlyFolder, path, QStringLiteral("cannot create the folder %1").arg(folder));

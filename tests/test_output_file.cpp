@@ -189,6 +189,19 @@ private slots:
         QCOMPARE(entriesOf(folder.path()), QStringList{"out.pdf"}); // the new file went, too
     }
 
+    // As before: a file that may not be written is not replaced either.
+    void readOnlyFileIsKept()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("out.pdf");
+        QVERIFY(writeBytes(path, OldBytes));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        if (QFileInfo(path).isWritable())
+            QSKIP("root may write any file");
+        QVERIFY(files::writeWholeFile(path, NewBytes));
+        QCOMPARE(bytesOf(path), OldBytes);
+    }
+
     // Not committed: the old file as it was and nothing beside it.
     void unfinishedFileLeavesNothing()
     {

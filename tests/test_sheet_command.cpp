@@ -261,6 +261,18 @@ private slots:
         QVERIFY2(count.trimmed().toLongLong() > 1000, count.constData());
     }
 
+    // A PDF is no text for a terminal: refused there (script(1) gives the command one).
+    void standardOutputThatIsATerminalIsRefused()
+    {
+        QTemporaryDir folder;
+        Finished run;
+        const QByteArray shown = runTool("script", {"-qec", QStringLiteral("'%1' --sheet add easy --output -")
+                                                                .arg(PELMORA_EXECUTABLE), "/dev/null"},
+                                         folder.path(), &run);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(shown.contains("which is a terminal here") && !shown.contains("%PDF"), shown.constData());
+    }
+
     // A name in bytes that are not UTF-8 would be written under another name: refused, with nothing written.
     void outputNameNotUtf8IsRefused()
     {
