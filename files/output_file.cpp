@@ -35,7 +35,10 @@ QString nodeName(mode_t mode)
     return QStringLiteral("something other than a file");
 }
 
-QString leftAlone(const QString &what) { return QStringLiteral("it is %1, not a regular file; it was left as it is").arg(what); }
+QString leftAlone(const QString &what)
+{
+    return QStringLiteral("it is %1, not a regular file; it was left as it is").arg(what);
+}
 
 // What is under the name: where the file goes, or why it may not.
 struct Examined {

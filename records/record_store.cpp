@@ -100,7 +100,8 @@ RecordStore::RecordStore(const QString &path, int busyTimeoutMs)
             throw StoreError(StoreError::Kind::NotAFile, path, suffix.isEmpty() ? *what : path + suffix + ": " + *what);
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        throw StoreError(StoreError::Kind::ReadOnlyFolder, path, QStringLiteral("cannot create the folder %1").arg(folder));
+        throw StoreError(StoreError::Kind::ReadOnlyFolder, path,
+                         QStringLiteral("cannot create the folder %1").arg(folder));
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     if (!m_db.isValid())
         throw StoreError(StoreError::Kind::Unavailable, path, QStringLiteral("Qt's SQLite driver is not installed"));

@@ -56,7 +56,8 @@ bool makeNode(const QString &kind, const QString &path)
     if (kind == "nothing")
         return true;
     if (kind == "regular file")
-        return writeBytes(path, OldBytes) && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        return writeBytes(path, OldBytes)
+               && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     if (kind == "FIFO")
         return ::mkfifo(name.constData(), 0644) == 0;
     if (kind == "folder")

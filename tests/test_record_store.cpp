@@ -364,9 +364,11 @@ private slots:
     {
         QFETCH(QString, before);
         QFETCH(bool, written);
-        const QString fill = written ? QString() : QStringLiteral("{ dd if=/dev/zero of=\"$1/fill\" bs=4k 2>/dev/null; true; } &&");
-        const QString script = QStringLiteral("mount -t tmpfs -o size=512k tmpfs \"$1\" && %1 %2 exec \"$2\" \"$1/records.sqlite\" Ken 0")
-                                   .arg(before, fill);
+        const QString fill =
+            written ? QString() : QStringLiteral("{ dd if=/dev/zero of=\"$1/fill\" bs=4k 2>/dev/null; true; } &&");
+        const QString script =
+            QStringLiteral("mount -t tmpfs -o size=512k tmpfs \"$1\" && %1 %2 exec \"$2\" \"$1/records.sqlite\" Ken 0")
+                .arg(before, fill);
         QTemporaryDir mountPoint;
         QProcess process;
         process.start("unshare", {"-m", "--propagation", "private", "sh", "-c", script, "sh", mountPoint.path(), writer()});

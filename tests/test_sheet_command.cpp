@@ -216,7 +216,8 @@ private slots:
         const Finished run = runPelmora({"--sheet", "add", "easy", "--output", "p.pdf"}, folder.path());
 
         QCOMPARE(run.status, 1);
-        QVERIFY2(run.standardError.contains("pelmora: cannot write 'p.pdf': " + message), qPrintable(run.standardError));
+        QVERIFY2(run.standardError.contains("pelmora: cannot write 'p.pdf': " + message),
+                 qPrintable(run.standardError));
         QCOMPARE(filesIn(folder.path()), before);
         QCOMPARE(statusOf(path).st_ino, old.st_ino);
         QCOMPARE(statusOf(path).st_mode, old.st_mode);
