@@ -11,13 +11,17 @@
 #include "sheets/sheet_pdf.h"
 #include "widgets/application.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -91,8 +95,38 @@ void AddSheetOptions(QCommandLineParser &parser)
         {CountOption, QStringLiteral("With --sheet: how many sheets, 1 to %1 (1 unless given).").arg(MaxCount),
          QStringLiteral("N")},
         {AnswersOption, QStringLiteral("With --sheet: each sheet is followed by its answer key.")},
-        {OutputOption, QStringLiteral("With --sheet: the PDF file to write."), QStringLiteral("FILE.pdf")},
+        {OutputOption, QStringLiteral("With --sheet: the PDF file to write, or - for standard output. Only a "
+                                      "regular file is replaced."), QStringLiteral("FILE.pdf")},
     });
+}
+
+// Drawn whole first, so that a reader gets the whole PDF or, on a failure, nothing.
+int writeToStandardOutput(const sheets::SheetRequest &request)
+{
+    if (::isatty(STDOUT_FILENO))
+        return fail(SheetBadInput, QStringLiteral("--output - writes the PDF to standard output, which is a "
+                                                  "terminal here: send it to a file or a pipe"));
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    if (const auto error = sheets::WriteSheetsPdf(pdf, request))
+        return fail(SheetNotWritten, QStringLiteral("cannot write to standard output: %1").arg(*error));
+    QFile out;
+    if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)
+        || out.write(pdf.data()) != pdf.size() || !out.flush())
+        return fail(SheetNotWritten, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
+    return SheetWritten;
+}
+
+// An argument that is not text in the system's encoding (UTF-8) would be read with its bad bytes
+// replaced, and a file written under another name than the one given.
+std::optional<QString> undecodableArgument(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        if (QFile::encodeName(QFile::decodeName(bytes)) != bytes)
+            return QFile::decodeName(bytes);
+    }
+    return std::nullopt;
 }
 
 // Runs the command from the parsed options and returns its exit status. Needs a QGuiApplication.
@@ -139,6 +173,8 @@ int RunSheetCommand(const QCommandLineParser &parser)
     if (output.isEmpty())
         return fail(SheetBadInput, QStringLiteral("--output FILE.pdf is missing: the sheets go into that file"));
 
+    if (output == QLatin1String("-"))
+        return writeToStandardOutput(request);
     if (const auto error = sheets::WriteSheetsPdf(output, request))
         return fail(SheetNotWritten, QStringLiteral("cannot write '%1': %2").arg(output, *error));
     return SheetWritten;
@@ -163,6 +199,9 @@ int RunSheetProgram(int argc, char *argv[])
     QCommandLineParser parser;
     const QCommandLineOption help = parser.addHelpOption();
     AddSheetOptions(parser);
+    if (const auto argument = undecodableArgument(argc, argv))
+        return fail(SheetBadInput, QStringLiteral("'%1' is not valid UTF-8: give names and file names as text "
+                                                  "in the system's encoding").arg(*argument));
     if (!parser.parse(argumentsOf(argc, argv)))
         return fail(SheetBadInput, parser.errorText());
     if (parser.isSet(help)) {

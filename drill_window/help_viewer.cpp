@@ -57,12 +57,14 @@ QStringList HelpViewer::searchDirectories()
 QString HelpViewer::defaultProgram()
 {
     const QDir programDir(QCoreApplication::applicationDirPath());
-    for (const QString &candidate : {HelpProgramName, QStringLiteral("../libexec/pelmora/") + HelpProgramName}) {
+    const QString installed = QStringLiteral("../libexec/pelmora/") + HelpProgramName;
+    for (const QString &candidate : {HelpProgramName, installed}) {
         const QFileInfo program(programDir, candidate);
         if (program.isFile() && program.isExecutable())
             return program.absoluteFilePath();
     }
-    return HelpProgramName; // from PATH, if anywhere
+    // Never a pelmora-help from PATH, which may be anyone's: the installed place fails to start.
+    return QDir::cleanPath(programDir.absoluteFilePath(installed));
 }
 
 void HelpViewer::showContents(const QString &fileName)

@@ -26,7 +26,9 @@ public:
 
     // Where a bare name is looked for, in order.
     static QStringList searchDirectories();
-    // The help program: beside this program (the build tree), else where it is installed.
+    // The help program: beside this program (the build tree), else where it is installed
+    // (../libexec/pelmora from the program's folder), never from PATH; when it is in neither
+    // place, the installed one, which then fails to start with a warning.
     static QString defaultProgram();
 
     // Another help program than defaultProgram(), which is otherwise looked up at the first help.

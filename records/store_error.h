@@ -14,7 +14,9 @@ namespace records {
 
 class StoreError : public std::exception {
 public:
-    enum class Kind { Corrupt, Busy, NewerSchema, ReadOnly, DiskFull, Unavailable };
+    // ReadOnly: the file itself; ReadOnlyFolder: its folder, where SQLite keeps its journal too;
+    // NotAFile: something else than a file (a device, a FIFO, a folder) under the file's name.
+    enum class Kind { Corrupt, Busy, NewerSchema, ReadOnly, DiskFull, Unavailable, ReadOnlyFolder, NotAFile };
 
     StoreError(Kind kind, QString path, QString detail);
 
@@ -31,5 +33,10 @@ private:
 
 // The kind of failure behind one of SQLite's result codes (primary or extended).
 StoreError::Kind kindOfSqliteCode(int code);
+
+// The same for a failure on the file at `path`, told more exactly by the file system where
+// SQLite's code is vague: a read-only folder is not a read-only file, and an I/O error on a disk
+// with no room left is a full disk.
+StoreError::Kind kindOfSqliteFailure(int code, const QString &path);
 
 } // namespace records
