@@ -6,27 +6,31 @@
 # Runs a command on an X server of its own (Xvfb, on a display it picks itself) and a D-Bus
 # session bus of its own, as on a desktop: Qt's xcb platform, the desktop's scale set the way
 # desktops set it (Xft.dpi in the root window's resources: 96 is 100 %, 120 is 125 %, ...), and,
-# when asked, the accessibility bus that screen readers talk to. All of it ends with the command.
-#   run-on-xvfb.sh [--xft-dpi DPI] [--screen WxH] [--accessibility-bus] [--] COMMAND [ARGUMENT...]
+# when asked, the accessibility bus that screen readers talk to and a window manager (openbox) that
+# frames the windows with a title bar as desktops do. All of it ends with the command.
+#   run-on-xvfb.sh [--xft-dpi DPI] [--screen WxH] [--accessibility-bus] [--window-manager]
+#                  [--] COMMAND [ARGUMENT...]
 # The command's exit code is the script's.
 set -euo pipefail
 
-xft_dpi= screen=2560x1600 accessibility_bus=false
+xft_dpi= screen=2560x1600 accessibility_bus=false window_manager=false
 while [ $# -gt 0 ]; do
   case "$1" in
     --xft-dpi) xft_dpi=$2; shift 2 ;;
     --screen) screen=$2; shift 2 ;;
     --accessibility-bus) accessibility_bus=true; shift ;;
+    --window-manager) window_manager=true; shift ;;
     --) shift; break ;;
     *) break ;;
   esac
 done
-[ $# -gt 0 ] || { echo "usage: $0 [--xft-dpi DPI] [--screen WxH] [--accessibility-bus] [--] COMMAND [ARGUMENT...]" >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [--xft-dpi DPI] [--screen WxH] [--accessibility-bus] [--window-manager] [--] COMMAND [ARGUMENT...]" >&2; exit 2; }
 
 work=$(mktemp -d)
-xvfb_pid= session_pid=
+xvfb_pid= session_pid= wm_pid=
 cleanup() {
   [ -n "$session_pid" ] && kill "$session_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -49,6 +53,18 @@ export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 if [ -n "$xft_dpi" ]; then
   xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t%s\n' "$xft_dpi")"
+fi
+if [ "$window_manager" = true ]; then
+  # Openbox with its stock settings, its own files kept in the work folder. It announces itself
+  # on the root window (_NET_SUPPORTING_WM_CHECK) once it manages the screen.
+  XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' \
+    || { cat "$work/openbox.log" >&2; echo "run-on-xvfb: openbox did not start" >&2; exit 1; }
 fi
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
