@@ -228,8 +228,10 @@ void RecordWindow::placeBeside(QWidget &drillWindow)
     drillWindow.installEventFilter(this);
     const QRect drill = drillWindow.frameGeometry();
     const QRect screen = drillWindow.screen()->availableGeometry();
-    // The window manager's part, as it frames the drill window: this window has none until shown.
+    // The window manager's part, as it frames the drill window: this window's own frame is not
+    // known until it is mapped, and a frame place given before that lands on the client area.
     const QSize frame = drill.size() - drillWindow.size();
+    const QPoint clientOffset = drillWindow.geometry().topLeft() - drill.topLeft();
     const QSize preferred = scaledTo(*drillWindow.screen(), PreferredSize);
     const QSize minimum = minimumSizeHint().expandedTo(scaledTo(*drillWindow.screen(), SmallestSize));
     const int roomRight = screen.right() - drill.right() - Gap - frame.width();
@@ -245,8 +247,8 @@ void RecordWindow::placeBeside(QWidget &drillWindow)
                       std::max(minimum.height(), std::min(roomBelow, preferred.height())));
     // The title bar on the screen, where the window can be dragged from, though the drill
     // window's may not be.
-    resize(place.size());
-    move(std::max(place.left(), screen.left()), std::max(place.top(), screen.top()));
+    place.moveTopLeft(QPoint(std::max(place.left(), screen.left()), std::max(place.top(), screen.top())));
+    setGeometry(place.translated(clientOffset));
 }
 
 // The window manager gives the drill window its frame, and its size at 150 %, only after this
