@@ -29,14 +29,15 @@ using records::StoreError;
 namespace {
 
 constexpr int MostMissedShown = 5;
-const QString NoValue = QStringLiteral("—");
-
-// Sizes at 100 % (96 logical dpi). At 125 % and 150 % the desktop's scale reaches the window as
-// its screen's logical dpi (see ScreenScaling::takeWholeDeviceRatios), by which they are scaled
-// here as the drill window scales itself; at 200 % and 300 % Qt doubles or triples them itself.
-constexpr double DesignDpi = 96;
 constexpr int Gap = 8; // between the two windows
 const QSize PreferredSize{400, 479};
+const QString NoValue = QStringLiteral("—");
+
+// The window's sizes are at 100 % (96 logical dpi). At 125 % and 150 % the desktop's scale
+// reaches the window as its screen's logical dpi (see ScreenScaling::takeWholeDeviceRatios), by
+// which they are scaled as the drill window scales itself; at 200 % and 300 % Qt doubles or
+// triples them itself.
+constexpr double DesignDpi = 96;
 const QSize SmallestSize{300, 300};
 
 QSize scaledTo(const QScreen &screen, QSize designSize)
