@@ -40,6 +40,14 @@ public:
     {
         return QAccessible::queryAccessibleInterface(announcer()->parent());
     }
+    // Tools that walk the tree ask every object for its extents, and Qt's AT-SPI bridge offers
+    // them (the Component interface) only for an object with a rectangle that is not empty. The
+    // announcer draws nothing: the window's top left pixel.
+    QRect rect() const override
+    {
+        const auto *window = static_cast<const QWidget *>(announcer()->parent());
+        return QRect(window->mapToGlobal(QPoint(0, 0)), QSize(1, 1));
+    }
     int childCount() const override { return 0; }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }

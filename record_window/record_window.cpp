@@ -9,6 +9,7 @@
 #include "records/csv_export.h"
 #include "widgets/error_box.h"
 
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -31,16 +32,39 @@ constexpr int Gap = 8; // between the two windows
 const QSize PreferredSize{400, 479};
 const QString NoValue = QStringLiteral("—");
 
-QLabel *label(QWidget *parent, const char *name, int pixelSize = 0, bool bold = false)
+// The window's sizes are at 100 % (96 logical dpi). At 125 % and 150 % the desktop's scale
+// reaches the window as its screen's logical dpi (see ScreenScaling::takeWholeDeviceRatios), by
+// which they are scaled as the drill window scales itself; at 200 % and 300 % Qt doubles or
+// triples them itself.
+constexpr double DesignDpi = 96;
+const QSize SmallestSize{300, 300};
+
+QSize scaledTo(const QScreen &screen, QSize designSize)
+{
+    return (QSizeF(designSize) * (screen.logicalDotsPerInchY() / DesignDpi)).toSize();
+}
+
+// A label; a font of its own is given in points, so that it grows with the screen's logical dpi
+// as the window's font does (16.5 points are 22 pixels at 100 %).
+QLabel *label(QWidget *parent, const char *name, double pointSize = 0, bool bold = false)
 {
     auto *result = new QLabel(parent);
     result->setObjectName(QLatin1String(name));
     QFont font = result->font();
-    if (pixelSize > 0)
-        font.setPixelSize(pixelSize);
+    if (pointSize > 0)
+        font.setPointSizeF(pointSize);
     font.setBold(bold);
     result->setFont(font);
     return result;
+}
+
+// A reader meets the record window as a window with its title, as it meets the drill window;
+// Qt would make a plain widget a filler.
+QAccessibleInterface *recordWindowAccessible(const QString &, QObject *object)
+{
+    if (auto *window = qobject_cast<RecordWindow *>(object))
+        return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
 }
 
 QString factsText(int operation, const QList<records::Fact> &facts)
@@ -90,6 +114,7 @@ bool RecordWindow::useStore(Work &&work)
 RecordWindow::RecordWindow(const records::Clock &clock, const QString &storePath, QWidget *parent)
     : QWidget(parent, Qt::Window), m_book(clock), m_storePath(storePath)
 {
+    QAccessible::installFactory(recordWindowAccessible); // once, however many windows
     setObjectName(QStringLiteral("RecordWindow"));
     setWindowTitle(QStringLiteral("きろく"));
     buildControls();
@@ -127,8 +152,8 @@ void RecordWindow::buildControls()
         figures->addWidget(new QLabel(caption, this), row, 0);
         figures->addWidget(value, row, 1);
     };
-    m_lastTime = label(this, "lastTime", 22, true);
-    m_bestTime = label(this, "bestTime", 18, true);
+    m_lastTime = label(this, "lastTime", 16.5, true);
+    m_bestTime = label(this, "bestTime", 13.5, true);
     m_count = label(this, "drillCount");
     addFigure(0, QStringLiteral("さいごの タイム"), m_lastTime);
     addFigure(1, QStringLiteral("ベスト タイム"), m_bestTime);
@@ -136,7 +161,7 @@ void RecordWindow::buildControls()
     figures->setColumnStretch(1, 1);
     column->addLayout(figures);
 
-    m_celebration = label(this, "celebration", 26, true);
+    m_celebration = label(this, "celebration", 19.5, true);
     m_celebration->setStyleSheet(QStringLiteral("color: #e63c1e"));
     m_celebration->setAlignment(Qt::AlignCenter);
     m_celebration->hide();
@@ -196,23 +221,41 @@ void RecordWindow::follow(DrillWindowLink &drillWindow)
     refresh();
 }
 
-void RecordWindow::placeBeside(const QWidget &drillWindow)
+void RecordWindow::placeBeside(QWidget &drillWindow)
 {
+    drillWindow.installEventFilter(this);
     const QRect drill = drillWindow.frameGeometry();
     const QRect screen = drillWindow.screen()->availableGeometry();
-    const QSize frame = frameGeometry().size() - geometry().size(); // the window manager's part
-    const QSize minimum = minimumSizeHint().expandedTo(QSize(300, 300));
+    // The window manager's part, as it frames the drill window: this window's own frame is not
+    // known until it is mapped, and a frame place given before that lands on the client area.
+    const QSize frame = drill.size() - drillWindow.size();
+    const QPoint clientOffset = drillWindow.geometry().topLeft() - drill.topLeft();
+    const QSize preferred = scaledTo(*drillWindow.screen(), PreferredSize);
+    const QSize minimum = minimumSizeHint().expandedTo(scaledTo(*drillWindow.screen(), SmallestSize));
     const int roomRight = screen.right() - drill.right() - Gap - frame.width();
     const int roomBelow = screen.bottom() - drill.bottom() - Gap - frame.height();
+    // The frame's top left and the client area's size; on a screen too small for both, running
+    // off the screen's right edge rather than covering the drill.
     QRect place;
-    if (roomRight < minimum.width() && roomBelow >= minimum.height())
-        place = QRect(drill.left(), drill.bottom() + 1 + Gap, drill.width() - frame.width(),
-                      std::min(PreferredSize.height(), roomBelow));
-    else // to the right, running off a screen too small for both rather than covering the drill
-        place = QRect(drill.right() + 1 + Gap, drill.top(), std::max(minimum.width(), std::min(roomRight, PreferredSize.width())),
-                      drill.height() - frame.height());
-    resize(place.size());
-    move(place.topLeft());
+    if (roomRight >= minimum.width() || roomBelow < minimum.height())
+        place = QRect(drill.right() + 1 + Gap, drill.top(), std::max(minimum.width(), std::min(roomRight, preferred.width())),
+                      std::max(minimum.height(), drill.height() - frame.height()));
+    else
+        place = QRect(drill.left(), drill.bottom() + 1 + Gap, std::max(minimum.width(), drill.width() - frame.width()),
+                      std::max(minimum.height(), std::min(roomBelow, preferred.height())));
+    // The title bar on the screen, where the window can be dragged from, though the drill
+    // window's may not be.
+    place.moveTopLeft(QPoint(std::max(place.left(), screen.left()), std::max(place.top(), screen.top())));
+    setGeometry(place.translated(clientOffset));
+}
+
+// The window manager gives the drill window its frame, and its size at 150 %, only after this
+// window was placed at start; a child moving the drill window takes this one along.
+bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        runHandler(this, [&] { placeBeside(*static_cast<QWidget *>(watched)); });
+    return false;
 }
 
 // Events from the drill window

@@ -32,8 +32,9 @@ public:
 
     // Hears of starts, ends and choices from this drill window.
     void follow(DrillWindowLink &drillWindow);
-    // Beside the drill window without covering it: to its right, or below it when only that has room.
-    void placeBeside(const QWidget &drillWindow);
+    // Beside the drill window without covering it: to its right, or below it when only that has
+    // room; whole on the screen. It stays beside the drill window when that is moved or resized.
+    void placeBeside(QWidget &drillWindow);
 
     // DrillListener
     void drillStarted() override;
@@ -42,6 +43,9 @@ public:
 
 signals:
     void printRequested(int operation, int level);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();

@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class TimeChart : public QWidget {
     Q_OBJECT
 public:
@@ -18,8 +20,35 @@ public:
     void setData(const records::ChartData &data);
     const records::ChartData &data() const { return m_data; }
 
-    QSize sizeHint() const override { return {360, 180}; }
-    QSize minimumSizeHint() const override { return {240, 120}; }
+    // A text of the chart and the rectangle it is drawn in, in the widget's coordinates.
+    struct Label {
+        QString text;
+        QRectF rect;
+    };
+    // Where everything goes at the widget's size and font, as the chart is painted. The labels are
+    // spaced by the font's height, so that none lies over another at any scale.
+    struct Layout {
+        QRectF plot;
+        QList<double> gridlines;               // the y of every gridline, from the bottom
+        QList<Label> times;                    // the time of every so many gridlines, left of the plot
+        QList<Label> days;                     // the first day below the left end, the last below the right
+        struct Key {
+            QRectF square;
+            QColor colour;
+            Label label; // what the colour stands for
+        };
+        QList<Key> legend;                     // in the top right corner
+        QPointF star;                          // the best time's point
+        double starRadius = 0;
+        std::optional<Label> best;             // "ベスト" by the star, when the plot has room for it
+    };
+    Layout layout() const;
+    // Every text of the layout (the time axis, the days, the legend, the best time's label).
+    static QList<Label> labels(const Layout &layout);
+
+    // In lines of the font, so that the chart grows with it.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -20,11 +20,12 @@ packages=(
   libsdl2-dev             # audio output
   libqt6sql6-sqlite       # Qt SQL's SQLite driver: the records of --record
   fonts-ipafont-gothic    # IPA P Gothic, the Japanese face of the window
+  qt6-translations-l10n   # Qt's own dialogs in the desktop's language (the record window's)
 )
 test_packages=(
   xvfb xauth xdotool      # headless X server for the GUI tests and screenshots
   x11-utils               # xprop: the desktop's scale (Xft.dpi) for the window tests
-  openbox                 # a window manager that frames the window, for the window's place and size
+  openbox                 # a window manager that frames the windows, as desktops do
   imagemagick xclip       # screenshots of the window (scripts/take-screenshots.sh)
   dbus at-spi2-core python3-pyatspi  # a private session and accessibility bus
   pulseaudio pulseaudio-utils  # private sound server for the sound tests

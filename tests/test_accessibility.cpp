@@ -8,8 +8,10 @@
 
 #include "drill_window/announcer.h"
 #include "drill_window/drill_accessibility.h"
+#include "record_window/record_window.h"
 #include "tests/support/accessible_text.h"
 #include "tests/support/drill_window_fixture.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/message_box_catcher.h"
 
 #include <QAccessible>
@@ -150,6 +152,23 @@ private slots:
         QCOMPARE(window->childCount(), index + 1);
         // The window's own children are still there before it.
         QVERIFY(window->child(0) && window->child(0)->object() != announcer);
+        // Qt's AT-SPI bridge gives a place (the Component interface) only to a rectangle that is
+        // not empty; a tool walking the tree asks every object for its place.
+        QVERIFY(!notification->rect().isEmpty());
+        QVERIFY(window->rect().contains(notification->rect()));
+    }
+
+    // The record window too is a window named by its title for a reader, not a filler.
+    void recordWindowIsAWindow()
+    {
+        QTemporaryDir data;
+        ManualClock clock;
+        RecordWindow records(clock, data.filePath("records.sqlite"), w->form.get());
+        records.show();
+        QAccessibleInterface *window = accessible(&records);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QString("きろく"));
+        QVERIFY(window->childCount() > 0);
     }
 
     void namesAfterStart_data()

@@ -5,7 +5,6 @@
 // The record window beside the real drill window, driven as a family would: names added and
 // chosen, whole drills played with a clock moved by hand, the CSV saved, a child's records deleted.
 
-#include "app/form1_link.h"
 #include "record_window/record_window.h"
 #include "record_window/time_chart.h"
 #include "records/record_store.h"
@@ -74,8 +73,7 @@ class TestRecordWindow : public QObject {
     void openRecords()
     {
         records = std::make_unique<RecordWindow>(clock, storePath());
-        Form1Link drillWindow(*w->form);
-        records->follow(drillWindow);
+        records->follow(*w->link);
         records->placeBeside(*w->form);
         records->show();
     }

@@ -53,8 +53,11 @@ QString errorBoxText(const QString &message)
 
 ErrorBox::ErrorBox(QWidget *owner, const QString &text)
     : QDialog(owner), m_textView(new QPlainTextEdit(text, this)),
-      m_buttonBox(new QDialogButtonBox(QDialogButtonBox::Ok, this))
+      m_buttonBox(new QDialogButtonBox(this))
 {
+    // Our own button, not Qt's standard OK: the box reads "OK" whatever language Qt's dialogs
+    // are translated into (the record window loads their translations).
+    QPushButton *ok = m_buttonBox->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     setWindowTitle(ApplicationTitle);
     setWindowModality(Qt::ApplicationModal);
 
@@ -79,7 +82,7 @@ ErrorBox::ErrorBox(QWidget *owner, const QString &text)
     layout->addWidget(m_buttonBox, 1, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     fitToScreen();
-    m_buttonBox->button(QDialogButtonBox::Ok)->setFocus(); // Enter closes the box, as it does a message box
+    ok->setFocus(); // Enter closes the box, as it does a message box
 }
 
 QString ErrorBox::text() const { return m_textView->toPlainText(); }

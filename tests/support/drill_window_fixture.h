@@ -6,6 +6,7 @@
 // A drill window for playing through key events, in a scratch folder that holds copies of our
 // media files. It counts the pictures and sounds the window is asked for.
 
+#include "app/form1_link.h"
 #include "drill_window/form1.h"
 #include "media/sound_player.h"
 #include "tests/support/media_folder.h"
@@ -37,10 +38,12 @@ class DrillWindowFixture {
 public:
     MediaFolder folder;
     std::unique_ptr<CountingForm> form; // declared after its folder, so it ends before the folder goes
+    std::unique_ptr<Form1Link> link;    // the window as a record window knows it
 
     DrillWindowFixture()
     {
         form = std::make_unique<CountingForm>();
+        link = std::make_unique<Form1Link>(*form);
         form->showAtStart();
         if (!QTest::qWaitForWindowActive(form.get()))
             qWarning("the drill window did not become active");
