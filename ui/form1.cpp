@@ -9,6 +9,7 @@
 #include "media/bmp_reader.h"
 #include "media/sound_player.h"
 #include "sheets/sheet.h"
+#include "ui/answer_cell.h"
 #include "ui/drill_accessibility.h"
 #include "ui/error_box.h"
 #include "ui/help_viewer.h"
@@ -219,11 +220,11 @@ void TForm1::buildControls(const ScreenScaling &scaling)
 QLineEdit *TForm1::buildBox(int number, QWidget *parent, const QRect &designRect, int designRoomBottom,
                             const ScreenScaling &scaling)
 {
-    auto *box = new QLineEdit(parent);
+    const bool answerCell = number >= cellBox(1) && number <= cellBox(100);
+    auto *box = answerCell ? new AnswerCell(parent) : new QLineEdit(parent);
     m_edits[std::size_t(number)] = box;
     box->setObjectName(QStringLiteral("Edit%1").arg(number));
     const bool inGrid = number <= 121;
-    const bool answerCell = number >= cellBox(1) && number <= cellBox(100);
     QRect rect = scaling.scaled(designRect);
     if (inGrid) {
         QPalette palette = box->palette();
