@@ -6,6 +6,7 @@
 
 #include "drill/drill_commands.h"
 #include "drill/mode_names.h"
+#include "drill_window/answer_cell.h"
 #include "drill_window/drill_accessibility.h"
 #include "drill_window/help_viewer.h"
 #include "media/bmp_reader.h"
@@ -221,11 +222,11 @@ void TForm1::buildControls(const ScreenScaling &scaling)
 QLineEdit *TForm1::buildBox(int number, QWidget *parent, const QRect &designRect, int designRoomBottom,
                             const ScreenScaling &scaling)
 {
-    auto *box = new QLineEdit(parent);
+    const bool answerCell = number >= cellBox(1) && number <= cellBox(100);
+    auto *box = answerCell ? new AnswerCell(parent) : new QLineEdit(parent);
     m_edits[std::size_t(number)] = box;
     box->setObjectName(QStringLiteral("Edit%1").arg(number));
     const bool inGrid = number <= 121;
-    const bool answerCell = number >= cellBox(1) && number <= cellBox(100);
     QRect rect = scaling.scaled(designRect);
     if (inGrid) {
         QPalette palette = box->palette();

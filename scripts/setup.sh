@@ -34,6 +34,7 @@ test_packages=(
   weston qt6-wayland      # a headless Wayland desktop for the window on Wayland
   reuse                   # the licence check
   poppler-utils           # reading printed sheets back from PDF (pdftotext, pdffonts, pdftoppm)
+  ibus ibus-mozc mozc-server locales  # a Japanese input method left on, as on a family desktop
 )
 for group in "$@"; do
   case "$group" in

@@ -75,6 +75,8 @@ private slots:
             QCOMPARE(box->parentWidget(), control("Panel1"));
             const bool cell = number >= 22;
             QCOMPARE(box->isReadOnly(), !cell);
+            // The cells take keys as typed, past the desktop's input method (test_input_method.cpp).
+            QCOMPARE(box->inputMethodQuery(Qt::ImEnabled).toBool(), !cell);
             QCOMPARE(bool(box->focusPolicy() & Qt::TabFocus), cell);
             QVERIFY(box->focusPolicy() & Qt::ClickFocus);
             const QColor text = box->palette().color(QPalette::Text);
