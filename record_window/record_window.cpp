@@ -133,10 +133,14 @@ void RecordWindow::buildControls()
     names->addWidget(new QLabel(QStringLiteral("なまえ"), this), 0, 0);
     m_children = new QComboBox(this);
     m_children->setObjectName(QStringLiteral("children"));
+    // A long name from an older file must not widen the window: the box keeps its own width.
+    m_children->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_children->setMinimumContentsLength(12);
     names->addWidget(m_children, 0, 1, 1, 2);
     m_newName = new QLineEdit(this);
     m_newName->setObjectName(QStringLiteral("newName"));
     m_newName->setPlaceholderText(QStringLiteral("あたらしい なまえ"));
+    m_newName->setMaxLength(MaxNameLength);
     names->addWidget(m_newName, 1, 1);
     m_addChild = new QPushButton(QStringLiteral("ついか"), this);
     m_addChild->setObjectName(QStringLiteral("addChild"));
@@ -206,6 +210,10 @@ void RecordWindow::buildControls()
     };
     connect(m_addChild, &QPushButton::clicked, this, handle(&RecordWindow::addChild));
     connect(m_newName, &QLineEdit::returnPressed, this, handle(&RecordWindow::addChild));
+    connect(m_newName, &QLineEdit::inputRejected, this, [this] {
+        if (m_newName->text().size() >= MaxNameLength)
+            showMessage(QStringLiteral("なまえは %1 もじ までです。").arg(MaxNameLength), true);
+    });
     connect(m_children, &QComboBox::activated, this, handle(&RecordWindow::childChosen));
     connect(m_export, &QPushButton::clicked, this, handle(&RecordWindow::exportCsv));
     connect(m_exportEveryone, &QPushButton::clicked, this, handle(&RecordWindow::exportEveryonesCsv));
@@ -251,6 +259,21 @@ void RecordWindow::placeBeside(QWidget &drillWindow)
 
 // The window manager gives the drill window its frame, and its size at 150 %, only after this
 // window was placed at start; a child moving the drill window takes this one along.
+// A file that could not be opened at the start is tried again when the window is next used, and
+// the names it holds come back.
+bool RecordWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && !m_store)
+        runHandler(this, [this] {
+            std::optional<qint64> last;
+            if (useStore([&](RecordStore &store) { last = store.lastUsedChild(); })) {
+                reloadChildren(last);
+                refresh();
+            }
+        });
+    return QWidget::event(event);
+}
+
 bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
@@ -333,10 +356,20 @@ void RecordWindow::reloadChildren(std::optional<qint64> choose)
     QList<records::Child> children;
     useStore([&](RecordStore &store) { children = store.children(); });
     m_children->clear();
-    for (const records::Child &child : children)
-        m_children->addItem(child.name, child.id);
+    for (const records::Child &child : children) {
+        m_children->addItem(shownName(child.name), child.id);
+        m_children->setItemData(m_children->count() - 1, child.name, Qt::ToolTipRole);
+    }
     if (choose)
         m_children->setCurrentIndex(std::max(0, m_children->findData(*choose)));
+}
+
+QString RecordWindow::chosenName() const { return m_children->currentData(Qt::ToolTipRole).toString(); }
+
+QString RecordWindow::shownName(const QString &name) const
+{
+    const QFontMetrics metrics = fontMetrics();
+    return metrics.elidedText(name, Qt::ElideRight, metrics.horizontalAdvance(QLatin1Char('M')) * 24);
 }
 
 void RecordWindow::addChild()
@@ -344,6 +377,10 @@ void RecordWindow::addChild()
     const QString name = m_newName->text().simplified();
     if (name.isEmpty())
         return;
+    if (name.size() > MaxNameLength) { // typed names stop there; this is for any other way in
+        showMessage(QStringLiteral("なまえは %1 もじ までです。").arg(MaxNameLength), true);
+        return;
+    }
     qint64 id = 0;
     if (!useStore([&](RecordStore &store) {
             id = store.addChild(name);
@@ -372,7 +409,7 @@ void RecordWindow::deleteChild()
     if (!child)
         return;
     QMessageBox box(QMessageBox::Question, windowTitle(),
-                    QStringLiteral("%1 さんの きろくを ぜんぶ けします。もとに もどせません。").arg(m_children->currentText()),
+                    QStringLiteral("%1 さんの きろくを ぜんぶ けします。もとに もどせません。").arg(shownName(chosenName())),
                     QMessageBox::NoButton, this);
     QPushButton *erase = box.addButton(QStringLiteral("けす"), QMessageBox::DestructiveRole);
     box.setDefaultButton(box.addButton(QStringLiteral("やめる"), QMessageBox::RejectRole));
@@ -394,7 +431,7 @@ void RecordWindow::exportCsv()
     const std::optional<qint64> child = chosenChild();
     if (!child)
         return;
-    const QString name = m_children->currentText();
+    const QString name = chosenName();
     QList<records::NamedDrill> drills;
     if (!useStore([&](RecordStore &store) {
             for (const records::StoredDrill &drill : store.history(*child))

@@ -26,6 +26,9 @@ class TimeChart;
 class RecordWindow : public QWidget, private DrillListener {
     Q_OBJECT
 public:
+    // The longest name a child can be given.
+    static constexpr int MaxNameLength = 40;
+
     // A top-level window of its own; with a parent it closes and goes with it.
     RecordWindow(const records::Clock &clock, const QString &storePath, QWidget *parent = nullptr);
     ~RecordWindow() override;
@@ -46,6 +49,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void buildControls();
@@ -65,6 +69,9 @@ private:
     void saveCsv(const QString &suggestedName, const QList<records::NamedDrill> &drills);
     void deleteChild();
     std::optional<qint64> chosenChild() const;
+    QString chosenName() const; // whole, as it was typed
+    // A name as a label shows it: cut short with "…" where it is longer than the window's room.
+    QString shownName(const QString &name) const;
 
     records::RecordBook m_book;
     QString m_storePath;

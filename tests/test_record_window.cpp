@@ -337,6 +337,58 @@ private slots:
         QCOMPARE(store.children().size(), 0);
     }
 
+    // Names stop at the longest a child can be given, with a message; a longer name from an older
+    // file is cut short where it is shown, so neither the window nor the question grows with it.
+    void longNames()
+    {
+        auto *edit = records->findChild<QLineEdit *>("newName");
+        edit->setFocus();
+        QTest::keyClicks(edit, QString(RecordWindow::MaxNameLength + 5, QChar('a')));
+        QCOMPARE(edit->text().size(), RecordWindow::MaxNameLength);
+        QVERIFY(shown("message"));
+        QVERIFY2(text("message").contains(QString::number(RecordWindow::MaxNameLength)), qPrintable(text("message")));
+
+        const QString longName = QString(1000, QChar(u'た'));
+        records.reset();
+        records::RecordStore(storePath()).addChild(longName);
+        openRecords();
+        const QRect screen = records->screen()->availableGeometry();
+        QVERIFY2(records->frameGeometry().width() <= screen.width(), qPrintable(QString::number(records->width())));
+        QVERIFY(children()->currentText().size() < 100);
+        QCOMPARE(children()->currentData(Qt::ToolTipRole).toString(), longName);
+
+        QSize questionSize;
+        QString question;
+        NextDialog no([&](QWidget *dialog) {
+            questionSize = dialog->frameGeometry().size();
+            question = qobject_cast<QMessageBox *>(dialog)->text();
+            clickButtonOf(dialog, "やめる");
+        });
+        click("deleteChild");
+        QVERIFY(no.seen());
+        QVERIFY2(question.size() < 200 && question.contains(u'…'), qPrintable(question));
+        QVERIFY(questionSize.width() <= screen.width() && questionSize.height() <= screen.height());
+    }
+
+    // A file that could not be used at the start is tried again when the window is next used; the
+    // names it holds then come back.
+    void namesComeBackOnceTheFileCanBeUsed()
+    {
+        records.reset();
+        QVERIFY(QDir(data->filePath("pelmora")).removeRecursively());
+        QVERIFY(QDir().mkpath(storePath())); // a folder where the file should be
+        openRecords();
+        QVERIFY(shown("message"));
+        QCOMPARE(children()->count(), 0);
+        QVERIFY(QDir(storePath()).removeRecursively());
+        records::RecordStore(storePath()).addChild("はなこ");
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(records.get(), &activate);
+        QCOMPARE(children()->count(), 1);
+        QCOMPARE(children()->currentText(), QString("はなこ"));
+        QVERIFY(!shown("message"));
+    }
+
     void placedBesideWithoutCovering()
     {
         QVERIFY(!records->frameGeometry().intersects(w->form->frameGeometry()));
