@@ -10,7 +10,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -139,29 +138,35 @@ RecordStore::RecordStore(const QString &path, int busyTimeoutMs)
     if (!QDir().mkpath(folder))
         throw StoreError(StoreError::Kind::ReadOnly, path, QStringLiteral("cannot create the folder %1").arg(folder));
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    if (!m_db.isValid())
-        throw StoreError(StoreError::Kind::Unavailable, path, QStringLiteral("Qt's SQLite driver is not installed"));
-    const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
-    int version = 0;
-    if (QFileInfo(path).size() > 0) {
-        // Looked at by reading only, first: a connection that may write could change a file that
-        // is not ours even by reading it (rolling back its journal, checkpointing its WAL). Without
-        // a WAL beside it the file is whole, and is read as immutable: no lock, no file made beside
-        // it. With one, another program may be writing, and it is read as that program's readers do.
-        if (QFileInfo::exists(path + QStringLiteral("-wal")))
-            open(path, busy + QStringLiteral(";QSQLITE_OPEN_READONLY"));
-        else
-            open(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-                     + QStringLiteral("?immutable=1"),
-                 busy + QStringLiteral(";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-        version = ownSchemaVersion();
-        m_db.close();
+    try {
+        if (!m_db.isValid())
+            throw StoreError(StoreError::Kind::Unavailable, path, QStringLiteral("Qt's SQLite driver is not installed"));
+        const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
+        int version = 0;
+        if (QFileInfo(path).size() > 0) {
+            // Looked at through a read-only connection first: one that may write could change a
+            // file that is not ours even by reading it (rolling back its journal, checkpointing
+            // its WAL). One read transaction, so that another Pelmora's write is seen whole or not.
+            open(busy + QStringLiteral(";QSQLITE_OPEN_READONLY"));
+            run(QStringLiteral("BEGIN"));
+            version = ownSchemaVersion();
+            run(QStringLiteral("COMMIT"));
+            m_db.close();
+        }
+        open(busy);
+        prepare(version);
+    } catch (...) {
+        closeConnection(); // the destructor does not run
+        throw;
     }
-    open(path, busy);
-    prepare(version);
 }
 
 RecordStore::~RecordStore()
+{
+    closeConnection();
+}
+
+void RecordStore::closeConnection()
 {
     m_db.close();
     m_db = QSqlDatabase();
@@ -210,9 +215,9 @@ void RecordStore::inTransaction(Work &&work)
 }
 
 // Qt's driver only opens the file here: SQLite reads it at the first statement.
-void RecordStore::open(const QString &name, const QString &options)
+void RecordStore::open(const QString &options)
 {
-    m_db.setDatabaseName(name);
+    m_db.setDatabaseName(m_path);
     m_db.setConnectOptions(options);
     if (!m_db.open())
         fail(m_db.lastError());

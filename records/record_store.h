@@ -93,7 +93,8 @@ private:
     [[noreturn]] void fail(const QSqlError &error) const;
     template <typename Work>
     void inTransaction(Work &&work);
-    void open(const QString &name, const QString &options);
+    void open(const QString &options);
+    void closeConnection();
     int ownSchemaVersion(); // reads only; throws unless the file is empty or ours
     void prepare(int version);
     // The missed facts of the drills that meet the condition, by drill id, each drill's in cell order.

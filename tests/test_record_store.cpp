@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 #include <linux/capability.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -121,7 +124,7 @@ class TestRecordStore : public QObject {
     QString writer() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/support/records_writer"); }
 
     // Opening must fail with this kind, naming the file, and leave the file's bytes as they were,
-    // with no journal or WAL made beside it.
+    // with nothing written beside it (a reader of a file in WAL mode may leave an empty WAL).
     void expectRefused(StoreError::Kind kind, const QByteArray &before)
     {
         try {
@@ -136,8 +139,8 @@ class TestRecordStore : public QObject {
         for (int offset : {18, 19, 20, 24, 28, 40, 60, 68, 96})
             QCOMPARE(after.mid(offset, 4).toHex(), before.mid(offset, 4).toHex());
         QCOMPARE(after, before);
-        for (const char *beside : {"-wal", "-shm", "-journal"})
-            QVERIFY2(!QFile::exists(path() + beside), beside);
+        QVERIFY(!QFile::exists(path() + "-journal"));
+        QCOMPARE(QFileInfo(path() + "-wal").size(), 0);
     }
 
 private slots:
@@ -264,7 +267,7 @@ private slots:
         expectRefused(kind, bytesOf(path()));
     }
 
-    // The file is first looked at through a URI: characters that mean something in one are kept.
+    // The file is looked at twice, first read-only: both times the same file, whatever its name.
     void pathWithUriCharactersIsReopened()
     {
         const QString folder = m_folder.filePath("はな ?a=1#b%41;c");
@@ -548,22 +551,48 @@ private slots:
         QCOMPARE(drills[1].drill.result.level, 1);
     }
 
-    void twoWritersBothKeepTheirRows()
+    // Pelmoras writing at once each keep every drill; ones starting together on a new file, or on
+    // an older one that each would bring up to date, all find it theirs and none fails.
+    void writersAtOnceAllKeepTheirRows_data()
     {
-        { RecordStore store(path()); }
-        constexpr int Drills = 150;
-        QProcess first, second;
-        first.start(writer(), {path(), "はなこ", QString::number(Drills)});
-        second.start(writer(), {path(), "Ken", QString::number(Drills)});
-        for (QProcess *process : {&first, &second}) {
-            QVERIFY(process->waitForFinished(120000));
-            QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+        QTest::addColumn<QString>("file"); // "current", "none" or "older"
+        QTest::addColumn<int>("writers");
+        QTest::addColumn<int>("drills");
+        QTest::addColumn<int>("rounds");
+        QTest::newRow("two writing a while") << "current" << 2 << 150 << 1;
+        QTest::newRow("starting together on a new file") << "none" << 3 << 3 << 8;
+        QTest::newRow("starting together on an older file") << "older" << 3 << 3 << 8;
+    }
+    void writersAtOnceAllKeepTheirRows()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, writers);
+        QFETCH(int, drills);
+        QFETCH(int, rounds);
+        for (int round = 0; round < rounds; ++round) {
+            init();
+            if (file == "current") {
+                RecordStore store(path());
+            } else if (file == "older") {
+                RawDatabase raw(path());
+                QVERIFY(raw.exec("PRAGMA journal_mode=WAL") && createFirstVersionTables(raw)
+                        && raw.exec("PRAGMA user_version = 1"));
+            }
+            std::vector<std::unique_ptr<QProcess>> processes;
+            for (int i = 0; i < writers; ++i) {
+                processes.push_back(std::make_unique<QProcess>());
+                processes.back()->start(writer(), {path(), QStringLiteral("child %1").arg(i), QString::number(drills)});
+            }
+            for (const auto &process : processes) {
+                QVERIFY(process->waitForFinished(120000));
+                QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+            }
+            RecordStore store(path());
+            const QList<records::Child> children = store.children();
+            QCOMPARE(children.size(), writers);
+            for (const records::Child &child : children)
+                QCOMPARE(store.history(child.id).size(), drills);
         }
-        RecordStore store(path());
-        const QList<records::Child> children = store.children();
-        QCOMPARE(children.size(), 2);
-        for (const records::Child &child : children)
-            QCOMPARE(store.history(child.id).size(), Drills);
     }
 
     void killedWriterLeavesEveryCommittedRow()
