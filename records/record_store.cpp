@@ -251,7 +251,7 @@ int RecordStore::ownSchemaVersion()
         return 0; // a new file, or one whose first start was cut short
     if (applicationId == 0 && version >= 1 && version <= LastUnmarkedVersion && tables == UnmarkedTables)
         return version; // ours from before the mark
-    throw StoreError(StoreError::Kind::Foreign, m_path, QStringLiteral("application_id %1, user_version %2, %3 tables")
+    throw StoreError(StoreError::Kind::Foreign, m_path, QStringLiteral("application_id %1, user_version %2, tables: %3")
                                                            .arg(applicationId).arg(version).arg(tables.size()));
 }
 

@@ -21,7 +21,7 @@ public:
         ReadOnly,
         DiskFull,
         Unavailable,
-        Foreign,   // a database of another program, or of none, at the records path
+        Foreign,   // a database at the records path that is not a Pelmora record file
         ChildGone, // a drill for a child deleted meanwhile (in another window): nothing was written
     };
 
