@@ -15,6 +15,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No desktop session found (DISPLAY is not set): start ./run.sh from a desktop terminal." >&2
   exit 1
 fi
-program=$(realpath "${PELMORA_BUILD_DIR:-build}/ui/pelmora")
+program=$(realpath "${PELMORA_BUILD_DIR:-build}/bin/pelmora")
 cd assets
 exec "$program"

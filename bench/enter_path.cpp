@@ -64,7 +64,7 @@ class EnterBench {
 public:
     explicit EnterBench(DrillWindowFixture &window) : m_window(window)
     {
-        m_window.form->edit(TForm1::StatusBox)->installEventFilter(&m_statusPaints);
+        m_window.form->edit(StatusBox)->installEventFilter(&m_statusPaints);
     }
 
     void playDrill(int operation, int level)

@@ -9,10 +9,11 @@
 // Usage: bench_records [SWITCHES]
 // Prints one line per measurement and, last, "ROW|records|WHAT|median ms|worst ms|count" lines.
 
+#include "app/form1_link.h"
 #include "bench/summary_rows.h"
+#include "drill_window/form1.h"
+#include "record_window/record_window.h"
 #include "records/record_store.h"
-#include "ui/form1.h"
-#include "ui/record_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -92,6 +93,7 @@ int main(int argc, char *argv[])
 
     TForm1 drillWindow;
     drillWindow.showAtStart();
+    Form1Link link(drillWindow);
     if (!QTest::qWaitForWindowExposed(&drillWindow))
         std::puts("the drill window was not shown");
     const records::SystemClock clock;
@@ -101,7 +103,7 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         timer.start();
         RecordWindow window(clock, path, &drillWindow);
-        window.follow(drillWindow);
+        window.follow(link);
         window.placeBeside(drillWindow);
         window.show();
         window.grab(); // painted, chart included
@@ -110,7 +112,7 @@ int main(int argc, char *argv[])
     }
 
     RecordWindow window(clock, path, &drillWindow);
-    window.follow(drillWindow);
+    window.follow(link);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         std::puts("the record window was not shown");

@@ -68,7 +68,7 @@ step() {
 
 echo "Start-up and memory: $rounds launches of each program under Xvfb $display ..." >&2
 DISPLAY=$display step startup "$bin/bench_startup" "$rounds" 500 \
-  Pelmora "$root/assets" "Pelmora Ver1.01" "$root/$build/ui/pelmora" \
+  Pelmora "$root/assets" "Pelmora Ver1.01" "$root/$build/bin/pelmora" \
   reference "$root/assets" "Pelmora reference" "$bin/bench_reference"
 
 echo "Picture decoding ..." >&2

@@ -19,7 +19,7 @@ install(TARGETS pelmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The help window's program; pelmora looks for it at ../libexec/pelmora/ from its own folder.
 install(TARGETS pelmora-help RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/pelmora)
 # The record window's module, loaded only with --record; pelmora finds it at the path that
-# ui/CMakeLists.txt computes from these same folders.
+# app/CMakeLists.txt computes from these same folders.
 install(TARGETS pelmora-records LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/pelmora)
 
 install(FILES
@@ -93,9 +93,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # window (without it the Japanese texts take another face). Qt's Wayland plugin lets the window
 # run natively on a Wayland desktop (without it, Qt needs XWayland). Qt SQL's SQLite driver, also
 # loaded at run time, keeps the records of --record (without it the record window says the
-# record file cannot be used).
+# record file cannot be used). Qt's translations put the record window's file and print dialogs
+# in the desktop's language (without them they are in English).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, fonts-ipafont-gothic, libqt6sql6-sqlite")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, fonts-ipafont-gothic, libqt6sql6-sqlite, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 include(CPack)

@@ -17,6 +17,7 @@ inline constexpr const char *ScoreSuffix = "てん";
 inline constexpr const char *StartPicture = "mascot.bmp";
 inline constexpr const char *RewardPicture = "maru1.bmp";
 inline constexpr const char *RewardSound = "maru1.wav";
+inline constexpr const char *HelpFile = "PELMORA.HLP";
 
 // A new drill for the chosen operation (0 to 2) and level (0 or 1).
 void StartDrill(drill::DrillState &state, drill::RandomSource &random, drill::DrillView &view,

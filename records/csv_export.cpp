@@ -4,7 +4,7 @@
 
 #include "records/csv_export.h"
 
-#include <QSaveFile>
+#include "files/output_file.h"
 
 namespace records {
 
@@ -55,10 +55,7 @@ QByteArray csvText(const QList<NamedDrill> &drills)
 
 QString writeCsvFile(const QString &path, const QList<NamedDrill> &drills)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csvText(drills)) < 0 || !file.commit())
-        return file.errorString();
-    return {};
+    return files::writeWholeFile(path, csvText(drills)).value_or(QString());
 }
 
 } // namespace records

@@ -17,7 +17,9 @@ namespace records {
 QByteArray csvText(const QList<NamedDrill> &drills);
 
 // Writes the file whole or not at all (a failed write leaves an earlier file of that name as it
-// was). Returns the reason when it could not be written, else an empty text.
+// was), and only in place of a regular file or of nothing: a FIFO, a device or a folder chosen
+// by mistake is left as it is (files::OutputFile). Returns the reason when it could not be
+// written, else an empty text.
 QString writeCsvFile(const QString &path, const QList<NamedDrill> &drills);
 
 } // namespace records

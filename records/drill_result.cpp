@@ -25,19 +25,16 @@ QList<Fact> missedFacts(const drill::DrillState &state)
 
 namespace {
 
-// The drill's own names, or the index itself for one outside the window's choices.
-template <std::size_t N>
-QString nameAt(const std::array<std::string_view, N> &names, int index)
+// The drill's own name, or the index itself for one outside the window's choices.
+QString nameOr(std::string_view name, int index)
 {
-    if (index < 0 || index >= int(N))
-        return QString::number(index);
-    return QUtf8StringView(names[std::size_t(index)]).toString();
+    return name.empty() ? QString::number(index) : QUtf8StringView(name).toString();
 }
 
 } // namespace
 
-QString operationName(int operation) { return nameAt(drill::OperationNames, operation); }
-QString levelName(int level) { return nameAt(drill::LevelNames, level); }
+QString operationName(int operation) { return nameOr(drill::OperationName(operation), operation); }
+QString levelName(int level) { return nameOr(drill::LevelName(level), level); }
 
 QString operationSign(int operation)
 {

@@ -4,6 +4,8 @@
 
 #include "records/record_store.h"
 
+#include "files/output_file.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
@@ -127,16 +129,27 @@ Fact factOfRow(const QSqlQuery &row, int first = 0)
 
 QString RecordStore::defaultPath()
 {
+    // A relative XDG_DATA_HOME is to be ignored (Qt takes it from the current folder): the default then.
+    const QString dataHome = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
+    const QString folder = QDir::isRelativePath(dataHome)
+                               ? QDir::homePath() + QStringLiteral("/.local/share")
+                               : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     // The folder is named in lower case whatever the application name, as Unix programs do.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/pelmora/records.sqlite");
+    return folder + QStringLiteral("/pelmora/records.sqlite");
 }
 
 RecordStore::RecordStore(const QString &path, int busyTimeoutMs)
     : m_path(path), m_connectionName(uniqueConnectionName())
 {
+    // SQLite would open a device or a FIFO as the file, and make its journal beside it (in /dev,
+    // for a link to /dev/zero).
+    for (const QString suffix : {"", "-journal", "-wal", "-shm"})
+        if (const auto what = files::notAFile(path + suffix))
+            throw StoreError(StoreError::Kind::NotAFile, path, suffix.isEmpty() ? *what : path + suffix + ": " + *what);
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        throw StoreError(StoreError::Kind::ReadOnly, path, QStringLiteral("cannot create the folder %1").arg(folder));
+        throw StoreError(StoreError::Kind::ReadOnlyFolder, path,
+                         QStringLiteral("cannot create the folder %1").arg(folder));
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     try {
         if (!m_db.isValid())
@@ -175,7 +188,7 @@ void RecordStore::closeConnection()
 
 void RecordStore::fail(const QSqlError &error) const
 {
-    throw StoreError(kindOfSqliteCode(error.nativeErrorCode().toInt()), m_path, error.databaseText());
+    throw StoreError(kindOfSqliteFailure(error.nativeErrorCode().toInt(), m_path), m_path, error.databaseText());
 }
 
 QSqlQuery RecordStore::run(const QString &sql, const QVariantList &values)

@@ -4,6 +4,13 @@
 
 #include "records/store_error.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 namespace records {
 
 StoreError::StoreError(Kind kind, QString path, QString detail)
@@ -32,7 +39,13 @@ QString StoreError::message() const
         what = QStringLiteral("きろくの ファイルは もっと あたらしい Pelmora の ものです。この Pelmora は さわりません: %1");
         break;
     case Kind::ReadOnly:
-        what = QStringLiteral("きろくの ファイルに かきこめません (よみとりせんよう): %1");
+        what = QStringLiteral("きろくの ファイルが よみとりせんようで かきこめません: %1");
+        break;
+    case Kind::ReadOnlyFolder:
+        what = QStringLiteral("きろくの ファイルの フォルダに かきこめません (フォルダが よみとりせんようです): %1");
+        break;
+    case Kind::NotAFile:
+        what = QStringLiteral("きろくの ファイルの ばしょに ファイルでない ものが あります。さわらずに そのままに してあります: %1");
         break;
     case Kind::DiskFull:
         what = QStringLiteral("ディスクが いっぱいで きろくを かきこめません: %1");
@@ -74,6 +87,37 @@ StoreError::Kind kindOfSqliteCode(int code)
     default:
         return StoreError::Kind::Unavailable;
     }
+}
+
+namespace {
+
+// Less room than this is a full disk: SQLite writes its journal and pages in pieces of this order.
+constexpr unsigned long long NearlyFullBytes = 1024 * 1024;
+
+bool diskNearlyFull(const QByteArray &folder)
+{
+    struct statvfs disk {};
+    if (::statvfs(folder.constData(), &disk) != 0)
+        return false;
+    // The blocks kept for root are root's to use.
+    const unsigned long long blocks = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
+    return blocks * disk.f_frsize < NearlyFullBytes;
+}
+
+} // namespace
+
+StoreError::Kind kindOfSqliteFailure(int code, const QString &path)
+{
+    const StoreError::Kind kind = kindOfSqliteCode(code);
+    if (kind != StoreError::Kind::ReadOnly && kind != StoreError::Kind::Unavailable)
+        return kind;
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (diskNearlyFull(folder))
+        return StoreError::Kind::DiskFull;
+    // As this process may write, whatever its real user (AT_EACCESS).
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return StoreError::Kind::ReadOnlyFolder;
+    return kind;
 }
 
 } // namespace records

@@ -18,11 +18,13 @@ public:
         Corrupt,
         Busy,
         NewerSchema,
-        ReadOnly,
+        ReadOnly,       // the file itself
         DiskFull,
         Unavailable,
-        Foreign,   // a database at the records path that is not a Pelmora record file
-        ChildGone, // a drill for a child deleted meanwhile (in another window): nothing was written
+        ReadOnlyFolder, // its folder, where SQLite keeps its journal too
+        NotAFile,       // something else than a file (a device, a FIFO, a folder) under the file's name
+        Foreign,        // a database at the records path that is not a Pelmora record file
+        ChildGone,      // a drill for a child deleted meanwhile (in another window): nothing was written
     };
 
     StoreError(Kind kind, QString path, QString detail);
@@ -45,5 +47,10 @@ private:
 
 // The kind of failure behind one of SQLite's result codes (primary or extended).
 StoreError::Kind kindOfSqliteCode(int code);
+
+// The same for a failure on the file at `path`, told more exactly by the file system where
+// SQLite's code is vague: a read-only folder is not a read-only file, and an I/O error on a disk
+// with no room left is a full disk.
+StoreError::Kind kindOfSqliteFailure(int code, const QString &path);
 
 } // namespace records

@@ -16,13 +16,16 @@ packages=(
   cmake g++ make pkg-config
   dpkg-dev                # dpkg-buildflags and dpkg-shlibdeps for the Debian package (scripts/package.sh)
   qt6-base-dev            # Qt Widgets, Qt Test, platform plugins
+  libxcb1-dev             # asking the X11 window manager for its frame before the window is shown
   libsdl2-dev             # audio output
   libqt6sql6-sqlite       # Qt SQL's SQLite driver: the records of --record
   fonts-ipafont-gothic    # IPA P Gothic, the Japanese face of the window
+  qt6-translations-l10n   # Qt's own dialogs in the desktop's language (the record window's)
 )
 test_packages=(
   xvfb xauth xdotool      # headless X server for the GUI tests and screenshots
   x11-utils               # xprop: the desktop's scale (Xft.dpi) for the window tests
+  openbox                 # a window manager that frames the windows, as desktops do
   imagemagick xclip       # screenshots of the window (scripts/take-screenshots.sh)
   dbus at-spi2-core python3-pyatspi  # a private session and accessibility bus
   pulseaudio pulseaudio-utils  # private sound server for the sound tests
@@ -31,6 +34,7 @@ test_packages=(
   weston qt6-wayland      # a headless Wayland desktop for the window on Wayland
   reuse                   # the licence check
   poppler-utils           # reading printed sheets back from PDF (pdftotext, pdffonts, pdftoppm)
+  ibus ibus-mozc mozc-server locales  # a Japanese input method left on, as on a family desktop
 )
 for group in "$@"; do
   case "$group" in

@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-program=$root/${PELMORA_BUILD_DIR:-build}/ui/pelmora
+program=$root/${PELMORA_BUILD_DIR:-build}/bin/pelmora
 [ -x "$program" ] || { echo "$0: build the program first (./scripts/build.sh)" >&2; exit 1; }
 
 # One screenshot; run under tests/support/run-on-xvfb.sh with the desktop's Xft.dpi set.
@@ -21,7 +21,7 @@ shoot() {
   local dpi=$1 out=$2
   # Qt takes the whole part of the scale as its device pixel ratio and gives the window the
   # rest as its resolution; the window scales its layout, drawn for 120 dpi, by M / 15 with
-  # M the window font's height at that resolution (ui/screen_scaling.cpp).
+  # M the window font's height at that resolution (widgets/screen_scaling.cpp).
   local ratio=$((dpi / 96)) logical m
   logical=$((dpi / ratio))
   m=$(((2 * 15 * logical + 120) / 240))

@@ -11,16 +11,10 @@
 
 namespace sheets {
 
-QString OperationName(int operationIndex)
-{
-    return QUtf8StringView(drill::OperationNames.at(std::size_t(operationIndex))).toString();
-}
-
-QString LevelName(int levelIndex) { return QUtf8StringView(drill::LevelNames.at(std::size_t(levelIndex))).toString(); }
-
 QString SheetTitle(int operationIndex, int levelIndex)
 {
-    return OperationName(operationIndex) + u' ' + LevelName(levelIndex);
+    return QUtf8StringView(drill::OperationName(operationIndex)).toString() + u' '
+        + QUtf8StringView(drill::LevelName(levelIndex)).toString();
 }
 
 Sheet DrawSheet(int operationIndex, int levelIndex, std::uint32_t seed)

@@ -33,9 +33,6 @@ struct SheetRequest {
     bool answerKeys = false;
 };
 
-// The names the window's choices show: "たし算", "ひき算", "九九" and "やさしい", "むずかしい".
-QString OperationName(int operationIndex);
-QString LevelName(int levelIndex);
 // The title of a sheet's document: "たし算 やさしい".
 QString SheetTitle(int operationIndex, int levelIndex);
 

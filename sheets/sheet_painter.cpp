@@ -4,6 +4,8 @@
 
 #include "sheets/sheet_painter.h"
 
+#include "drill/mode_names.h"
+
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -24,6 +26,9 @@ constexpr double GridLeft = (DesignWidth - CellSize * GridBoxes) / 2;
 constexpr double GridTop = 34;
 constexpr double ThinLine = 0.25;
 constexpr double ThickLine = 0.7; // the frame, and the line between the headers and the cells
+
+QString operationName(const sheets::Sheet &sheet) { return QUtf8StringView(drill::OperationName(sheet.operationIndex)).toString(); }
+QString levelName(const sheets::Sheet &sheet) { return QUtf8StringView(drill::LevelName(sheet.levelIndex)).toString(); }
 
 const QColor Ink(0x00, 0x00, 0x00);
 const QColor AnswerBlue(0x00, 0x40, 0xD0);
@@ -70,7 +75,7 @@ private:
     {
         setFont(20, true, Ink);
         const QString title = QStringLiteral("%1　%2　　%3")
-                                  .arg(OperationName(sheet.operationIndex), LevelName(sheet.levelIndex),
+                                  .arg(operationName(sheet), levelName(sheet),
                                        QString::fromStdString(sheet.texts.hint));
         text(rect(0, 0, DesignWidth, 12), Qt::AlignLeft | Qt::AlignVCenter, title);
         if (answerKey) {
@@ -135,7 +140,7 @@ private:
         // Enough to print the same sheet again.
         const QString seed = QString::number(sheet.seed);
         const QString again = QStringLiteral("pelmora --sheet %1 %2 --seed %3")
-                                  .arg(OperationName(sheet.operationIndex), LevelName(sheet.levelIndex), seed);
+                                  .arg(operationName(sheet), levelName(sheet), seed);
         setFont(8, false, FooterGrey);
         const QRectF footer = rect(0, DesignHeight - 6, DesignWidth, 6);
         text(footer, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("seed %1　（%2）").arg(seed, again));

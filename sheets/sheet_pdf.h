@@ -7,6 +7,7 @@
 
 #include "sheets/sheet.h"
 
+#include <QIODevice>
 #include <QString>
 
 #include <optional>
@@ -14,8 +15,11 @@
 namespace sheets {
 
 // Writes the sheets of the request to a PDF file with its face embedded. The file appears whole
-// or not at all: it is written under a temporary name in the same folder and then renamed over
-// the file name. Returns why, when it could not be written.
+// or not at all, and only in place of a regular file or of nothing (files::OutputFile): a FIFO,
+// a device or a folder under the name is left as it is. Returns why, when it could not be written.
 std::optional<QString> WriteSheetsPdf(const QString &fileName, const SheetRequest &request);
+
+// The same PDF into an open device.
+std::optional<QString> WriteSheetsPdf(QIODevice &device, const SheetRequest &request);
 
 } // namespace sheets

@@ -9,7 +9,9 @@
 Starts the program, reads its accessibility tree through the accessibility bus (roles, names,
 descriptions, states), plays a drill with real key presses and checks the events that a reader
 speaks: every verdict and the end arrive as a notification that becomes showing, wherever the
-focus is, and after a right answer before the focus moves on.
+focus is, and after a right answer before the focus moves on. Every object has extents, as tools
+that walk the tree ask of each. Then the program with --record: its record window is a window
+with its title too.
 
 Run on an X server and a D-Bus session of its own (tests/support/run-on-xvfb.sh), with
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
@@ -29,6 +31,7 @@ from gi.repository import GLib
 
 WATCHDOG_SECONDS = 60  # turns a hang into a failure; nothing here is timed
 TITLE = "Pelmora Ver1.01"
+RECORD_TITLE = "きろく"
 NOT_STARTED = "まだ はじまって いません"
 PROBLEM = re.compile(r"^(-?\d+) ([＋－×]) (-?\d+)、(\d+) ぎょう (\d+) れつ$")
 
@@ -81,6 +84,17 @@ def states(obj):
     return obj.getState()
 
 
+def without_extents(root):
+    """The objects under root that a tool walking the tree cannot ask for their place."""
+    missing = []
+    for obj in descendants(root):
+        try:
+            obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        except NotImplementedError:
+            missing.append(f"{obj.getRoleName()} {obj.name!r}")
+    return missing
+
+
 def text_of(obj):
     text = obj.queryText()
     return text.getText(0, text.characterCount)
@@ -121,30 +135,48 @@ def main():
         record, "object:state-changed:showing", "object:state-changed:focused",
         "object:property-change:accessible-name", "object:property-change:accessible-description")
 
-    process = subprocess.Popen([program], cwd=folder, env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
+    environment = dict(os.environ, SDL_AUDIODRIVER="dummy", HOME=folder, XDG_DATA_HOME=os.path.join(folder, "data"))
     try:
-        play(process)
+        for arguments, run in (([], play), (["--record"], read_record_window)):
+            process = subprocess.Popen([program, *arguments], cwd=folder, env=environment)
+            try:
+                run(process)
+            finally:
+                process.terminate()
+                process.wait()
     finally:
-        process.terminate()
-        process.wait()
         shutil.rmtree(folder)
     if failures:
         sys.exit(f"atspi_drill: {len(failures)} check(s) failed")
     print("atspi_drill: all checks passed")
 
 
-def play(process):
+def top_level(process, title):
+    """The program's window of that title, once the program is on the accessibility bus."""
     desktop = pyatspi.Registry.getDesktop(0)
     app = None
 
     def found_app():
         nonlocal app
         app = next((a for a in desktop if a is not None and a.get_process_id() == process.pid), None)
-        return app is not None and any(c is not None and c.name == TITLE for c in app)
-    pump_until(found_app, "the program on the accessibility bus")
+        return app is not None and any(c is not None and c.name == title for c in app)
+    pump_until(found_app, f"the window {title} on the accessibility bus")
+    return next(c for c in app if c.name == title)
 
-    window = next(c for c in app if c.name == TITLE)
+
+def read_record_window(process):
+    window = top_level(process, RECORD_TITLE)
+    check(window.getRole() == pyatspi.ROLE_FRAME, f"record window role {window.getRoleName()}, not frame")
+    check(find(window, pyatspi.ROLE_PUSH_BUTTON, "CSV で ほぞん") is not None, "no CSV button in the record window")
+    check(without_extents(window) == [], f"without extents in the record window: {without_extents(window)}")
+
+
+def play(process):
+    window = top_level(process, TITLE)
     check(window.getRole() == pyatspi.ROLE_FRAME, f"window role {window.getRoleName()}, not frame")
+    notifications = [o for o in descendants(window) if o.getRole() == pyatspi.ROLE_NOTIFICATION]
+    check(len(notifications) == 1, f"{len(notifications)} notification objects in the window, not one")
+    check(without_extents(window) == [], f"without extents: {without_extents(window)}")
 
     # Before the first start.
     cell1 = find(window, pyatspi.ROLE_TEXT, NOT_STARTED + "、1 ぎょう 1 れつ")

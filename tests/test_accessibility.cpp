@@ -6,11 +6,13 @@
 // QAccessible interfaces (roles, names, descriptions, states), and the events the window raises
 // while a drill is played, caught where the platform bridge would take them.
 
+#include "drill_window/announcer.h"
+#include "drill_window/drill_accessibility.h"
+#include "record_window/record_window.h"
 #include "tests/support/accessible_text.h"
 #include "tests/support/drill_window_fixture.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/message_box_catcher.h"
-#include "ui/announcer.h"
-#include "ui/drill_accessibility.h"
 
 #include <QAccessible>
 
@@ -67,8 +69,8 @@ class TestAccessibility : public QObject {
     {
         const int r = (k - 1) / 10 + 1, c = (k - 1) % 10 + 1;
         return QStringLiteral("%1 %2 %3、%4 ぎょう %5 れつ")
-            .arg(w->form->edit(TForm1::rowHeaderBox(r))->text(), sign,
-                 w->form->edit(TForm1::columnHeaderBox(c))->text())
+            .arg(w->form->edit(rowHeaderBox(r))->text(), sign,
+                 w->form->edit(columnHeaderBox(c))->text())
             .arg(r)
             .arg(c);
     }
@@ -150,6 +152,23 @@ private slots:
         QCOMPARE(window->childCount(), index + 1);
         // The window's own children are still there before it.
         QVERIFY(window->child(0) && window->child(0)->object() != announcer);
+        // Qt's AT-SPI bridge gives a place (the Component interface) only to a rectangle that is
+        // not empty; a tool walking the tree asks every object for its place.
+        QVERIFY(!notification->rect().isEmpty());
+        QVERIFY(window->rect().contains(notification->rect()));
+    }
+
+    // The record window too is a window named by its title for a reader, not a filler.
+    void recordWindowIsAWindow()
+    {
+        QTemporaryDir data;
+        ManualClock clock;
+        RecordWindow records(clock, data.filePath("records.sqlite"), w->form.get());
+        records.show();
+        QAccessibleInterface *window = accessible(&records);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QString("きろく"));
+        QVERIFY(window->childCount() > 0);
     }
 
     void namesAfterStart_data()
@@ -168,7 +187,7 @@ private slots:
         QFETCH(QString, corner);
         w->choose(operation, 1);
         w->start();
-        QCOMPARE(nameOf(w->form->edit(TForm1::CornerBox)), corner);
+        QCOMPARE(nameOf(w->form->edit(CornerBox)), corner);
         for (int k = 1; k <= 100; ++k) {
             QCOMPARE(nameOf(w->cell(k)), problemShown(k, sign));
             QCOMPARE(descriptionOf(w->cell(k)), Open);

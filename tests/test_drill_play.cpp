@@ -56,7 +56,7 @@ private slots:
         w->start();
         for (int k = 1; k <= 100; ++k) {
             QCOMPARE(w->focused(), w->cell(k));
-            QCOMPARE(w->colour(TForm1::cellBox(k)), MoneyGreen);
+            QCOMPARE(w->colour(cellBox(k)), MoneyGreen);
             if (k == missedCell) {
                 QTest::keyClicks(w->focused(), QString::number(w->answer(k) + 1));
                 QTest::keyClick(w->focused(), Qt::Key_Return);
@@ -73,9 +73,9 @@ private slots:
         QCOMPARE(w->form->pictures, QStringList({"mascot.bmp", "maru1.bmp"}));
         QCOMPARE(w->form->sounds, QStringList({"maru1.wav"}));
         QCOMPARE(w->player()->fileName(), QString("maru1.wav"));
-        QCOMPARE(w->colour(TForm1::cellBox(100)), White);
-        QCOMPARE(w->colour(TForm1::columnHeaderBox(1)), SkyBlue);
-        QCOMPARE(w->colour(TForm1::rowHeaderBox(10)), SkyBlue);
+        QCOMPARE(w->colour(cellBox(100)), White);
+        QCOMPARE(w->colour(columnHeaderBox(1)), SkyBlue);
+        QCOMPARE(w->colour(rowHeaderBox(10)), SkyBlue);
         QVERIFY(!errors.seen().shown);
         QCOMPARE(w->form->state().FinishedFlag, 1);
 
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(w->focused(), w->cell(focusAfter));
         QCOMPARE(w->cell(cell)->text(), typed);
         for (int k = 1; k <= 100; ++k)
-            QCOMPARE(w->colour(TForm1::cellBox(k)), greenCells.contains(k) ? MoneyGreen : White);
+            QCOMPARE(w->colour(cellBox(k)), greenCells.contains(k) ? MoneyGreen : White);
         QCOMPARE(w->score(), QString());
         QVERIFY(w->form->sounds.isEmpty());
     }
@@ -159,8 +159,8 @@ private slots:
         QCOMPARE(w->status(), statusBefore);
         QCOMPARE(w->cell(7)->text(), text);
         QCOMPARE(w->form->focusWidget(), w->cell(7)); // the window's focus, once the box has gone
-        QCOMPARE(w->colour(TForm1::cellBox(7)), White);
-        QCOMPARE(w->colour(TForm1::cellBox(2)), MoneyGreen);
+        QCOMPARE(w->colour(cellBox(7)), White);
+        QCOMPARE(w->colour(cellBox(2)), MoneyGreen);
     }
 
     // Every accepted spelling of the right answer counts as right.
@@ -217,7 +217,7 @@ private slots:
         w->enter(1, "0");
         QCOMPARE(w->status(), QString("せいかい"));
         QCOMPARE(w->focused(), w->cell(2));
-        QCOMPARE(w->colour(TForm1::cellBox(2)), MoneyGreen);
+        QCOMPARE(w->colour(cellBox(2)), MoneyGreen);
         w->enter(2, "7");
         QCOMPARE(w->status(), QString("ちがいます"));
         for (int k = 2; k <= 100; ++k)
@@ -245,7 +245,7 @@ private slots:
         w->form->SetCornerText("?");
         w->choose(operation, 1);
         w->start();
-        QCOMPARE(w->form->edit(TForm1::CornerBox)->text(), corner);
+        QCOMPARE(w->form->edit(CornerBox)->text(), corner);
         QCOMPARE(w->status(), hint);
         QCOMPARE(w->form->state().DrillMode, operation * 10 + 1);
     }
@@ -259,19 +259,19 @@ private slots:
         w->enter(40, QString::number(w->answer(40))); // cells 6 and 41 are green now
         w->choose(2, 0);
         QCOMPARE(w->form->state().DrillMode, 0); // no effect until the next start
-        QCOMPARE(w->form->edit(TForm1::CornerBox)->text(), QString("＋"));
+        QCOMPARE(w->form->edit(CornerBox)->text(), QString("＋"));
         w->start();
         QCOMPARE(w->form->state().DrillMode, 20);
         for (int k = 1; k <= 100; ++k) {
             QVERIFY(w->cell(k)->text().isEmpty());
-            QCOMPARE(w->colour(TForm1::cellBox(k)), k == 1 ? MoneyGreen : White);
+            QCOMPARE(w->colour(cellBox(k)), k == 1 ? MoneyGreen : White);
         }
         for (int i = 1; i <= 10; ++i) {
-            QCOMPARE(w->colour(TForm1::columnHeaderBox(i)), i == 1 ? SkyBlue : White);
-            QCOMPARE(w->colour(TForm1::rowHeaderBox(i)), i == 1 ? SkyBlue : White);
-            QCOMPARE(w->form->edit(TForm1::columnHeaderBox(i))->text(),
+            QCOMPARE(w->colour(columnHeaderBox(i)), i == 1 ? SkyBlue : White);
+            QCOMPARE(w->colour(rowHeaderBox(i)), i == 1 ? SkyBlue : White);
+            QCOMPARE(w->form->edit(columnHeaderBox(i))->text(),
                      QString::number(w->form->state().ColNums[i]));
-            QCOMPARE(w->form->edit(TForm1::rowHeaderBox(i))->text(), QString::number(w->form->state().RowNums[i]));
+            QCOMPARE(w->form->edit(rowHeaderBox(i))->text(), QString::number(w->form->state().RowNums[i]));
         }
         QCOMPARE(w->focused(), w->cell(1));
         QCOMPARE(w->score(), QString());
@@ -297,7 +297,7 @@ private slots:
         QCOMPARE(w->form->focusWidget(), w->form->findChild<QWidget *>("Button1")); // where the click left it
         QCOMPARE(w->picture().toImage(), shownBefore);
         QCOMPARE(w->status(), QString("左＋上"));
-        QCOMPARE(w->colour(TForm1::cellBox(1)), MoneyGreen);
+        QCOMPARE(w->colour(cellBox(1)), MoneyGreen);
         QVERIFY(w->cell(1)->text().isEmpty());
         w->enter(1, QString::number(w->answer(1))); // still playable after a click into a cell
         QCOMPARE(w->status(), QString("せいかい"));
@@ -364,7 +364,7 @@ private slots:
             QVERIFY2(errors.seen().text.contains("maru1.wav"), qPrintable(errors.seen().text));
         QCOMPARE(w->status(), QString("おしまい"));
         QCOMPARE(w->score(), QString("99てん"));
-        QCOMPARE(w->colour(TForm1::cellBox(100)), cell100White ? White : MoneyGreen);
+        QCOMPARE(w->colour(cellBox(100)), cell100White ? White : MoneyGreen);
 
         // With the file back, Enter in cell 100 shows the end again, and now completely.
         QFile::copy(missing.endsWith(".bmp") ? "keep.bmp" : "keep.wav", missing);
@@ -372,7 +372,7 @@ private slots:
         w->enter(100, "1");
         QVERIFY(!none.seen().shown);
         QCOMPARE(w->status(), QString("おしまい"));
-        QCOMPARE(w->colour(TForm1::cellBox(100)), White);
+        QCOMPARE(w->colour(cellBox(100)), White);
         QCOMPARE(w->form->sounds.size(), soundsAsked);
     }
 };

@@ -6,12 +6,12 @@
 // operations, the creation texts, the error box, help and quit. Where the controls stand at
 // each resolution is test_form1_scaling.cpp's.
 
+#include "drill_window/form1.h"
+#include "drill_window/help_viewer.h"
 #include "errors/platform_error.h"
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/message_box_catcher.h"
-#include "ui/error_box.h"
-#include "ui/form1.h"
-#include "ui/help_viewer.h"
+#include "widgets/error_box.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -75,6 +75,8 @@ private slots:
             QCOMPARE(box->parentWidget(), control("Panel1"));
             const bool cell = number >= 22;
             QCOMPARE(box->isReadOnly(), !cell);
+            // The cells take keys as typed, past the desktop's input method (test_input_method.cpp).
+            QCOMPARE(box->inputMethodQuery(Qt::ImEnabled).toBool(), !cell);
             QCOMPARE(bool(box->focusPolicy() & Qt::TabFocus), cell);
             QVERIFY(box->focusPolicy() & Qt::ClickFocus);
             const QColor text = box->palette().color(QPalette::Text);
@@ -258,8 +260,8 @@ private slots:
         QTest::keyClicks(focused(), "7");
         pressKey(key);
         QCOMPARE(QPoint(bars[0]->value(), bars[1]->value()), before);
-        QCOMPARE(focused(), form->edit(TForm1::cellBox(45)));
-        QCOMPARE(form->edit(TForm1::cellBox(45))->text(), QString("7"));
+        QCOMPARE(focused(), form->edit(cellBox(45)));
+        QCOMPARE(form->edit(cellBox(45))->text(), QString("7"));
     }
 
     // Where the window is smaller than its content, the cell that the program focuses is
@@ -280,7 +282,7 @@ private slots:
         form->resize(300, 200);
         QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
         auto inView = [&](int k) {
-            QWidget *cell = form->edit(TForm1::cellBox(k));
+            QWidget *cell = form->edit(cellBox(k));
             const QRect shown(cell->mapTo(scroll->viewport(), QPoint()), cell->size());
             return scroll->viewport()->rect().contains(shown);
         };

@@ -7,8 +7,8 @@
 // drill is in view. Runs once for each resolution (see tests/CMakeLists.txt): set as a desktop
 // sets it (Xft.dpi, under an X server of its own) and forced with QT_FONT_DPI.
 
-#include "ui/form1.h"
-#include "ui/screen_scaling.h"
+#include "drill_window/form1.h"
+#include "widgets/screen_scaling.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -182,10 +182,10 @@ private slots:
         if (!layout)
             QSKIP("no table for this resolution");
         QCOMPARE(form->frameGeometry().size() * deviceRatio(), layout->outer);
-        QCOMPARE(QFontInfo(form->edit(TForm1::StatusBox)->font()).pixelSize() * deviceRatio(),
+        QCOMPARE(QFontInfo(form->edit(StatusBox)->font()).pixelSize() * deviceRatio(),
                  layout->windowFontPixels);
         QCOMPARE(QFontInfo(control("Button1")->font()).pixelSize() * deviceRatio(), layout->windowFontPixels);
-        QCOMPARE(QFontInfo(form->edit(TForm1::cellBox(1))->font()).pixelSize() * deviceRatio(), layout->digitPixels);
+        QCOMPARE(QFontInfo(form->edit(cellBox(1))->font()).pixelSize() * deviceRatio(), layout->digitPixels);
     }
 
     // The edit boxes are as high as their own font, whatever the desktop's font is.
@@ -311,7 +311,7 @@ private slots:
         }
         // The drill's first cell with its headers, and its last cell, as the program focuses them.
         form->FocusCell(1);
-        for (int box : {TForm1::CornerBox, TForm1::columnHeaderBox(1), TForm1::rowHeaderBox(1), TForm1::cellBox(1)})
+        for (int box : {CornerBox, columnHeaderBox(1), rowHeaderBox(1), cellBox(1)})
             QVERIFY2(scroll->viewport()->rect().contains(form->edit(box)->geometry().translated(
                          form->edit(box)->parentWidget()->mapTo(scroll->viewport(), QPoint()))),
                      qPrintable(form->edit(box)->objectName()));

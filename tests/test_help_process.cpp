@@ -6,10 +6,11 @@
 // a page), the drill goes on, and the help process ends with the drill window, or with the
 // program however that ends.
 
+#include "drill_window/help_viewer.h"
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/message_box_catcher.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/test_files.h"
-#include "ui/help_viewer.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -73,6 +74,30 @@ private slots:
         QVERIFY(!catcher.seen().shown);
         QCOMPARE(drill.status(), QString("じゅんびOK?"));
         QCOMPARE(drill.score(), QString());
+    }
+
+    // Only the built or the installed help program is started, never a pelmora-help found on
+    // PATH, which may be anyone's. Here neither is there: the press starts nothing, says so on
+    // standard error, and the drill is as it was.
+    void helpProgramIsNeverTakenFromPath()
+    {
+        DrillWindowFixture drill;
+        const QString marker = drill.folder.filePath("started-from-path");
+        const QString impostor = drill.folder.filePath("pelmora-help");
+        QVERIFY(writeFile(impostor, ("#!/bin/sh\ntouch '" + marker + "'\n").toUtf8()));
+        QVERIFY(QFile::setPermissions(impostor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ScopedEnvironment path({"PATH=" + drill.folder.path() + ":" + qEnvironmentVariable("PATH")});
+        const QString installed =
+            QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../libexec/pelmora/pelmora-help");
+        QCOMPARE(HelpViewer::defaultProgram(), installed);
+
+        MessageBoxCatcher catcher;
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("pelmora: cannot start the help program " + installed));
+        QTest::mouseClick(drill.form->findChild<QPushButton *>("Button3"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(help(drill)->error(), QProcess::FailedToStart, Watchdog);
+        QVERIFY(!QFile::exists(marker));
+        QVERIFY(!catcher.seen().shown);
+        QCOMPARE(drill.status(), QString("じゅんびOK?"));
     }
 
     // A help process that is killed, stopped or stuck in a page's layout takes nothing from the

@@ -5,7 +5,7 @@
 // Choosing the folder the media files are read from at start-up: the current folder when it holds
 // any of them, else the installed data folder.
 
-#include "ui/media_folder.h"
+#include "app/media_folder.h"
 
 #include <QDir>
 #include <QFile>

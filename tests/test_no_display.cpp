@@ -4,8 +4,8 @@
 
 // Without a desktop the program says so plainly and ends with status 1, instead of Qt's abort.
 
+#include "app/display_check.h"
 #include "tests/support/scoped_environment.h"
-#include "ui/display_check.h"
 
 #include <QProcess>
 #include <QtTest>

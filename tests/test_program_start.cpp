@@ -7,10 +7,10 @@
 // drill, or says why it cannot and the drill plays on; --help, --version and unknown options
 // answer on the terminal with their exit status.
 
+#include "app/program.h"
 #include "tests/support/media_folder.h"
 #include "tests/support/message_box_catcher.h"
-#include "tests/support/shown_answer.h"
-#include "ui/program.h"
+#include "tests/support/play_drill.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -43,14 +44,14 @@ QString memoryMap(qint64 processId)
 }
 
 // The module where the build puts it, loaded as the program loads it.
-QWidget *openBuiltRecordModule(TForm1 &drillWindow)
+QWidget *openBuiltRecordModule(DrillWindowLink &drillWindow)
 {
     return openRecordModule(drillWindow, {QStringLiteral(PELMORA_RECORD_MODULE_FOLDER)});
 }
 
 // A folder that holds no module, and one whose module is no library at all.
 QString moduleFolder; // set by the test before the opener runs
-QWidget *openRecordModuleFromTestFolder(TForm1 &drillWindow) { return openRecordModule(drillWindow, {moduleFolder}); }
+QWidget *openRecordModuleFromTestFolder(DrillWindowLink &drillWindow) { return openRecordModule(drillWindow, {moduleFolder}); }
 
 } // namespace
 
@@ -62,11 +63,8 @@ class TestProgramStart : public QObject {
     void playWholeDrill(TForm1 &form)
     {
         QTest::mouseClick(form.findChild<QPushButton *>("Button1"), Qt::LeftButton);
-        for (int k = 1; k <= 100; ++k) {
-            QTest::keyClicks(QApplication::focusWidget(), QString::number(shownAnswer(form, k)));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        }
-        QCOMPARE(form.edit(TForm1::StatusBox)->text(), QString("おしまい"));
+        answerEveryCell(form);
+        QCOMPARE(form.edit(StatusBox)->text(), QString("おしまい"));
     }
     QList<QWidget *> shownWindows() const
     {
@@ -164,21 +162,28 @@ private slots:
     void recordLibrariesLoadedOnlyWithRecord_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("waitFor"); // in the program's memory map once it has got so far
+        // In the program's memory map once it has got so far. The module is mapped before the
+        // libraries it needs, so with it the test waits for all three.
+        QTest::addColumn<QStringList>("waitFor");
         QTest::addColumn<bool>("recordLibraries");
-        QTest::newRow("plain") << QStringList{} << "libQt6Widgets.so" << false;
-        QTest::newRow("record") << QStringList{"--record"} << "pelmora-records.so" << true;
+        QTest::newRow("plain") << QStringList{} << QStringList{"libQt6Widgets.so"} << false;
+        QTest::newRow("record") << QStringList{"--record"}
+                                << QStringList{"pelmora-records.so", "libQt6Sql.so", "libQt6PrintSupport.so"} << true;
     }
     void recordLibrariesLoadedOnlyWithRecord()
     {
         QFETCH(QStringList, arguments);
-        QFETCH(QString, waitFor);
+        QFETCH(QStringList, waitFor);
         QFETCH(bool, recordLibraries);
         QProcess program;
         program.start(QStringLiteral(PELMORA_PROGRAM), arguments);
         QVERIFY(program.waitForStarted());
         QString mapped;
-        QTRY_VERIFY_WITH_TIMEOUT((mapped = memoryMap(program.processId())).contains(waitFor), 30000);
+        const auto mapsAll = [&] {
+            mapped = memoryMap(program.processId());
+            return std::all_of(waitFor.cbegin(), waitFor.cend(), [&](const QString &name) { return mapped.contains(name); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(mapsAll(), 30000);
         for (const char *library : {"libQt6Sql.so", "libQt6PrintSupport.so", "pelmora-records.so"})
             QVERIFY2(mapped.contains(library) == recordLibraries, library);
         program.kill();

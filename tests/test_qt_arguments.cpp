@@ -5,7 +5,7 @@
 // Qt's own command-line options, given to the program, change nothing: the application is
 // built from what QtArguments passes on, as in main().
 
-#include "ui/qt_arguments.h"
+#include "app/qt_arguments.h"
 
 #include <QApplication>
 #include <QFile>

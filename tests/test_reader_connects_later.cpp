@@ -54,13 +54,13 @@ private slots:
 
         QVERIFY(startAccessibilityBus());
         QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 30000);
-        QCOMPARE(nameOf(w.form->edit(TForm1::rowHeaderBox(1))), QStringLiteral("ひだりの かず、1 ぎょう"));
-        QCOMPARE(nameOf(w.form->edit(TForm1::StatusBox)), QStringLiteral("おしらせ"));
-        QVERIFY(accessible(w.form->edit(TForm1::StatusBox))->state().readOnly);
+        QCOMPARE(nameOf(w.form->edit(rowHeaderBox(1))), QStringLiteral("ひだりの かず、1 ぎょう"));
+        QCOMPARE(nameOf(w.form->edit(StatusBox)), QStringLiteral("おしらせ"));
+        QVERIFY(accessible(w.form->edit(StatusBox))->state().readOnly);
         const QString problem = answered < 0
             ? QStringLiteral("まだ はじまって いません")
-            : QStringLiteral("%1 ＋ %2").arg(w.form->edit(TForm1::rowHeaderBox(4))->text(),
-                                            w.form->edit(TForm1::columnHeaderBox(7))->text());
+            : QStringLiteral("%1 ＋ %2").arg(w.form->edit(rowHeaderBox(4))->text(),
+                                            w.form->edit(columnHeaderBox(7))->text());
         QCOMPARE(nameOf(w.cell(37)), problem + QStringLiteral("、4 ぎょう 7 れつ"));
         QCOMPARE(descriptionOf(w.cell(37)), cellDescription);
         QCOMPARE(descriptionOf(w.form->findChild<QWidget *>("Image1")), picture);

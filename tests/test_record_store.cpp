@@ -7,6 +7,7 @@
 
 #include "records/chart_data.h"
 #include "records/record_store.h"
+#include "tests/support/scoped_environment.h"
 
 #include <QProcess>
 #include <QSqlDatabase>
@@ -20,7 +21,9 @@
 
 #include <linux/capability.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using records::DrillResult;
@@ -314,15 +317,21 @@ private slots:
         QCOMPARE(bytesOf(path()), bytes);
     }
 
-    void readOnlyFolder_data()
+    // A folder that cannot be written is said to be the folder's fault, a read-only file the file's.
+    void readOnlyFolderOrFile_data()
     {
         QTest::addColumn<bool>("fileExists");
-        QTest::newRow("new file") << false;
-        QTest::newRow("existing record file") << true;
+        QTest::addColumn<bool>("folderReadOnly");
+        QTest::addColumn<StoreError::Kind>("kind");
+        QTest::newRow("new file, read-only folder") << false << true << StoreError::Kind::ReadOnlyFolder;
+        QTest::newRow("record file, read-only folder") << true << true << StoreError::Kind::ReadOnlyFolder;
+        QTest::newRow("read-only record file") << true << false << StoreError::Kind::ReadOnly;
     }
-    void readOnlyFolder()
+    void readOnlyFolderOrFile()
     {
         QFETCH(bool, fileExists);
+        QFETCH(bool, folderReadOnly);
+        QFETCH(StoreError::Kind, kind);
         QTemporaryDir folder;
         const QString file = folder.filePath("records.sqlite");
         if (fileExists) {
@@ -330,20 +339,87 @@ private slots:
             store.addChild("Ken");
         }
         const QByteArray before = bytesOf(file);
-        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+        const QString readOnly = folderReadOnly ? folder.path() : file;
+        QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
         {
             WithoutFileOverride asUser;
             try {
                 RecordStore store(file, 100);
                 store.addDrill(store.addChild("Ken"), drillOn(day(2), 0, 0, 1000));
-                QFAIL("wrote into a read-only folder");
+                QFAIL("wrote into a read-only folder or file");
             } catch (const StoreError &error) {
-                QVERIFY2(error.kind() == StoreError::Kind::ReadOnly, qPrintable(error.message()));
+                QVERIFY2(error.kind() == kind, qPrintable(error.message()));
                 QVERIFY(error.message().contains(file));
+                QVERIFY(error.message().contains(folderReadOnly ? "フォルダが よみとりせんよう" : "ファイルが よみとりせんよう"));
             }
         }
-        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(bytesOf(file), before);
+    }
+
+    // What is not a regular file under the record file's name, or under the names SQLite keeps
+    // beside it, is refused before SQLite opens anything: no journal appears beside a device (a
+    // link to /dev/zero once left zero-journal in /dev), nothing is read from a FIFO. The device
+    // is made in the test's folder, as root only.
+    void recordPathMustBeAFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("FIFO") << "FIFO" << "records.sqlite";
+        QTest::newRow("folder") << "folder" << "records.sqlite";
+        QTest::newRow("link to a character device") << "device" << "records.sqlite";
+        QTest::newRow("link to nothing") << "dangling" << "records.sqlite";
+        QTest::newRow("FIFO as the WAL file") << "FIFO" << "records.sqlite-wal";
+    }
+    void recordPathMustBeAFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QTemporaryDir folder;
+        const QString file = folder.filePath("records.sqlite");
+        const QByteArray node = QFile::encodeName(folder.filePath(name));
+        QVERIFY(QDir(folder.path()).mkdir("dev"));
+        if (kind == "FIFO") {
+            QVERIFY(::mkfifo(node.constData(), 0644) == 0);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkdir(QFile::decodeName(node)));
+        } else {
+            const QString zero = folder.filePath("dev/zero");
+            if (kind == "device" && ::mknod(QFile::encodeName(zero).constData(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+                QSKIP("only root can make a device node");
+            QVERIFY(QFile::link(zero, file));
+        }
+        const QStringList entries = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList devEntries = QDir(folder.filePath("dev")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        try {
+            RecordStore store(file, 100);
+            QFAIL("the record file was opened");
+        } catch (const StoreError &error) {
+            QVERIFY2(error.kind() == StoreError::Kind::NotAFile, qPrintable(error.message()));
+            QVERIFY(error.message().contains(file));
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
+        QCOMPARE(QDir(folder.filePath("dev")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), devEntries);
+    }
+
+    // XDG_DATA_HOME is taken only when absolute: a relative one put the file in the current
+    // folder (the media folder).
+    void defaultPathFollowsAbsoluteDataHomeOnly_data()
+    {
+        QTest::addColumn<QString>("dataHome");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("absolute") << "/srv/data" << "/srv/data";
+        QTest::newRow("relative") << "data" << "HOME/.local/share";
+        QTest::newRow("relative with ./") << "./data" << "HOME/.local/share";
+        QTest::newRow("empty") << "" << "HOME/.local/share";
+    }
+    void defaultPathFollowsAbsoluteDataHomeOnly()
+    {
+        QFETCH(QString, dataHome);
+        QFETCH(QString, folder);
+        QTemporaryDir home;
+        ScopedEnvironment environment({"HOME=" + home.path(), "XDG_DATA_HOME=" + dataHome});
+        QCOMPARE(RecordStore::defaultPath(), QString(folder).replace("HOME", home.path()) + "/pelmora/records.sqlite");
     }
 
     void lockedFileGivesBusyAndWorksAgainLater()
@@ -365,10 +441,26 @@ private slots:
         QCOMPARE(store.summary(child, 0, 0).count, 1);
     }
 
-    // A full disk, in a private mount namespace with a tiny tmpfs: only where the machine allows it.
+    // A full disk, in a private mount namespace with a tiny tmpfs: only where the machine allows
+    // it. Filled by the drills themselves, SQLite says so; already full, it says "disk I/O error"
+    // and the program must still say that the disk is full.
+    void fullDiskGivesDiskFull_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("filled by the drills") << "" << true;
+        QTest::newRow("already full, record file there") << "\"$2\" \"$1/records.sqlite\" Ken 3 >/dev/null &&" << false;
+        QTest::newRow("already full, no record file") << "" << false;
+    }
     void fullDiskGivesDiskFull()
     {
-        const QString script = QStringLiteral("mount -t tmpfs -o size=512k tmpfs \"$1\" && exec \"$2\" \"$1/records.sqlite\" Ken 0");
+        QFETCH(QString, before);
+        QFETCH(bool, written);
+        const QString fill =
+            written ? QString() : QStringLiteral("{ dd if=/dev/zero of=\"$1/fill\" bs=4k 2>/dev/null; true; } &&");
+        const QString script =
+            QStringLiteral("mount -t tmpfs -o size=512k tmpfs \"$1\" && %1 %2 exec \"$2\" \"$1/records.sqlite\" Ken 0")
+                .arg(before, fill);
         QTemporaryDir mountPoint;
         QProcess process;
         process.start("unshare", {"-m", "--propagation", "private", "sh", "-c", script, "sh", mountPoint.path(), writer()});
@@ -378,7 +470,7 @@ private slots:
             QSKIP("no private tmpfs can be mounted here");
         const QStringList ids = QString::fromLocal8Bit(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(process.exitCode(), 1);
-        QVERIFY(ids.size() > 10);
+        QCOMPARE(ids.size() > 10, written);
         QVERIFY2(errors.contains(StoreError(StoreError::Kind::DiskFull, "", "").message().section(':', 0, 0)),
                  qPrintable(errors));
     }

@@ -5,12 +5,13 @@
 // The record window beside the real drill window, driven as a family would: names added and
 // chosen, whole drills played with a clock moved by hand, the CSV saved, a child's records deleted.
 
+#include "record_window/record_window.h"
+#include "record_window/time_chart.h"
 #include "records/record_store.h"
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/message_box_catcher.h"
-#include "ui/record_window.h"
-#include "ui/time_chart.h"
+#include "tests/support/play_drill.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -72,7 +73,7 @@ class TestRecordWindow : public QObject {
     void openRecords()
     {
         records = std::make_unique<RecordWindow>(clock, storePath());
-        records->follow(*w->form);
+        records->follow(*w->link);
         records->placeBeside(*w->form);
         records->show();
     }
@@ -92,16 +93,12 @@ class TestRecordWindow : public QObject {
         clock.advance(time);
         QStringList facts;
         const QString sign = QStringList{"＋", "－", "×"}[operation];
-        for (int k = 1; k <= 100; ++k) {
-            if (missed.contains(k)) {
-                w->enter(k, QString::number(w->answer(k) + 1));
-                facts << QStringLiteral("%1 %2 %3 = %4")
-                             .arg(w->form->edit(TForm1::rowHeaderBox((k - 1) / 10 + 1))->text(), sign,
-                                  w->form->edit(TForm1::columnHeaderBox((k - 1) % 10 + 1))->text())
-                             .arg(w->answer(k));
-            }
-            w->enter(k, QString::number(w->answer(k)));
-        }
+        for (int k : missed)
+            facts << QStringLiteral("%1 %2 %3 = %4")
+                         .arg(w->form->edit(rowHeaderBox((k - 1) / 10 + 1))->text(), sign,
+                              w->form->edit(columnHeaderBox((k - 1) % 10 + 1))->text())
+                         .arg(w->answer(k));
+        answerEveryCell(*w->form, missed);
         return facts;
     }
 

@@ -14,6 +14,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(records::Fact)
@@ -367,6 +369,31 @@ private slots:
         const QString nowhere = folder.filePath("none/きろく.csv");
         QVERIFY(!records::writeCsvFile(nowhere, drills).isEmpty());
         QVERIFY(!QFile::exists(nowhere));
+    }
+
+    // A FIFO or a folder chosen in the save box ("replace?" answered yes) is left as it is, and
+    // the reason comes back for the record window to show.
+    void csvLeavesWhatIsNotAFileAlone_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << true << "it is a FIFO (named pipe), not a regular file; it was left as it is";
+        QTest::newRow("folder") << false << "it is a folder, not a regular file; it was left as it is";
+    }
+    void csvLeavesWhatIsNotAFileAlone()
+    {
+        QFETCH(bool, fifo);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("きろく.csv");
+        QVERIFY(fifo ? ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0 : QDir().mkdir(path));
+        const QDateTime when(QDate(2026, 12, 1), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600);
+        QCOMPARE(records::writeCsvFile(path, {{"はなこ", {1, {when, 2, 0, 60'000, 100, {}}}}}), reason);
+        const QFileInfo after(path);
+        QCOMPARE(after.isDir(), !fifo);
+        QCOMPARE(after.isFile() || after.isSymLink(), false);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"きろく.csv"});
     }
 };
 

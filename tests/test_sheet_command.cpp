@@ -14,6 +14,11 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 using namespace drill;
 using namespace sheet_pages;
 
@@ -27,6 +32,20 @@ Finished runPelmora(const QStringList &arguments, const QString &folder)
 }
 
 QStringList filesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
+
+struct stat statusOf(const QString &path)
+{
+    struct stat status {};
+    ::lstat(QFile::encodeName(path).constData(), &status);
+    return status;
+}
+
+// The process sleeps in open(2) of a FIFO, waiting for a writer.
+bool waitsForAWriter(qint64 pid)
+{
+    QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+    return wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("wait_for_partner");
+}
 
 } // namespace
 
@@ -153,6 +172,118 @@ private slots:
         QVERIFY2(run.standardError.contains("pelmora: ") && run.standardError.contains(message),
                  qPrintable(run.standardError));
         QCOMPARE(filesIn(folder.path()), QStringList{"folder"}); // nothing written, nothing left over
+    }
+
+    // What is not a regular file is never replaced or written through: a FIFO's reader gets
+    // nothing from the program, a device stays a device. The devices are made in the test's
+    // folder (as root only), never taken from /dev.
+    void specialFilesAreLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("FIFO with a reader") << "reader" << "it is a FIFO (named pipe), not a regular file";
+        QTest::newRow("FIFO without a reader") << "FIFO" << "it is a FIFO (named pipe), not a regular file";
+        QTest::newRow("character device") << "device" << "it is a character device, not a regular file";
+        QTest::newRow("link to a character device") << "link" << "it is a symbolic link to a character device";
+    }
+    void specialFilesAreLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("p.pdf");
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == "reader" || kind == "FIFO") {
+            QVERIFY(::mkfifo(name.constData(), 0644) == 0);
+        } else {
+            const QString device = kind == "link" ? folder.filePath("null") : path;
+            if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                QSKIP("only root can make a device node");
+            if (kind == "link")
+                QVERIFY(QFile::link(device, path));
+        }
+        QProcess reader;
+        if (kind == "reader") {
+            reader.start("cat", {path});
+            QVERIFY(reader.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(waitsForAWriter(reader.processId()), 30000);
+        }
+        const QStringList before = filesIn(folder.path());
+        const struct stat old = statusOf(path);
+        const QString target = QFileInfo(path).canonicalFilePath();
+        const struct stat oldTarget = statusOf(target);
+
+        const Finished run = runPelmora({"--sheet", "add", "easy", "--output", "p.pdf"}, folder.path());
+
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.standardError.contains("pelmora: cannot write 'p.pdf': " + message),
+                 qPrintable(run.standardError));
+        QCOMPARE(filesIn(folder.path()), before);
+        QCOMPARE(statusOf(path).st_ino, old.st_ino);
+        QCOMPARE(statusOf(path).st_mode, old.st_mode);
+        QCOMPARE(statusOf(target).st_ino, oldTarget.st_ino);
+        QCOMPARE(statusOf(target).st_rdev, oldTarget.st_rdev);
+        if (kind == "reader" || kind == "FIFO") {
+            // Opened without blocking: a waiting reader lets it open, and then gets only our bytes.
+            const int fifo = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+            QCOMPARE(fifo >= 0, kind == "reader");
+            if (fifo >= 0) {
+                QCOMPARE(::write(fifo, "ours", 4), ssize_t(4));
+                ::close(fifo);
+                QVERIFY(reader.waitForFinished(30000));
+                QCOMPARE(reader.readAllStandardOutput(), QByteArray("ours"));
+            }
+        }
+    }
+
+    // "--output -": the whole PDF on standard output, for a pipe; no file named "-".
+    void standardOutputForPipes()
+    {
+        QTemporaryDir folder;
+        Finished run;
+        const QByteArray pdf = runTool(PELMORA_EXECUTABLE, {"--sheet", "九九", "hard", "--seed", "77", "--answers",
+                                                            "--output", "-"}, folder.path(), &run);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(filesIn(folder.path()), QStringList());
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QVERIFY(pdf.trimmed().endsWith("%%EOF"));
+        QFile file(folder.filePath("piped.pdf"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size());
+        file.close();
+        const QList<Page> pages = readPdf(file.fileName());
+        QCOMPARE(pages.size(), 2);
+        const DrillState state = drillsDraw(2, 1, 77);
+        compareSheet(pages[0], state, 77, false);
+        if (!QTest::currentTestFailed())
+            compareSheet(pages[1], state, 77, true);
+
+        const QByteArray count = runTool("bash", {"-c", "\"$0\" --sheet add easy --seed 77 --output - | wc -c",
+                                                  PELMORA_EXECUTABLE}, folder.path());
+        QVERIFY2(count.trimmed().toLongLong() > 1000, count.constData());
+    }
+
+    // A PDF is no text for a terminal: refused there (script(1) gives the command one).
+    void standardOutputThatIsATerminalIsRefused()
+    {
+        QTemporaryDir folder;
+        Finished run;
+        const QByteArray shown = runTool("script", {"-qec", QStringLiteral("'%1' --sheet add easy --output -")
+                                                                .arg(PELMORA_EXECUTABLE), "/dev/null"},
+                                         folder.path(), &run);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(shown.contains("which is a terminal here") && !shown.contains("%PDF"), shown.constData());
+    }
+
+    // A name in bytes that are not UTF-8 would be written under another name: refused, with nothing written.
+    void outputNameNotUtf8IsRefused()
+    {
+        QTemporaryDir folder;
+        Finished run;
+        runTool("bash", {"-c", "exec \"$0\" --sheet add easy --output \"$(printf 'x\\377.pdf')\"", PELMORA_EXECUTABLE},
+                folder.path(), &run);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.standardError.contains("is not valid UTF-8"), qPrintable(run.standardError));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
     void failedWriteKeepsTheOldFile()

@@ -6,8 +6,8 @@
 // and level asked for, from a fresh clock seed. The dialog prints to a PDF file here.
 
 #include "errors/platform_error.h"
+#include "record_window/sheet_printing.h"
 #include "tests/support/sheet_pages.h"
-#include "ui/sheet_printing.h"
 
 #include <QtTest>
 

@@ -10,6 +10,7 @@
 
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/message_box_catcher.h"
+#include "tests/support/play_drill.h"
 
 #include <QImage>
 #include <QProcess>
@@ -180,11 +181,7 @@ private slots:
         w.start();
         // With no keyboard the compositor makes no window active: the cell to type in is
         // the one the window holds its focus on.
-        for (int k = 1; k <= 100; ++k) {
-            QCOMPARE(w.form->focusWidget(), w.cell(k));
-            QTest::keyClicks(w.cell(k), QString::number(w.answer(k)));
-            QTest::keyClick(w.cell(k), Qt::Key_Return);
-        }
+        answerEveryCell(*w.form);
         QCOMPARE(w.status(), QString("おしまい"));
         QCOMPARE(w.score(), QString("100てん"));
         QCOMPARE(w.form->pictures, QStringList({"mascot.bmp", "maru1.bmp"}));

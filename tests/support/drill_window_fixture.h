@@ -6,10 +6,11 @@
 // A drill window for playing through key events, in a scratch folder that holds copies of our
 // media files. It counts the pictures and sounds the window is asked for.
 
+#include "app/form1_link.h"
+#include "drill_window/form1.h"
 #include "media/sound_player.h"
 #include "tests/support/media_folder.h"
 #include "tests/support/shown_answer.h"
-#include "ui/form1.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -37,18 +38,20 @@ class DrillWindowFixture {
 public:
     MediaFolder folder;
     std::unique_ptr<CountingForm> form; // declared after its folder, so it ends before the folder goes
+    std::unique_ptr<Form1Link> link;    // the window as a record window knows it
 
     DrillWindowFixture()
     {
         form = std::make_unique<CountingForm>();
+        link = std::make_unique<Form1Link>(*form);
         form->showAtStart();
         if (!QTest::qWaitForWindowActive(form.get()))
             qWarning("the drill window did not become active");
     }
 
-    QLineEdit *cell(int k) const { return form->edit(TForm1::cellBox(k)); }
-    QString status() const { return form->edit(TForm1::StatusBox)->text(); }
-    QString score() const { return form->edit(TForm1::ScoreBox)->text(); }
+    QLineEdit *cell(int k) const { return form->edit(cellBox(k)); }
+    QString status() const { return form->edit(StatusBox)->text(); }
+    QString score() const { return form->edit(ScoreBox)->text(); }
     QWidget *focused() const { return QApplication::focusWidget(); }
     QColor colour(int box) const { return form->edit(box)->palette().color(QPalette::Base); }
     QPixmap picture() const { return form->findChild<QLabel *>("Image1")->pixmap(); }

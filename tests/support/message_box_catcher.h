@@ -6,7 +6,7 @@
 // Answers the next error box that opens, or every one, as a patient child would: records what
 // it showed, then presses its button.
 
-#include "ui/error_box.h"
+#include "widgets/error_box.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,0 +1,73 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "app/command_line.h"
+
+#include "app/sheet_command.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+const QString RecordOption = QStringLiteral("record");
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+void buildCommandLineParser(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(QStringLiteral("A ten-by-ten arithmetic drill for children."));
+    parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help.")});
+    parser.addVersionOption();
+    parser.addOption({RecordOption,
+                      QStringLiteral("Keep each child's drill times and open the record window beside the drill.")});
+    parser.addOption({SheetOption, QStringLiteral("As the first option: write printable sheets to a PDF file and open no "
+                                                  "window (see '--sheet --help').")});
+}
+
+} // namespace
+
+CommandLine readCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    buildCommandLineParser(parser);
+    CommandLine result;
+    const QString program = QCoreApplication::applicationName().toLower();
+    if (!parser.parse(arguments)) {
+        print(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for the options.\n").arg(program, parser.errorText()));
+        result.exitStatus = 2;
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        // Without an application object Qt cannot know the program's name.
+        print(stdout, parser.helpText().replace(QStringLiteral("<executable_name>"), program));
+        result.exitStatus = 0;
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        print(stdout, QStringLiteral("%1 %2\n").arg(program, QCoreApplication::applicationVersion()));
+        result.exitStatus = 0;
+        return result;
+    }
+    if (parser.isSet(SheetOption)) {
+        print(stderr, QStringLiteral("%1: --sheet must be the first option\nTry '%1 --sheet --help' for the sheet command.\n")
+                          .arg(program));
+        result.exitStatus = 2;
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        print(stderr, QStringLiteral("%1: unexpected argument '%2'\nTry '%1 --help' for the options.\n")
+                          .arg(program, parser.positionalArguments().first()));
+        result.exitStatus = 2;
+        return result;
+    }
+    result.options.record = parser.isSet(RecordOption);
+    return result;
+}

@@ -1,0 +1,43 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Pelmora: a ten-by-ten arithmetic drill for children.
+
+#include "app/command_line.h"
+#include "app/display_check.h"
+#include "app/media_folder.h"
+#include "app/program.h"
+#include "app/qt_arguments.h"
+#include "app/sheet_command.h"
+#include "widgets/application.h"
+#include "widgets/screen_scaling.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char *argv[])
+{
+    if (IsSheetCommand(argc, argv))
+        return RunSheetProgram(argc, argv); // PDF sheets, no window
+    // The options are read before Qt looks for a display, so --help, --version and a wrong
+    // option answer on any terminal.
+    QApplication::setApplicationName(ApplicationTitle);
+    QApplication::setApplicationVersion(QStringLiteral(PELMORA_VERSION));
+    const CommandLine commandLine = readCommandLine(argumentsOf(argc, argv));
+    if (commandLine.exitStatus)
+        return *commandLine.exitStatus;
+
+    if (const int status = reportMissingDisplay())
+        return status;
+    ScreenScaling::takeWholeDeviceRatios();
+    QtArguments qtArguments(argv[0]);
+    QApplication application(qtArguments.argc(), qtArguments.argv());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelmora/icon.bmp")));
+    QGuiApplication::setDesktopFileName(applicationId()); // the menu entry
+
+    enterMediaFolder();
+    Program program(commandLine.options);
+    QApplication::exec();
+    return 0;
+}

@@ -1,0 +1,44 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "app/record_module_loader.h"
+
+#include "errors/platform_error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+namespace {
+
+const QString ModuleFileName = QStringLiteral("pelmora-records.so");
+const QString CannotOpen = QStringLiteral("きろくの まどを ひらけません: %1");
+
+} // namespace
+
+QStringList recordModuleFolders()
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    return {programFolder, QDir::cleanPath(programFolder + u'/' + QStringLiteral(PELMORA_INSTALLED_MODULE_FOLDER))};
+}
+
+QWidget *openRecordModule(DrillWindowLink &drillWindow, const QStringList &folders)
+{
+    QStringList failures;
+    for (const QString &folder : folders) {
+        const QString path = QDir(folder).filePath(ModuleFileName);
+        if (!QFileInfo(path).isFile()) {
+            failures << path + QStringLiteral(": no such file");
+            continue;
+        }
+        QLibrary module(path);
+        if (auto open = reinterpret_cast<RecordWindowOpener>(module.resolve("pelmora_open_record_window")))
+            return open(drillWindow); // the module stays loaded: QLibrary does not unload on destruction
+        failures << module.errorString();
+    }
+    throw PlatformError(CannotOpen.arg(failures.join(QStringLiteral("; "))).toStdString());
+}
+
+QWidget *openRecordModule(DrillWindowLink &drillWindow) { return openRecordModule(drillWindow, recordModuleFolders()); }

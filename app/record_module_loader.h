@@ -1,0 +1,20 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// Finding and loading the record module, pelmora-records, when the program is asked to keep records.
+
+#include "record_window/record_module.h"
+
+#include <QStringList>
+
+// Where the module is looked for: beside the program (a build tree), then in the library folder
+// of an installed program. Never the current folder or a folder named by the environment.
+QStringList recordModuleFolders();
+
+// Loads the module from the first of these folders that holds one and opens its record window.
+// Throws PlatformError, naming what failed, when none loads.
+QWidget *openRecordModule(DrillWindowLink &drillWindow, const QStringList &folders);
+// The same from recordModuleFolders(): the opener of the real program.
+QWidget *openRecordModule(DrillWindowLink &drillWindow);

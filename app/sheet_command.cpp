@@ -1,0 +1,212 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "app/sheet_command.h"
+
+#include "app/qt_arguments.h"
+#include "drill/mode_names.h"
+#include "drill/random_source.h"
+#include "sheets/sheet.h"
+#include "sheets/sheet_pdf.h"
+#include "widgets/application.h"
+
+#include <QBuffer>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+
+#include <unistd.h>
+
+namespace {
+
+// The exit statuses: the file written, the file not written (none is left behind), bad input.
+constexpr int SheetWritten = 0;
+constexpr int SheetNotWritten = 1;
+constexpr int SheetBadInput = 2;
+
+const QString SeedOption = QStringLiteral("seed");
+const QString CountOption = QStringLiteral("count");
+const QString AnswersOption = QStringLiteral("answers");
+const QString OutputOption = QStringLiteral("output");
+
+constexpr int MaxCount = 500;
+
+QLatin1String latin1(std::string_view text) { return QLatin1String(text.data(), qsizetype(text.size())); }
+
+// The Japanese names of the window's choices, or the English ones in any case.
+template <std::size_t N>
+std::optional<int> indexOfName(const QString &name, const std::array<std::string_view, N> &japanese,
+                               const std::array<std::string_view, N> &english)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (name == QUtf8StringView(japanese[i]).toString() || name.compare(latin1(english[i]), Qt::CaseInsensitive) == 0)
+            return int(i);
+    return std::nullopt;
+}
+
+template <std::size_t N>
+QString namesOf(const std::array<std::string_view, N> &japanese, const std::array<std::string_view, N> &english)
+{
+    QStringList names;
+    for (std::string_view name : japanese)
+        names << QUtf8StringView(name).toString();
+    for (std::string_view name : english)
+        names << latin1(name);
+    return names.join(QStringLiteral(", "));
+}
+
+// Decimal digits only, nothing else, within 32 bits.
+std::optional<std::uint32_t> parseUnsigned(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const char *end = bytes.constData() + bytes.size();
+    std::uint32_t value = 0;
+    const auto [stop, error] = std::from_chars(bytes.constData(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+int fail(int status, const QString &message)
+{
+    std::fputs(qPrintable(QStringLiteral("pelmora: %1\n").arg(message)), stderr);
+    return status;
+}
+
+// Adds --sheet, --seed, --count, --answers and --output. OPERATION and LEVEL are the first two
+// positional arguments.
+void AddSheetOptions(QCommandLineParser &parser)
+{
+    parser.addOptions({
+        {SheetOption, QStringLiteral("Write printable hundred-cell sheets to a PDF file, with no window. Give "
+                                     "the OPERATION (%1) and the LEVEL (%2) after it.")
+                          .arg(namesOf(drill::OperationNames, drill::EnglishOperationNames),
+                               namesOf(drill::LevelNames, drill::EnglishLevelNames))},
+        {SeedOption, QStringLiteral("With --sheet: the first sheet's seed, 0 to 4294967295; the next sheets "
+                                    "take the seeds after it. Without it the clock chooses, as at a start "
+                                    "in the window. Every sheet shows its seed."),
+         QStringLiteral("S")},
+        {CountOption, QStringLiteral("With --sheet: how many sheets, 1 to %1 (1 unless given).").arg(MaxCount),
+         QStringLiteral("N")},
+        {AnswersOption, QStringLiteral("With --sheet: each sheet is followed by its answer key.")},
+        {OutputOption, QStringLiteral("With --sheet: the PDF file to write, or - for standard output. Only a "
+                                      "regular file is replaced."), QStringLiteral("FILE.pdf")},
+    });
+}
+
+// Drawn whole first, so that a reader gets the whole PDF or, on a failure, nothing.
+int writeToStandardOutput(const sheets::SheetRequest &request)
+{
+    if (::isatty(STDOUT_FILENO))
+        return fail(SheetBadInput, QStringLiteral("--output - writes the PDF to standard output, which is a "
+                                                  "terminal here: send it to a file or a pipe"));
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    if (const auto error = sheets::WriteSheetsPdf(pdf, request))
+        return fail(SheetNotWritten, QStringLiteral("cannot write to standard output: %1").arg(*error));
+    QFile out;
+    if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)
+        || out.write(pdf.data()) != pdf.size() || !out.flush())
+        return fail(SheetNotWritten, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
+    return SheetWritten;
+}
+
+// An argument that is not text in the system's encoding (UTF-8) would be read with its bad bytes
+// replaced, and a file written under another name than the one given.
+std::optional<QString> undecodableArgument(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        if (QFile::encodeName(QFile::decodeName(bytes)) != bytes)
+            return QFile::decodeName(bytes);
+    }
+    return std::nullopt;
+}
+
+// Runs the command from the parsed options and returns its exit status. Needs a QGuiApplication.
+int RunSheetCommand(const QCommandLineParser &parser)
+{
+    const QStringList names = parser.positionalArguments();
+    if (names.size() != 2)
+        return fail(SheetBadInput, QStringLiteral("--sheet takes an OPERATION and a LEVEL, for example: "
+                                                  "pelmora --sheet たし算 やさしい --output sheet.pdf"));
+    sheets::SheetRequest request;
+    const auto operation = indexOfName(names[0], drill::OperationNames, drill::EnglishOperationNames);
+    if (!operation)
+        return fail(SheetBadInput, QStringLiteral("unknown operation '%1': use one of %2")
+                                       .arg(names[0], namesOf(drill::OperationNames, drill::EnglishOperationNames)));
+    const auto level = indexOfName(names[1], drill::LevelNames, drill::EnglishLevelNames);
+    if (!level)
+        return fail(SheetBadInput, QStringLiteral("unknown level '%1': use one of %2")
+                                       .arg(names[1], namesOf(drill::LevelNames, drill::EnglishLevelNames)));
+    request.operationIndex = *operation;
+    request.levelIndex = *level;
+
+    if (parser.isSet(SeedOption)) {
+        const auto seed = parseUnsigned(parser.value(SeedOption));
+        if (!seed)
+            return fail(SheetBadInput, QStringLiteral("the seed must be a whole number from 0 to 4294967295, "
+                                                      "not '%1'").arg(parser.value(SeedOption)));
+        request.firstSeed = *seed;
+    } else {
+        drill::RandomSource random;
+        drill::SeedRandomFromClock(random);
+        request.firstSeed = random.seed;
+    }
+
+    if (parser.isSet(CountOption)) {
+        const auto count = parseUnsigned(parser.value(CountOption));
+        if (!count || *count < 1 || *count > MaxCount)
+            return fail(SheetBadInput, QStringLiteral("the count must be a whole number from 1 to %1, not '%2'")
+                                           .arg(MaxCount).arg(parser.value(CountOption)));
+        request.count = int(*count);
+    }
+    request.answerKeys = parser.isSet(AnswersOption);
+
+    const QString output = parser.value(OutputOption);
+    if (output.isEmpty())
+        return fail(SheetBadInput, QStringLiteral("--output FILE.pdf is missing: the sheets go into that file"));
+
+    if (output == QLatin1String("-"))
+        return writeToStandardOutput(request);
+    if (const auto error = sheets::WriteSheetsPdf(output, request))
+        return fail(SheetNotWritten, QStringLiteral("cannot write '%1': %2").arg(output, *error));
+    return SheetWritten;
+}
+
+} // namespace
+
+bool IsSheetCommand(int argc, char *argv[])
+{
+    return argc > 1 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--%1").arg(SheetOption);
+}
+
+int RunSheetProgram(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen"); // before the application exists
+    // Qt sees the program's name alone: its own options, wherever they stand, would otherwise
+    // act before ours are read (-platform aborts without a display, -reverse goes unnoticed).
+    QtArguments qtArguments(argv[0]);
+    QGuiApplication application(qtArguments.argc(), qtArguments.argv());
+    QGuiApplication::setApplicationName(ApplicationTitle);
+
+    QCommandLineParser parser;
+    const QCommandLineOption help = parser.addHelpOption();
+    AddSheetOptions(parser);
+    if (const auto argument = undecodableArgument(argc, argv))
+        return fail(SheetBadInput, QStringLiteral("'%1' is not valid UTF-8: give names and file names as text "
+                                                  "in the system's encoding").arg(*argument));
+    if (!parser.parse(argumentsOf(argc, argv)))
+        return fail(SheetBadInput, parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return SheetWritten;
+    }
+    return RunSheetCommand(parser);
+}

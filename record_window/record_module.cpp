@@ -1,0 +1,48 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "record_window/record_module.h"
+
+#include "record_window/record_window.h"
+#include "record_window/sheet_printing.h"
+#include "records/clock.h"
+#include "records/record_store.h"
+#include "widgets/error_box.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+// Qt's own dialogs of the record window (the file and print dialogs, the question box's buttons)
+// in the desktop's language, from Qt's translations. Loaded here, not at start: a plain drill
+// shows none of them. Our own texts are not Qt's to translate, so the drill window and the error
+// box stay as they are.
+void installQtTranslations()
+{
+    static QTranslator translator; // the module stays loaded until the program ends
+    if (!translator.isEmpty())
+        return;
+    if (translator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT QWidget *pelmora_open_record_window(DrillWindowLink &drillWindow)
+{
+    installQtTranslations();
+    static records::SystemClock clock; // the module stays loaded until the program ends
+    auto *recordWindow = new RecordWindow(clock, records::RecordStore::defaultPath(), &drillWindow.window());
+    recordWindow->follow(drillWindow);
+    QObject::connect(recordWindow, &RecordWindow::printRequested, recordWindow, [recordWindow](int operation, int level) {
+        runHandler(recordWindow, [&] { PrintSheet(recordWindow, operation, level); });
+    });
+    recordWindow->placeBeside(drillWindow.window());
+    recordWindow->show();
+    return recordWindow;
+}

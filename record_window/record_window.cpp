@@ -1,0 +1,470 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "record_window/record_window.h"
+
+#include "record_window/time_chart.h"
+#include "records/chart_data.h"
+#include "records/csv_export.h"
+#include "widgets/error_box.h"
+
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+using records::RecordStore;
+using records::StoreError;
+
+namespace {
+
+constexpr int MostMissedShown = 5;
+constexpr int Gap = 8; // between the two windows
+const QSize PreferredSize{400, 479};
+const QString NoValue = QStringLiteral("—");
+
+// The window's sizes are at 100 % (96 logical dpi). At 125 % and 150 % the desktop's scale
+// reaches the window as its screen's logical dpi (see ScreenScaling::takeWholeDeviceRatios), by
+// which they are scaled as the drill window scales itself; at 200 % and 300 % Qt doubles or
+// triples them itself.
+constexpr double DesignDpi = 96;
+const QSize SmallestSize{300, 300};
+
+QSize scaledTo(const QScreen &screen, QSize designSize)
+{
+    return (QSizeF(designSize) * (screen.logicalDotsPerInchY() / DesignDpi)).toSize();
+}
+
+// A label; a font of its own is given in points, so that it grows with the screen's logical dpi
+// as the window's font does (16.5 points are 22 pixels at 100 %).
+QLabel *label(QWidget *parent, const char *name, double pointSize = 0, bool bold = false)
+{
+    auto *result = new QLabel(parent);
+    result->setObjectName(QLatin1String(name));
+    QFont font = result->font();
+    if (pointSize > 0)
+        font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    result->setFont(font);
+    return result;
+}
+
+// A reader meets the record window as a window with its title, as it meets the drill window;
+// Qt would make a plain widget a filler.
+QAccessibleInterface *recordWindowAccessible(const QString &, QObject *object)
+{
+    if (auto *window = qobject_cast<RecordWindow *>(object))
+        return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
+}
+
+QString factsText(int operation, const QList<records::Fact> &facts)
+{
+    QStringList texts;
+    for (const records::Fact &fact : facts)
+        texts << records::factText(operation, fact);
+    return texts.join(QStringLiteral("、 "));
+}
+
+} // namespace
+
+// The file
+
+RecordStore *RecordWindow::store()
+{
+    if (!m_store) {
+        try {
+            m_store = std::make_unique<RecordStore>(m_storePath);
+            if (!m_book.hasWaiting())
+                m_message->hide();
+        } catch (const StoreError &error) {
+            showMessage(error.message(), true);
+        }
+    }
+    return m_store.get();
+}
+
+template <typename Work>
+bool RecordWindow::useStore(Work &&work)
+{
+    RecordStore *opened = store();
+    if (!opened)
+        return false;
+    try {
+        work(*opened);
+        return true;
+    } catch (const StoreError &error) {
+        showMessage(error.message(), true);
+        // A file found broken or too new is let go; it is tried afresh at the next use.
+        if (error.kind() == StoreError::Kind::Corrupt || error.kind() == StoreError::Kind::NewerSchema)
+            m_store.reset();
+        return false;
+    }
+}
+
+RecordWindow::RecordWindow(const records::Clock &clock, const QString &storePath, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_book(clock), m_storePath(storePath)
+{
+    QAccessible::installFactory(recordWindowAccessible); // once, however many windows
+    setObjectName(QStringLiteral("RecordWindow"));
+    setWindowTitle(QStringLiteral("きろく"));
+    buildControls();
+    std::optional<qint64> last;
+    useStore([&](RecordStore &store) { last = store.lastUsedChild(); });
+    reloadChildren(last);
+}
+
+RecordWindow::~RecordWindow() = default;
+
+void RecordWindow::buildControls()
+{
+    auto *column = new QVBoxLayout(this);
+
+    auto *names = new QGridLayout;
+    names->addWidget(new QLabel(QStringLiteral("なまえ"), this), 0, 0);
+    m_children = new QComboBox(this);
+    m_children->setObjectName(QStringLiteral("children"));
+    names->addWidget(m_children, 0, 1, 1, 2);
+    m_newName = new QLineEdit(this);
+    m_newName->setObjectName(QStringLiteral("newName"));
+    m_newName->setPlaceholderText(QStringLiteral("あたらしい なまえ"));
+    names->addWidget(m_newName, 1, 1);
+    m_addChild = new QPushButton(QStringLiteral("ついか"), this);
+    m_addChild->setObjectName(QStringLiteral("addChild"));
+    names->addWidget(m_addChild, 1, 2);
+    names->setColumnStretch(1, 1);
+    column->addLayout(names);
+
+    m_mode = label(this, "mode", 0, true);
+    column->addWidget(m_mode);
+
+    auto *figures = new QGridLayout;
+    const auto addFigure = [&](int row, const QString &caption, QLabel *value) {
+        figures->addWidget(new QLabel(caption, this), row, 0);
+        figures->addWidget(value, row, 1);
+    };
+    m_lastTime = label(this, "lastTime", 16.5, true);
+    m_bestTime = label(this, "bestTime", 13.5, true);
+    m_count = label(this, "drillCount");
+    addFigure(0, QStringLiteral("さいごの タイム"), m_lastTime);
+    addFigure(1, QStringLiteral("ベスト タイム"), m_bestTime);
+    addFigure(2, QStringLiteral("ドリルの かいすう"), m_count);
+    figures->setColumnStretch(1, 1);
+    column->addLayout(figures);
+
+    m_celebration = label(this, "celebration", 19.5, true);
+    m_celebration->setStyleSheet(QStringLiteral("color: #e63c1e"));
+    m_celebration->setAlignment(Qt::AlignCenter);
+    m_celebration->hide();
+    column->addWidget(m_celebration);
+
+    m_chart = new TimeChart(this);
+    m_chart->setObjectName(QStringLiteral("chart"));
+    column->addWidget(m_chart, 1);
+
+    column->addWidget(new QLabel(QStringLiteral("さいごの ドリルで まちがえた もんだい"), this));
+    m_lastMissed = label(this, "lastMissed");
+    m_lastMissed->setWordWrap(true);
+    column->addWidget(m_lastMissed);
+    column->addWidget(new QLabel(QStringLiteral("よく まちがえる もんだい"), this));
+    m_mostMissed = label(this, "mostMissed");
+    m_mostMissed->setWordWrap(true);
+    column->addWidget(m_mostMissed);
+
+    m_message = label(this, "message");
+    m_message->setWordWrap(true);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse); // the file's name can be copied
+    m_message->hide();
+    column->addWidget(m_message);
+
+    auto *buttons = new QHBoxLayout;
+    const auto addButton = [&](const char *name, const QString &caption) {
+        auto *button = new QPushButton(caption, this);
+        button->setObjectName(QLatin1String(name));
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+        return button;
+    };
+    m_export = addButton("exportCsv", QStringLiteral("CSV で ほぞん"));
+    m_exportEveryone = addButton("exportEveryonesCsv", QStringLiteral("みんなの CSV"));
+    m_print = addButton("print", QStringLiteral("プリント"));
+    m_delete = addButton("deleteChild", QStringLiteral("きろくを けす"));
+    column->addLayout(buttons);
+
+    // Every entry from Qt into our code goes through runHandler.
+    const auto handle = [this](void (RecordWindow::*member)()) {
+        return [this, member] { runHandler(this, [&] { (this->*member)(); }); };
+    };
+    connect(m_addChild, &QPushButton::clicked, this, handle(&RecordWindow::addChild));
+    connect(m_newName, &QLineEdit::returnPressed, this, handle(&RecordWindow::addChild));
+    connect(m_children, &QComboBox::activated, this, handle(&RecordWindow::childChosen));
+    connect(m_export, &QPushButton::clicked, this, handle(&RecordWindow::exportCsv));
+    connect(m_exportEveryone, &QPushButton::clicked, this, handle(&RecordWindow::exportEveryonesCsv));
+    connect(m_delete, &QPushButton::clicked, this, handle(&RecordWindow::deleteChild));
+    connect(m_print, &QPushButton::clicked, this, [this] { emit printRequested(m_operation, m_level); });
+}
+
+void RecordWindow::follow(DrillWindowLink &drillWindow)
+{
+    m_operation = drillWindow.chosenOperation();
+    m_level = drillWindow.chosenLevel();
+    drillWindow.listen(*this, *this);
+    refresh();
+}
+
+void RecordWindow::placeBeside(QWidget &drillWindow)
+{
+    drillWindow.installEventFilter(this);
+    const QRect drill = drillWindow.frameGeometry();
+    const QRect screen = drillWindow.screen()->availableGeometry();
+    // The window manager's part, as it frames the drill window: this window's own frame is not
+    // known until it is mapped, and a frame place given before that lands on the client area.
+    const QSize frame = drill.size() - drillWindow.size();
+    const QPoint clientOffset = drillWindow.geometry().topLeft() - drill.topLeft();
+    const QSize preferred = scaledTo(*drillWindow.screen(), PreferredSize);
+    const QSize minimum = minimumSizeHint().expandedTo(scaledTo(*drillWindow.screen(), SmallestSize));
+    const int roomRight = screen.right() - drill.right() - Gap - frame.width();
+    const int roomBelow = screen.bottom() - drill.bottom() - Gap - frame.height();
+    // The frame's top left and the client area's size; on a screen too small for both, running
+    // off the screen's right edge rather than covering the drill.
+    QRect place;
+    if (roomRight >= minimum.width() || roomBelow < minimum.height())
+        place = QRect(drill.right() + 1 + Gap, drill.top(), std::max(minimum.width(), std::min(roomRight, preferred.width())),
+                      std::max(minimum.height(), drill.height() - frame.height()));
+    else
+        place = QRect(drill.left(), drill.bottom() + 1 + Gap, std::max(minimum.width(), drill.width() - frame.width()),
+                      std::max(minimum.height(), std::min(roomBelow, preferred.height())));
+    // The title bar on the screen, where the window can be dragged from, though the drill
+    // window's may not be.
+    place.moveTopLeft(QPoint(std::max(place.left(), screen.left()), std::max(place.top(), screen.top())));
+    setGeometry(place.translated(clientOffset));
+}
+
+// The window manager gives the drill window its frame, and its size at 150 %, only after this
+// window was placed at start; a child moving the drill window takes this one along.
+bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        runHandler(this, [&] { placeBeside(*static_cast<QWidget *>(watched)); });
+    return false;
+}
+
+// Events from the drill window
+
+void RecordWindow::drillStarted()
+{
+    m_book.drillStarted();
+    m_celebration->hide();
+}
+
+void RecordWindow::drillFinished(const drill::DrillState &state)
+{
+    const std::optional<qint64> child = chosenChild();
+    const std::optional<records::DrillResult> result = m_book.drillFinished(state, child);
+    if (!result)
+        return;
+    if (!child) {
+        showMessage(QStringLiteral("なまえを えらぶと、つぎの ドリルから きろくが のこります。"), true);
+        refresh();
+        return;
+    }
+    std::optional<records::ModeSummary> before;
+    useStore([&](RecordStore &store) { before = store.summary(*child, result->operation, result->level); });
+    saveFinished();
+    switch (before ? records::celebrationFor(*result, *before) : records::Celebration::None) {
+    case records::Celebration::FirstRecord:
+        m_celebration->setText(QStringLiteral("はじめての きろく!"));
+        m_celebration->show();
+        break;
+    case records::Celebration::NewBest:
+        m_celebration->setText(QStringLiteral("しんきろく!"));
+        m_celebration->show();
+        break;
+    case records::Celebration::None: break;
+    }
+    refresh();
+}
+
+void RecordWindow::choicesChanged(int operation, int level)
+{
+    m_operation = operation;
+    m_level = level;
+    m_celebration->hide();
+    refresh();
+}
+
+void RecordWindow::saveFinished()
+{
+    const bool saved = useStore([&](RecordStore &store) {
+        m_book.fileWaiting([&](qint64 child, const records::DrillResult &drill) { store.addDrill(child, drill); });
+    });
+    if (saved)
+        m_message->hide();
+}
+
+void RecordWindow::showMessage(const QString &text, bool problem)
+{
+    m_message->setStyleSheet(problem ? QStringLiteral("color: #b40000") : QStringLiteral("color: #006400"));
+    m_message->setText(text);
+    m_message->show();
+}
+
+// The children
+
+std::optional<qint64> RecordWindow::chosenChild() const
+{
+    const QVariant id = m_children->currentData();
+    if (!id.isValid())
+        return std::nullopt;
+    return id.toLongLong();
+}
+
+void RecordWindow::reloadChildren(std::optional<qint64> choose)
+{
+    QList<records::Child> children;
+    useStore([&](RecordStore &store) { children = store.children(); });
+    m_children->clear();
+    for (const records::Child &child : children)
+        m_children->addItem(child.name, child.id);
+    if (choose)
+        m_children->setCurrentIndex(std::max(0, m_children->findData(*choose)));
+}
+
+void RecordWindow::addChild()
+{
+    const QString name = m_newName->text().simplified();
+    if (name.isEmpty())
+        return;
+    qint64 id = 0;
+    if (!useStore([&](RecordStore &store) {
+            id = store.addChild(name);
+            store.setLastUsedChild(id);
+        }))
+        return;
+    m_newName->clear();
+    m_book.childAdded();
+    reloadChildren(id);
+    refresh();
+}
+
+void RecordWindow::childChosen()
+{
+    if (const std::optional<qint64> child = chosenChild())
+        useStore([&](RecordStore &store) { store.setLastUsedChild(*child); });
+    if (m_book.hasWaiting())
+        saveFinished();
+    m_celebration->hide();
+    refresh();
+}
+
+void RecordWindow::deleteChild()
+{
+    const std::optional<qint64> child = chosenChild();
+    if (!child)
+        return;
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    QStringLiteral("%1 さんの きろくを ぜんぶ けします。もとに もどせません。").arg(m_children->currentText()),
+                    QMessageBox::NoButton, this);
+    QPushButton *erase = box.addButton(QStringLiteral("けす"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("やめる"), QMessageBox::RejectRole));
+    box.exec();
+    if (box.clickedButton() != erase)
+        return;
+    m_book.childDeleted(*child);
+    std::optional<qint64> next;
+    if (useStore([&](RecordStore &store) {
+            store.deleteChild(*child);
+            next = store.lastUsedChild();
+        }))
+        reloadChildren(next);
+    refresh();
+}
+
+void RecordWindow::exportCsv()
+{
+    const std::optional<qint64> child = chosenChild();
+    if (!child)
+        return;
+    const QString name = m_children->currentText();
+    QList<records::NamedDrill> drills;
+    if (!useStore([&](RecordStore &store) {
+            for (const records::StoredDrill &drill : store.history(*child))
+                drills.append({name, drill});
+        }))
+        return;
+    saveCsv(QStringLiteral("%1-きろく.csv").arg(name), drills);
+}
+
+void RecordWindow::exportEveryonesCsv()
+{
+    QList<records::NamedDrill> drills;
+    if (!useStore([&](RecordStore &store) { drills = store.everyonesHistory(); }))
+        return;
+    saveCsv(QStringLiteral("みんなの-きろく.csv"), drills);
+}
+
+void RecordWindow::saveCsv(const QString &suggestedName, const QList<records::NamedDrill> &drills)
+{
+    // A name is the child's to choose: a "/" in it must not lead the suggestion into another folder.
+    QString fileName = suggestedName;
+    fileName.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("CSV で ほぞん"),
+                                                      QDir::home().filePath(fileName), QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    const QString failure = records::writeCsvFile(path, drills);
+    if (failure.isEmpty())
+        showMessage(QStringLiteral("ほぞんしました: %1").arg(path), false);
+    else
+        showMessage(QStringLiteral("CSV を ほぞん できませんでした: %1 (%2)").arg(path, failure), true);
+}
+
+// What is shown
+
+void RecordWindow::refresh()
+{
+    m_mode->setText(records::operationName(m_operation) + QStringLiteral("・") + records::levelName(m_level));
+    const std::optional<qint64> child = chosenChild();
+    m_export->setEnabled(child.has_value());
+    m_exportEveryone->setEnabled(m_children->count() > 0);
+    m_delete->setEnabled(child.has_value());
+
+    records::ModeSummary summary;
+    QList<records::TimePoint> times;
+    QList<records::FactCount> often;
+    if (child)
+        useStore([&](RecordStore &store) {
+            summary = store.summary(*child, m_operation, m_level);
+            times = store.times(*child, m_operation, m_level);
+            often = store.mostMissed(*child, m_operation, MostMissedShown);
+        });
+
+    // The drill just finished stands in for the file's last drill when the file could not take it.
+    std::optional<records::DrillResult> last = m_book.unfiledLast(child, m_operation, m_level);
+    if (!last && summary.last)
+        last = summary.last->result;
+
+    m_lastTime->setText(last ? records::durationText(last->durationMs) : NoValue);
+    m_bestTime->setText(summary.bestMs ? records::durationText(*summary.bestMs) : NoValue);
+    m_count->setText(QStringLiteral("%1 かい").arg(summary.count));
+    m_chart->setData(records::chartData(times));
+    if (!last)
+        m_lastMissed->setText(NoValue);
+    else if (last->missed.isEmpty())
+        m_lastMissed->setText(QStringLiteral("ぜんぶ 1かいで せいかい!"));
+    else
+        m_lastMissed->setText(factsText(m_operation, last->missed));
+    QStringList oftenTexts;
+    for (const records::FactCount &count : often)
+        oftenTexts << QStringLiteral("%1 (%2かい)").arg(records::factText(m_operation, count.fact)).arg(count.times);
+    m_mostMissed->setText(oftenTexts.isEmpty() ? NoValue : oftenTexts.join(QStringLiteral("、 ")));
+}

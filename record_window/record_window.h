@@ -1,0 +1,91 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// The record window きろく: whose drills are kept (a list of names), and for that child and the
+// operation and level chosen in the drill window the last time, the best time, how many drills, a
+// chart of the times, the facts missed; CSV export, deleting a child. It learns of drills only from
+// the drill window's signals, and a record file it cannot use never stops the drill.
+
+#include "record_window/drill_window_link.h"
+#include "records/record_book.h"
+#include "records/record_store.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TimeChart;
+
+class RecordWindow : public QWidget, private DrillListener {
+    Q_OBJECT
+public:
+    // A top-level window of its own; with a parent it closes and goes with it.
+    RecordWindow(const records::Clock &clock, const QString &storePath, QWidget *parent = nullptr);
+    ~RecordWindow() override;
+
+    // Hears of starts, ends and choices from this drill window.
+    void follow(DrillWindowLink &drillWindow);
+    // Beside the drill window without covering it: to its right, or below it when only that has
+    // room; whole on the screen. It stays beside the drill window when that is moved or resized.
+    void placeBeside(QWidget &drillWindow);
+
+    // DrillListener
+    void drillStarted() override;
+    void drillFinished(const drill::DrillState &state) override;
+    void choicesChanged(int operation, int level) override;
+
+signals:
+    void printRequested(int operation, int level);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    records::RecordStore *store(); // opens the file on first use or after a failure; null if it cannot
+    void showMessage(const QString &text, bool problem);
+    // Runs work on the store; a StoreError is shown in the window, not raised. False on failure.
+    template <typename Work>
+    bool useStore(Work &&work);
+
+    void reloadChildren(std::optional<qint64> choose);
+    void addChild();
+    void childChosen();
+    void saveFinished();
+    void refresh();
+    void exportCsv();
+    void exportEveryonesCsv(); // every child's drills in one file, for a teacher
+    void saveCsv(const QString &suggestedName, const QList<records::NamedDrill> &drills);
+    void deleteChild();
+    std::optional<qint64> chosenChild() const;
+
+    records::RecordBook m_book;
+    QString m_storePath;
+    std::unique_ptr<records::RecordStore> m_store;
+    int m_operation = 0;
+    int m_level = 0;
+
+    QComboBox *m_children = nullptr;
+    QLineEdit *m_newName = nullptr;
+    QPushButton *m_addChild = nullptr;
+    QLabel *m_mode = nullptr;
+    QLabel *m_lastTime = nullptr;
+    QLabel *m_bestTime = nullptr;
+    QLabel *m_count = nullptr;
+    QLabel *m_celebration = nullptr;
+    TimeChart *m_chart = nullptr;
+    QLabel *m_lastMissed = nullptr;
+    QLabel *m_mostMissed = nullptr;
+    QLabel *m_message = nullptr; // a problem with the file, or what was done (the export)
+    QPushButton *m_export = nullptr;
+    QPushButton *m_exportEveryone = nullptr;
+    QPushButton *m_print = nullptr;
+    QPushButton *m_delete = nullptr;
+};

@@ -1,0 +1,31 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "record_window/sheet_printing.h"
+
+#include "drill/random_source.h"
+#include "errors/platform_error.h"
+#include "sheets/sheet_painter.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <chrono>
+#include <cstdint>
+
+bool PrintSheet(QWidget *parent, int operationIndex, int levelIndex)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(sheets::SheetPageLayout());
+    printer.setDocName(sheets::SheetTitle(operationIndex, levelIndex));
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+
+    // The clock chooses the seed, as at a start in the window.
+    const std::uint32_t seed = drill::MillisecondsOfDay(std::chrono::system_clock::now());
+    if (!sheets::PaintSheets(printer, {operationIndex, levelIndex, seed, 1, false}))
+        throw PlatformError("The sheet could not be printed");
+    return true;
+}

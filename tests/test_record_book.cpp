@@ -1,0 +1,173 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The rules of keeping records, without a window or a file: whose drill it is, what waits to be
+// filed and in which order, what stands in for the last drill, when to celebrate.
+
+#include "drill/drill_state.h"
+#include "drill/problem.h"
+#include "records/record_book.h"
+#include "records/store_error.h"
+#include "tests/support/manual_clock.h"
+
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using records::Celebration;
+using records::DrillResult;
+using records::RecordBook;
+
+Q_DECLARE_METATYPE(records::Celebration)
+
+namespace {
+
+constexpr qint64 Hanako = 1;
+constexpr qint64 Taro = 2;
+
+drill::DrillState finishedState(int operation, int level)
+{
+    drill::DrillState state;
+    drill::ResetState(state);
+    state.DrillMode = drill::ModeCode(operation, level);
+    state.FinishedFlag = 1;
+    state.Score = 100;
+    return state;
+}
+
+// One timed drill in the book: started, `time` later finished with the child chosen then.
+std::optional<DrillResult> play(RecordBook &book, ManualClock &clock, std::optional<qint64> child,
+                                std::chrono::milliseconds time, int operation = 0, int level = 0)
+{
+    book.drillStarted();
+    clock.advance(time);
+    return book.drillFinished(finishedState(operation, level), child);
+}
+
+struct Filed {
+    qint64 child;
+    qint64 durationMs;
+    bool operator==(const Filed &) const = default;
+};
+
+} // namespace
+
+class TestRecordBook : public QObject {
+    Q_OBJECT
+
+private slots:
+    void celebration_data()
+    {
+        QTest::addColumn<int>("countBefore");
+        QTest::addColumn<qint64>("bestBefore");
+        QTest::addColumn<qint64>("time");
+        QTest::addColumn<Celebration>("expected");
+        QTest::newRow("the first drill of its mode") << 0 << qint64(0) << qint64(90'000) << Celebration::FirstRecord;
+        QTest::newRow("faster than the best") << 3 << qint64(90'000) << qint64(89'900) << Celebration::NewBest;
+        QTest::newRow("as fast as the best") << 3 << qint64(90'000) << qint64(90'000) << Celebration::None;
+        QTest::newRow("slower than the best") << 3 << qint64(90'000) << qint64(120'000) << Celebration::None;
+    }
+    void celebration()
+    {
+        QFETCH(int, countBefore);
+        QFETCH(qint64, bestBefore);
+        QFETCH(qint64, time);
+        QFETCH(Celebration, expected);
+        records::ModeSummary before;
+        before.count = countBefore;
+        if (countBefore > 0)
+            before.bestMs = bestBefore;
+        DrillResult drill;
+        drill.durationMs = time;
+        QCOMPARE(records::celebrationFor(drill, before), expected);
+    }
+
+    // Only a drill timed from its start is a result, and only once.
+    void onlyATimedDrillEnds()
+    {
+        ManualClock clock;
+        RecordBook book(clock);
+        QVERIFY(!book.drillFinished(finishedState(0, 0), Hanako));
+        QCOMPARE(play(book, clock, Hanako, 61'200ms)->durationMs, 61'200);
+        QVERIFY(!book.drillFinished(finishedState(0, 0), Hanako)); // Enter again after the end
+        book.fileWaiting([](qint64, const DrillResult &) {});
+        QVERIFY(!book.hasWaiting());
+    }
+
+    // A drill waits for its child; the newest in the shown mode stands in for the file's last one.
+    void unfiledLastIsTheChildsNewestInTheMode()
+    {
+        ManualClock clock;
+        RecordBook book(clock);
+        play(book, clock, Hanako, 80'000ms, 0, 0);
+        play(book, clock, Hanako, 70'000ms, 0, 0);
+        play(book, clock, Hanako, 60'000ms, 2, 1);
+        play(book, clock, Taro, 50'000ms, 0, 0);
+        QVERIFY(book.hasWaiting());
+        QCOMPARE(book.unfiledLast(Hanako, 0, 0)->durationMs, 70'000);
+        QCOMPARE(book.unfiledLast(Hanako, 2, 1)->durationMs, 60'000);
+        QCOMPARE(book.unfiledLast(Taro, 0, 0)->durationMs, 50'000);
+        QVERIFY(!book.unfiledLast(Taro, 2, 1));
+        QVERIFY(!book.unfiledLast(std::nullopt, 0, 0)); // no nameless drill was played
+    }
+
+    // Drills are filed oldest first; one the store refuses waits with all after it, and the error
+    // reaches the caller.
+    void refusedDrillWaitsWithTheRest()
+    {
+        ManualClock clock;
+        RecordBook book(clock);
+        play(book, clock, Hanako, 80'000ms);
+        play(book, clock, Taro, 70'000ms);
+        play(book, clock, Hanako, 60'000ms);
+        QList<Filed> filed;
+        bool refuse = false;
+        const auto file = [&](qint64 child, const DrillResult &drill) {
+            if (refuse && child == Taro)
+                throw records::StoreError(records::StoreError::Kind::Busy, QStringLiteral("records.sqlite"), {});
+            filed.append({child, drill.durationMs});
+        };
+        refuse = true;
+        QVERIFY_THROWS_EXCEPTION(records::StoreError, book.fileWaiting(file));
+        QCOMPARE(filed, (QList<Filed>{{Hanako, 80'000}}));
+        QVERIFY(book.hasWaiting());
+        QCOMPARE(book.unfiledLast(Hanako, 0, 0)->durationMs, 60'000);
+
+        refuse = false;
+        book.fileWaiting(file);
+        QCOMPARE(filed, (QList<Filed>{{Hanako, 80'000}, {Taro, 70'000}, {Hanako, 60'000}}));
+        QVERIFY(!book.hasWaiting());
+        QVERIFY(!book.unfiledLast(Hanako, 0, 0));
+    }
+
+    // A drill ended with no child chosen is shown, never filed, and is nobody's once a child is added.
+    void namelessDrillIsNeverFiled()
+    {
+        ManualClock clock;
+        RecordBook book(clock);
+        play(book, clock, std::nullopt, 75'000ms, 1, 0);
+        QVERIFY(!book.hasWaiting());
+        QCOMPARE(book.unfiledLast(std::nullopt, 1, 0)->durationMs, 75'000);
+        QVERIFY(!book.unfiledLast(std::nullopt, 0, 0));
+        QVERIFY(!book.unfiledLast(Hanako, 1, 0));
+        book.childAdded();
+        QVERIFY(!book.unfiledLast(std::nullopt, 1, 0));
+    }
+
+    // Deleting a child's records drops their waiting drills and no one else's.
+    void deletedChildsDrillsGo()
+    {
+        ManualClock clock;
+        RecordBook book(clock);
+        play(book, clock, Hanako, 80'000ms);
+        play(book, clock, Taro, 70'000ms);
+        book.childDeleted(Hanako);
+        QVERIFY(!book.unfiledLast(Hanako, 0, 0));
+        QList<Filed> filed;
+        book.fileWaiting([&](qint64 child, const DrillResult &drill) { filed.append({child, drill.durationMs}); });
+        QCOMPARE(filed, (QList<Filed>{{Taro, 70'000}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordBook)
+#include "test_record_book.moc"
