@@ -4,6 +4,8 @@
 
 #include "records/chart_data.h"
 
+#include "records/drill_result.h"
+
 #include <algorithm>
 #include <array>
 
@@ -32,24 +34,28 @@ ChartData chartData(const QList<TimePoint> &times)
     if (times.isEmpty())
         return chart;
 
+    // Times outside what a drill can take are drawn at its bounds, so that no sum below overflows.
+    const auto durationOf = [&](int i) { return std::clamp<qint64>(times[i].durationMs, 0, LongestDurationMs); };
     qint64 slowest = 0;
     for (int i = 0; i < times.size(); ++i) {
-        slowest = std::max(slowest, times[i].durationMs);
-        if (chart.bestIndex < 0 || times[i].durationMs < times[chart.bestIndex].durationMs)
+        slowest = std::max(slowest, durationOf(i));
+        if (chart.bestIndex < 0 || durationOf(i) < durationOf(chart.bestIndex))
             chart.bestIndex = i;
     }
     chart.timeStepMs = timeStep(slowest);
     chart.timeAxisMs = std::max<qint64>(1, (slowest + chart.timeStepMs - 1) / chart.timeStepMs) * chart.timeStepMs;
 
-    const qint64 first = times.front().finishedAt.toMSecsSinceEpoch();
-    const qint64 span = times.back().finishedAt.toMSecsSinceEpoch() - first;
+    // In doubles: the distance between two dates far apart does not fit in 64 bits.
+    const double first = double(times.front().finishedAt.toMSecsSinceEpoch());
+    const double span = double(times.back().finishedAt.toMSecsSinceEpoch()) - first;
     chart.firstDay = times.front().finishedAt.date();
     chart.lastDay = times.back().finishedAt.date();
-    for (const TimePoint &time : times) {
+    for (int i = 0; i < times.size(); ++i) {
         ChartData::Point point;
-        point.x = span > 0 ? double(time.finishedAt.toMSecsSinceEpoch() - first) / double(span) : 0.5;
-        point.timeY = double(time.durationMs) / double(chart.timeAxisMs);
-        point.scoreY = std::clamp(time.score, 0, 100) / 100.0;
+        point.x = span > 0 ? std::clamp((double(times[i].finishedAt.toMSecsSinceEpoch()) - first) / span, 0.0, 1.0)
+                           : 0.5;
+        point.timeY = double(durationOf(i)) / double(chart.timeAxisMs);
+        point.scoreY = std::clamp(times[i].score, 0, 100) / 100.0;
         chart.points.append(point);
     }
     return chart;

@@ -22,6 +22,10 @@ struct Fact {
     bool operator==(const Fact &) const = default;
 };
 
+// The longest drill time the records take in: a stored time beyond it (a file changed by hand) is
+// read as it. No drill lasts a year, and sums and charts of such times cannot overflow.
+constexpr qint64 LongestDurationMs = 366LL * 24 * 3600 * 1000;
+
 struct DrillResult {
     QDateTime finishedAt;
     int operation = 0;

@@ -8,10 +8,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <atomic>
 
 namespace records {
@@ -41,8 +43,33 @@ const QList<QStringList> MigrationSteps = {
                        " ON missed_facts (child_id, operation, left_number, top_number, result)"),
         QStringLiteral("CREATE INDEX missed_by_drill ON missed_facts (drill_id)"),
     },
+    // 3: child ids never used twice (AUTOINCREMENT), so that a drill filed for a deleted child in
+    // another window cannot land under a child added after it. SQLite cannot add AUTOINCREMENT to
+    // a table, so the table is made anew with the same rows; with foreign keys off for the move.
+    // The count starts above every child id the drills still name, deleted children's included.
+    {
+        QStringLiteral("CREATE TABLE children_new (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE,"
+                       " last_used INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("INSERT INTO children_new (id, name, last_used) SELECT id, name, last_used FROM children"),
+        QStringLiteral("DROP TABLE children"),
+        QStringLiteral("ALTER TABLE children_new RENAME TO children"),
+        QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'children'"),
+        QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT 'children', max("
+                       "(SELECT coalesce(max(id), 0) FROM children), (SELECT coalesce(max(child_id), 0) FROM drills),"
+                       " (SELECT coalesce(max(child_id), 0) FROM missed_facts))"),
+    },
 };
-static_assert(RecordStore::SchemaVersion == 2, "add a migration step for the new version");
+static_assert(RecordStore::SchemaVersion == 3, "add a migration step for the new version");
+
+// The tables, column by column, of the record files made before they carried our application id
+// (schema versions 1 and 2). A file without the id is taken as ours only when it has exactly these.
+const QMap<QString, QStringList> UnmarkedTables = {
+    {QStringLiteral("children"), {"id", "name", "last_used"}},
+    {QStringLiteral("drills"),
+     {"id", "child_id", "finished_at_ms", "utc_offset_s", "operation", "level", "duration_ms", "score"}},
+    {QStringLiteral("missed_facts"), {"drill_id", "child_id", "operation", "left_number", "top_number", "result"}},
+};
+constexpr int LastUnmarkedVersion = 2;
 
 QString uniqueConnectionName()
 {
@@ -50,9 +77,30 @@ QString uniqueConnectionName()
     return QStringLiteral("pelmora-records-%1").arg(next++);
 }
 
-QDateTime dateTimeOf(qint64 ms, int offsetSeconds)
+// Values are read within the ranges a drill can have, so that a file changed by hand or by another
+// program cannot make the window's arithmetic overflow: local dates in the years 1 to 9999 (a day
+// within them, so that no offset takes a date out), offsets up to 14 hours, times up to
+// LongestDurationMs, scores 0 to 100.
+constexpr qint64 FirstMs = -62'135'510'400'000; // 0001-01-02T00:00:00Z
+constexpr qint64 LastMs = 253'402'214'399'999;  // 9999-12-30T23:59:59.999Z
+constexpr qint64 LargestOffsetS = 14 * 3600;
+
+// The date and time in the columns finished_at_ms, utc_offset_s, found from the column `first` on.
+QDateTime dateTimeOfColumns(const QSqlQuery &row, int first)
 {
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offsetSeconds);
+    const qint64 ms = std::clamp(row.value(first).toLongLong(), FirstMs, LastMs);
+    const qint64 offset = std::clamp(row.value(first + 1).toLongLong(), -LargestOffsetS, LargestOffsetS);
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, int(offset));
+}
+
+qint64 durationOfColumn(const QSqlQuery &row, int column)
+{
+    return std::clamp<qint64>(row.value(column).toLongLong(), 0, LongestDurationMs);
+}
+
+int scoreOfColumn(const QSqlQuery &row, int column)
+{
+    return int(std::clamp<qint64>(row.value(column).toLongLong(), 0, 100));
 }
 
 // The columns drillOfRow reads, in its order; a query selects them first.
@@ -63,11 +111,11 @@ StoredDrill drillOfRow(const QSqlQuery &row)
 {
     StoredDrill drill;
     drill.id = row.value(0).toLongLong();
-    drill.result.finishedAt = dateTimeOf(row.value(1).toLongLong(), row.value(2).toInt());
+    drill.result.finishedAt = dateTimeOfColumns(row, 1);
     drill.result.operation = row.value(3).toInt();
     drill.result.level = row.value(4).toInt();
-    drill.result.durationMs = row.value(5).toLongLong();
-    drill.result.score = row.value(6).toInt();
+    drill.result.durationMs = durationOfColumn(row, 5);
+    drill.result.score = scoreOfColumn(row, 6);
     return drill;
 }
 
@@ -103,16 +151,35 @@ RecordStore::RecordStore(const QString &path, int busyTimeoutMs)
         throw StoreError(StoreError::Kind::ReadOnlyFolder, path,
                          QStringLiteral("cannot create the folder %1").arg(folder));
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    if (!m_db.isValid())
-        throw StoreError(StoreError::Kind::Unavailable, path, QStringLiteral("Qt's SQLite driver is not installed"));
-    m_db.setDatabaseName(path);
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
-    if (!m_db.open())
-        fail(m_db.lastError());
-    migrate();
+    try {
+        if (!m_db.isValid())
+            throw StoreError(StoreError::Kind::Unavailable, path, QStringLiteral("Qt's SQLite driver is not installed"));
+        const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
+        int version = 0;
+        if (QFileInfo(path).size() > 0) {
+            // Looked at through a read-only connection first: one that may write could change a
+            // file that is not ours even by reading it (rolling back its journal, checkpointing
+            // its WAL). One read transaction, so that another Pelmora's write is seen whole or not.
+            open(busy + QStringLiteral(";QSQLITE_OPEN_READONLY"));
+            run(QStringLiteral("BEGIN"));
+            version = ownSchemaVersion();
+            run(QStringLiteral("COMMIT"));
+            m_db.close();
+        }
+        open(busy);
+        prepare(version);
+    } catch (...) {
+        closeConnection(); // the destructor does not run
+        throw;
+    }
 }
 
 RecordStore::~RecordStore()
+{
+    closeConnection();
+}
+
+void RecordStore::closeConnection()
 {
     m_db.close();
     m_db = QSqlDatabase();
@@ -137,9 +204,9 @@ QSqlQuery RecordStore::run(const QString &sql, const QVariantList &values)
     return query;
 }
 
-QVariant RecordStore::firstValue(const QString &sql)
+QVariant RecordStore::firstValue(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery query = run(sql);
+    QSqlQuery query = run(sql, values);
     const QVariant value = query.next() ? query.value(0) : QVariant();
     query.finish(); // a statement left open would hold up the COMMIT of a transaction
     return value;
@@ -160,32 +227,66 @@ void RecordStore::inTransaction(Work &&work)
     }
 }
 
-void RecordStore::migrate()
+// Qt's driver only opens the file here: SQLite reads it at the first statement.
+void RecordStore::open(const QString &options)
 {
-    // Reading the version is the first read of the file: a file that is not a database fails here.
-    const auto versionOf = [this] { return firstValue(QStringLiteral("PRAGMA user_version")).toInt(); };
-    const auto refuseNewer = [this](int version) {
+    m_db.setDatabaseName(m_path);
+    m_db.setConnectOptions(options);
+    if (!m_db.open())
+        fail(m_db.lastError());
+}
+
+int RecordStore::ownSchemaVersion()
+{
+    // The first read of the file: a file that is not a database fails here, as Corrupt.
+    const qint64 applicationId = firstValue(QStringLiteral("PRAGMA application_id")).toLongLong();
+    const int version = firstValue(QStringLiteral("PRAGMA user_version")).toInt();
+    QMap<QString, QStringList> tables;
+    QSqlQuery names = run(QStringLiteral("SELECT name FROM sqlite_master"
+                                         " WHERE type = 'table' AND substr(name, 1, 7) != 'sqlite_'"));
+    while (names.next())
+        tables.insert(names.value(0).toString(), {});
+    for (auto table = tables.begin(); table != tables.end(); ++table) {
+        QSqlQuery columns = run(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table.key()});
+        while (columns.next())
+            table.value().append(columns.value(0).toString());
+    }
+
+    if (applicationId == ApplicationId) {
         if (version > SchemaVersion)
             throw StoreError(StoreError::Kind::NewerSchema, m_path,
                              QStringLiteral("schema version %1, this program knows %2").arg(version).arg(SchemaVersion));
-    };
-    int version = versionOf();
-    refuseNewer(version);
-    if (version == 0 && firstValue(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() > 0)
-        throw StoreError(StoreError::Kind::Corrupt, m_path, QStringLiteral("not a Pelmora record file"));
+        if (version < 1) // we set the mark and the version in one transaction
+            throw StoreError(StoreError::Kind::Corrupt, m_path, QStringLiteral("schema version %1").arg(version));
+        return version;
+    }
+    if (applicationId == 0 && version == 0 && tables.isEmpty())
+        return 0; // a new file, or one whose first start was cut short
+    if (applicationId == 0 && version >= 1 && version <= LastUnmarkedVersion && tables == UnmarkedTables)
+        return version; // ours from before the mark
+    throw StoreError(StoreError::Kind::Foreign, m_path, QStringLiteral("application_id %1, user_version %2, tables: %3")
+                                                           .arg(applicationId).arg(version).arg(tables.size()));
+}
+
+// Readies a file found empty or ours at `version`: WAL, full sync, the schema brought up to date
+// in one transaction, and foreign keys checked from then on.
+void RecordStore::prepare(int version)
+{
     if (firstValue(QStringLiteral("PRAGMA journal_mode=WAL")).toString() != QLatin1String("wal"))
         throw StoreError(StoreError::Kind::ReadOnly, m_path, QStringLiteral("cannot switch to WAL mode"));
     run(QStringLiteral("PRAGMA synchronous=FULL"));
-    if (version == SchemaVersion)
-        return;
-    inTransaction([&] {
-        version = versionOf(); // another Pelmora may have done it meanwhile
-        refuseNewer(version);
-        for (int step = version; step < SchemaVersion; ++step)
-            for (const QString &statement : MigrationSteps[step])
-                run(statement);
-        run(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
-    });
+    if (version < SchemaVersion) {
+        inTransaction([&] {
+            // Looked at again under the write lock: another Pelmora may have brought it up meanwhile.
+            for (int step = ownSchemaVersion(); step < SchemaVersion; ++step)
+                for (const QString &statement : MigrationSteps[step])
+                    run(statement);
+            run(QStringLiteral("PRAGMA application_id=%1").arg(ApplicationId));
+            run(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
+        });
+    }
+    // Off while the schema changes (a table is made anew), on for every write after it.
+    run(QStringLiteral("PRAGMA foreign_keys=ON"));
 }
 
 QList<Child> RecordStore::children()
@@ -233,6 +334,9 @@ qint64 RecordStore::addDrill(qint64 childId, const DrillResult &drill)
 {
     qint64 drillId = 0;
     inTransaction([&] {
+        // Asked under the write lock, so that no other window can delete the child before the insert.
+        if (firstValue(QStringLiteral("SELECT count(*) FROM children WHERE id = ?"), {childId}).toInt() == 0)
+            throw StoreError::childGone(m_path, childId);
         QSqlQuery insert = run(QStringLiteral("INSERT INTO drills (child_id, finished_at_ms, utc_offset_s, operation,"
                                               " level, duration_ms, score) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                                {childId, drill.finishedAt.toMSecsSinceEpoch(), drill.finishedAt.offsetFromUtc(),
@@ -266,7 +370,7 @@ ModeSummary RecordStore::summary(qint64 childId, int operation, int level)
     if (totals.next()) {
         summary.count = totals.value(0).toInt();
         if (!totals.value(1).isNull())
-            summary.bestMs = totals.value(1).toLongLong();
+            summary.bestMs = durationOfColumn(totals, 1);
     }
     QSqlQuery last = run(QStringLiteral("SELECT %1 FROM drills WHERE child_id = ? AND operation = ? AND level = ?"
                                         " ORDER BY finished_at_ms DESC, id DESC LIMIT 1").arg(DrillColumns), mode);
@@ -285,8 +389,7 @@ QList<TimePoint> RecordStore::times(qint64 childId, int operation, int level)
                                          " WHERE child_id = ? AND operation = ? AND level = ?"
                                          " ORDER BY finished_at_ms, id"), {childId, operation, level});
     while (query.next())
-        points.append({dateTimeOf(query.value(0).toLongLong(), query.value(1).toInt()), query.value(2).toLongLong(),
-                       query.value(3).toInt()});
+        points.append({dateTimeOfColumns(query, 0), durationOfColumn(query, 2), scoreOfColumn(query, 3)});
     return points;
 }
 

@@ -7,6 +7,9 @@
 // the facts missed in it. The file is in WAL mode with full sync, so a killed program loses no
 // finished drill, and a busy timeout lets two Pelmora windows write to it in turn. Every failure
 // is a StoreError; the file is never deleted, emptied or replaced because of one.
+// An existing file is read, and nothing else, until it is known to be ours: marked with our
+// application id, or (made before the mark) holding exactly our tables. Any other file is left as
+// it is. Child ids are never used twice, so a drill meant for a deleted child cannot reach another.
 
 #include "records/chart_data.h"
 #include "records/drill_result.h"
@@ -54,7 +57,8 @@ struct FactCount {
 
 class RecordStore {
 public:
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
+    static constexpr qint32 ApplicationId = 0x504C4D52; // "PLMR", in the header of every record file
     static constexpr int DefaultBusyTimeoutMs = 5000;
 
     // ~/.local/share/pelmora/records.sqlite, or wherever the desktop keeps application data.
@@ -73,6 +77,8 @@ public:
     void deleteChild(qint64 childId);        // the child and all its drills
 
     // Files one finished drill in one transaction; the child becomes the last used. Returns its id.
+    // A child deleted meanwhile (by another window) throws StoreError::Kind::ChildGone, with
+    // nothing written: the drill is the caller's to file again under the child it is told.
     qint64 addDrill(qint64 childId, const DrillResult &drill);
 
     ModeSummary summary(qint64 childId, int operation, int level);
@@ -83,11 +89,14 @@ public:
 
 private:
     QSqlQuery run(const QString &sql, const QVariantList &values = {});
-    QVariant firstValue(const QString &sql); // the first column of the first row, or null
+    QVariant firstValue(const QString &sql, const QVariantList &values = {}); // first column, first row, or null
     [[noreturn]] void fail(const QSqlError &error) const;
     template <typename Work>
     void inTransaction(Work &&work);
-    void migrate();
+    void open(const QString &options);
+    void closeConnection();
+    int ownSchemaVersion(); // reads only; throws unless the file is empty or ours
+    void prepare(int version);
     // The missed facts of the drills that meet the condition, by drill id, each drill's in cell order.
     QHash<qint64, QList<Fact>> missedFacts(const QString &condition, const QVariantList &values);
 

@@ -18,6 +18,13 @@ StoreError::StoreError(Kind kind, QString path, QString detail)
 {
 }
 
+StoreError StoreError::childGone(QString path, qint64 childId)
+{
+    StoreError error(Kind::ChildGone, std::move(path), QStringLiteral("child %1 is not in the file").arg(childId));
+    error.m_goneChildId = childId;
+    return error;
+}
+
 QString StoreError::message() const
 {
     QString what;
@@ -45,6 +52,14 @@ QString StoreError::message() const
         break;
     case Kind::Unavailable:
         what = QStringLiteral("きろくの ファイルを つかえません: %1");
+        break;
+    case Kind::Foreign:
+        what = QStringLiteral("きろくの ばしょに Pelmora の ものでない ファイルが あります。"
+                              "ファイルは かえずに そのままに してあります: %1");
+        break;
+    case Kind::ChildGone:
+        what = QStringLiteral("この ドリルの なまえは ほかの まどで けされました。ドリルは きえていません。"
+                              "だれの ドリルか えらんでください: %1");
         break;
     }
     what = what.arg(m_path);

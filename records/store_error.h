@@ -14,18 +14,32 @@ namespace records {
 
 class StoreError : public std::exception {
 public:
-    // ReadOnly: the file itself; ReadOnlyFolder: its folder, where SQLite keeps its journal too;
-    // NotAFile: something else than a file (a device, a FIFO, a folder) under the file's name.
-    enum class Kind { Corrupt, Busy, NewerSchema, ReadOnly, DiskFull, Unavailable, ReadOnlyFolder, NotAFile };
+    enum class Kind {
+        Corrupt,
+        Busy,
+        NewerSchema,
+        ReadOnly,       // the file itself
+        DiskFull,
+        Unavailable,
+        ReadOnlyFolder, // its folder, where SQLite keeps its journal too
+        NotAFile,       // something else than a file (a device, a FIFO, a folder) under the file's name
+        Foreign,        // a database at the records path that is not a Pelmora record file
+        ChildGone,      // a drill for a child deleted meanwhile (in another window): nothing was written
+    };
 
     StoreError(Kind kind, QString path, QString detail);
+    // A drill could not be filed because its child is no longer in the file. The drill is the
+    // caller's to keep and to file again under the child the person at the computer chooses.
+    static StoreError childGone(QString path, qint64 childId);
 
     Kind kind() const { return m_kind; }
+    qint64 goneChildId() const { return m_goneChildId; } // the child's id for ChildGone, else 0
     QString message() const; // what the record window shows
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:
     Kind m_kind;
+    qint64 m_goneChildId = 0;
     QString m_path;
     QString m_detail; // SQLite's own words, for a bug report
     QByteArray m_what;

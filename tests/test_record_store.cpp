@@ -5,6 +5,7 @@
 // The record file: its schema and migration, the queries of the record window, and what happens
 // to a file that is broken, too new, read-only, locked, full, or written by two programs at once.
 
+#include "records/chart_data.h"
 #include "records/record_store.h"
 #include "tests/support/scoped_environment.h"
 
@@ -14,6 +15,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 #include <linux/capability.h>
 #include <signal.h>
@@ -83,6 +87,19 @@ private:
     QSqlDatabase m_db;
 };
 
+// The tables as the first version of the records made them, before the indexes and the mark.
+bool createFirstVersionTables(RawDatabase &raw)
+{
+    return raw.exec("CREATE TABLE children (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,"
+                    " last_used INTEGER NOT NULL DEFAULT 0)")
+        && raw.exec("CREATE TABLE drills (id INTEGER PRIMARY KEY, child_id INTEGER NOT NULL REFERENCES children(id),"
+                    " finished_at_ms INTEGER NOT NULL, utc_offset_s INTEGER NOT NULL, operation INTEGER NOT NULL,"
+                    " level INTEGER NOT NULL, duration_ms INTEGER NOT NULL, score INTEGER NOT NULL)")
+        && raw.exec("CREATE TABLE missed_facts (drill_id INTEGER NOT NULL REFERENCES drills(id),"
+                    " child_id INTEGER NOT NULL, operation INTEGER NOT NULL, left_number INTEGER NOT NULL,"
+                    " top_number INTEGER NOT NULL, result INTEGER NOT NULL)");
+}
+
 // Permission bits bind this thread even when it runs as root: the capabilities that override
 // them are dropped from its effective set while this lives.
 class WithoutFileOverride {
@@ -109,7 +126,8 @@ class TestRecordStore : public QObject {
     QString path() const { return m_folder.filePath(QStringLiteral("records.sqlite")); }
     QString writer() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/support/records_writer"); }
 
-    // Opening must fail with this kind, naming the file, and leave the file's bytes as they were.
+    // Opening must fail with this kind, naming the file, and leave the file's bytes as they were,
+    // with nothing written beside it (a reader of a file in WAL mode may leave an empty WAL).
     void expectRefused(StoreError::Kind kind, const QByteArray &before)
     {
         try {
@@ -119,17 +137,28 @@ class TestRecordStore : public QObject {
             QCOMPARE(error.kind(), kind);
             QVERIFY2(error.message().contains(path()), qPrintable(error.message()));
         }
-        QCOMPARE(bytesOf(path()), before);
+        const QByteArray after = bytesOf(path());
+        // The header bytes a switch to WAL or a schema change would alter, first, for a plain report.
+        for (int offset : {18, 19, 20, 24, 28, 40, 60, 68, 96})
+            QCOMPARE(after.mid(offset, 4).toHex(), before.mid(offset, 4).toHex());
+        QCOMPARE(after, before);
+        QVERIFY(!QFile::exists(path() + "-journal"));
+        QCOMPARE(QFileInfo(path() + "-wal").size(), 0);
     }
 
 private slots:
-    void init() { QFile::remove(path()); }
+    void init()
+    {
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(path() + suffix);
+    }
 
     void newFileHasSchemaWalAndIndexes()
     {
         { RecordStore store(path()); }
         RawDatabase raw(path());
         QCOMPARE(raw.value("PRAGMA user_version").toInt(), RecordStore::SchemaVersion);
+        QCOMPARE(raw.value("PRAGMA application_id").toInt(), RecordStore::ApplicationId);
         QCOMPARE(raw.value("PRAGMA journal_mode").toString(), QString("wal"));
         QCOMPARE(raw.value("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%'").toInt(), 3);
         // The record window's queries are answered from the indexes, not by reading every drill.
@@ -142,66 +171,126 @@ private slots:
         QVERIFY2(steps.join(' ').contains("COVERING INDEX missed_by_child_operation"), qPrintable(steps.join(' ')));
     }
 
-    void firstVersionIsMigratedKeepingItsRows()
+    // Files an earlier Pelmora made, without the mark, are marked and brought up to date on opening,
+    // every row kept, the drills of a child deleted before (left by an old fault) included.
+    void olderFilesAreUpgradedKeepingTheirRows_data()
     {
+        QTest::addColumn<int>("version");
+        QTest::newRow("first version") << 1;
+        QTest::newRow("with the indexes") << 2;
+    }
+    void olderFilesAreUpgradedKeepingTheirRows()
+    {
+        QFETCH(int, version);
         {
-            // A file as the first version of the records wrote it: the tables without the indexes.
             RawDatabase raw(path());
-            QVERIFY(raw.exec("CREATE TABLE children (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,"
-                             " last_used INTEGER NOT NULL DEFAULT 0)"));
-            QVERIFY(raw.exec("CREATE TABLE drills (id INTEGER PRIMARY KEY, child_id INTEGER NOT NULL REFERENCES children(id),"
-                             " finished_at_ms INTEGER NOT NULL, utc_offset_s INTEGER NOT NULL, operation INTEGER NOT NULL,"
-                             " level INTEGER NOT NULL, duration_ms INTEGER NOT NULL, score INTEGER NOT NULL)"));
-            QVERIFY(raw.exec("CREATE TABLE missed_facts (drill_id INTEGER NOT NULL REFERENCES drills(id),"
-                             " child_id INTEGER NOT NULL, operation INTEGER NOT NULL, left_number INTEGER NOT NULL,"
-                             " top_number INTEGER NOT NULL, result INTEGER NOT NULL)"));
-            QVERIFY(raw.exec("INSERT INTO children VALUES (1, 'はなこ', 1)"));
+            QVERIFY(raw.exec("PRAGMA journal_mode=WAL"));
+            QVERIFY(createFirstVersionTables(raw));
+            if (version >= 2)
+                QVERIFY(raw.exec("CREATE INDEX drills_by_child_mode ON drills (child_id, operation, level, finished_at_ms)")
+                        && raw.exec("CREATE INDEX missed_by_child_operation"
+                                    " ON missed_facts (child_id, operation, left_number, top_number, result)")
+                        && raw.exec("CREATE INDEX missed_by_drill ON missed_facts (drill_id)"));
+            QVERIFY(raw.exec("INSERT INTO children VALUES (1, 'はなこ', 1), (2, 'Ken', 2)"));
             QVERIFY(raw.exec("INSERT INTO drills VALUES (1, 1, 1764572400000, 32400, 2, 0, 95000, 98)"));
             QVERIFY(raw.exec("INSERT INTO missed_facts VALUES (1, 1, 2, 7, 8, 56)"));
-            QVERIFY(raw.exec("PRAGMA user_version = 1"));
+            QVERIFY(raw.exec("INSERT INTO drills VALUES (2, 3, 1764572500000, 32400, 2, 0, 70000, 100)")); // child 3 is gone
+            QVERIFY(raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
         }
         RecordStore store(path());
-        QCOMPARE(store.children(), QList<records::Child>({{1, "はなこ"}}));
+        QCOMPARE(store.children(), QList<records::Child>({{1, "はなこ"}, {2, "Ken"}}));
+        QCOMPARE(store.lastUsedChild(), std::optional<qint64>(2));
         const records::ModeSummary summary = store.summary(1, 2, 0);
         QCOMPARE(summary.count, 1);
         QCOMPARE(summary.bestMs, std::optional<qint64>(95000));
         QCOMPARE(summary.last->result.missed, QList<Fact>({{7, 8, 56}}));
         QCOMPARE(summary.last->result.finishedAt.offsetFromUtc(), 9 * 3600);
+        // A child added now gets none of the ids the file has used, so the left-over drill stays apart.
+        const qint64 added = store.addChild("たろう");
+        QCOMPARE(added, 4);
+        QCOMPARE(store.history(added).size(), 0);
         RawDatabase raw(path());
+        QCOMPARE(raw.value("SELECT count(*) FROM drills").toInt(), 2);
         QCOMPARE(raw.value("PRAGMA user_version").toInt(), RecordStore::SchemaVersion);
+        QCOMPARE(raw.value("PRAGMA application_id").toInt(), RecordStore::ApplicationId);
         QCOMPARE(raw.value("SELECT count(*) FROM sqlite_master WHERE name = 'drills_by_child_mode'").toInt(), 1);
+        QCOMPARE(raw.value("PRAGMA integrity_check").toString(), QString("ok"));
     }
 
     // Files that are not ours to write: refused, named, and left byte for byte as they were.
+    // A database is taken as ours by its mark, or (made before the mark) by having exactly our
+    // tables at a version we made; its user_version alone proves nothing.
     void unusableFilesAreLeftAlone_data()
     {
-        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("database");
+        QTest::addColumn<QStringList>("statements");
         QTest::addColumn<StoreError::Kind>("kind");
-        QTest::newRow("text file") << "text" << StoreError::Kind::Corrupt;
-        QTest::newRow("another program's database") << "foreign" << StoreError::Kind::Corrupt;
-        QTest::newRow("newer schema") << "newer" << StoreError::Kind::NewerSchema;
+        const QString mark = QStringLiteral("PRAGMA application_id = %1").arg(RecordStore::ApplicationId);
+        const QStringList notes{"CREATE TABLE notes (text TEXT)", "INSERT INTO notes VALUES ('keep me')"};
+        const QStringList ours{"first version tables", "INSERT INTO children VALUES (1, 'はなこ', 1)"};
+        QTest::newRow("text file") << false << QStringList() << StoreError::Kind::Corrupt;
+        QTest::newRow("another program's database") << true << notes << StoreError::Kind::Foreign;
+        for (int version : {1, 2, RecordStore::SchemaVersion})
+            QTest::addRow("another program's database at version %d", version)
+                << true << notes + QStringList{QStringLiteral("PRAGMA user_version = %1").arg(version)}
+                << StoreError::Kind::Foreign;
+        QTest::newRow("our tables and one more")
+            << true << ours + notes + QStringList{"PRAGMA user_version = 2"} << StoreError::Kind::Foreign;
+        QTest::newRow("our tables at a version we never made without the mark")
+            << true << ours + QStringList{"PRAGMA user_version = 3"} << StoreError::Kind::Foreign;
+        QTest::newRow("our tables under another program's mark")
+            << true << ours + QStringList{"PRAGMA user_version = 2", "PRAGMA application_id = 1179402567"}
+            << StoreError::Kind::Foreign;
+        QTest::newRow("another program's database in WAL mode")
+            << true << QStringList{"PRAGMA journal_mode=WAL"} + notes + QStringList{"PRAGMA user_version = 2"}
+            << StoreError::Kind::Foreign;
+        QTest::newRow("ours at a version we never made")
+            << true << ours + QStringList{mark, "PRAGMA user_version = -1"} << StoreError::Kind::Corrupt;
+        QTest::newRow("another program's empty database")
+            << true << QStringList{"PRAGMA application_id = -1"} << StoreError::Kind::Foreign;
+        QTest::newRow("a newer Pelmora's")
+            << true << ours + QStringList{mark, QStringLiteral("PRAGMA user_version = %1").arg(RecordStore::SchemaVersion + 1)}
+            << StoreError::Kind::NewerSchema;
     }
     void unusableFilesAreLeftAlone()
     {
-        QFETCH(QString, setup);
+        QFETCH(bool, database);
+        QFETCH(QStringList, statements);
         QFETCH(StoreError::Kind, kind);
-        if (setup == "text") {
+        if (!database) {
             QByteArray text;
             for (int i = 0; i < 300; ++i)
                 text += "Hanako 1:23.4 (not a database)\n";
             QVERIFY(writeBytes(path(), text));
         } else {
             RawDatabase raw(path());
-            QVERIFY(raw.exec("CREATE TABLE notes (text TEXT)"));
-            QVERIFY(raw.exec("INSERT INTO notes VALUES ('keep me')"));
-            if (setup == "newer")
-                QVERIFY(raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(RecordStore::SchemaVersion + 1)));
+            for (const QString &statement : statements)
+                QVERIFY(statement == "first version tables" ? createFirstVersionTables(raw) : raw.exec(statement));
         }
         expectRefused(kind, bytesOf(path()));
     }
 
-    void damagedPagesAreReportedAsCorrupt()
+    // The file is looked at twice, first read-only: both times the same file, whatever its name.
+    void pathWithUriCharactersIsReopened()
     {
+        const QString folder = m_folder.filePath("はな ?a=1#b%41;c");
+        const QString file = folder + "/records.sqlite";
+        { RecordStore(file).addChild("Ken"); }
+        { QCOMPARE(RecordStore(file).children().size(), 1); }
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"records.sqlite"}));
+        QCOMPARE(QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList({"はな ?a=1#b%41;c"})); // nothing made beside the folder
+    }
+
+    void damagedFilesAreReportedAsCorrupt_data()
+    {
+        QTest::addColumn<bool>("cutShort"); // or pages overwritten
+        QTest::newRow("pages overwritten") << false;
+        QTest::newRow("cut short") << true;
+    }
+    void damagedFilesAreReportedAsCorrupt()
+    {
+        QFETCH(bool, cutShort);
         {
             RecordStore store(path());
             const qint64 child = store.addChild("Ken");
@@ -210,8 +299,11 @@ private slots:
         }
         QByteArray bytes = bytesOf(path());
         QVERIFY(bytes.size() > 8 * 4096);
-        for (qsizetype i = 2 * 4096; i < bytes.size() - 4096; ++i)
-            bytes[i] = char(0xA5 ^ (i * 31));
+        if (cutShort)
+            bytes.truncate(3 * 4096);
+        else
+            for (qsizetype i = 2 * 4096; i < bytes.size() - 4096; ++i)
+                bytes[i] = char(0xA5 ^ (i * 31));
         QVERIFY(writeBytes(path(), bytes));
         try {
             RecordStore store(path());
@@ -433,6 +525,94 @@ private slots:
         QCOMPARE(store.lastUsedChild(), std::optional<qint64>(ken));
     }
 
+    // Two record windows on one file: this one is still on a child the other deletes, perhaps
+    // adding someone after. The drill finished here is refused, not filed under a stranger, and
+    // is filed under whichever child is then chosen for it.
+    void drillForADeletedChildIsRefused_data()
+    {
+        QTest::addColumn<QString>("addedAfter"); // the child added after the deletion, if any
+        QTest::addColumn<bool>("addedHere");     // by this window, or by the other one
+        QTest::newRow("deleted") << QString() << false;
+        QTest::newRow("someone added in the other window") << "はなこ" << false;
+        QTest::newRow("someone added in this window") << "はなこ" << true;
+        QTest::newRow("the same name added again") << "たろう" << false;
+    }
+    void drillForADeletedChildIsRefused()
+    {
+        QFETCH(QString, addedAfter);
+        QFETCH(bool, addedHere);
+        RecordStore here(path()), other(path());
+        const qint64 taro = here.addChild("たろう");
+        here.addDrill(taro, drillOn(day(1), 2, 0, 90000));
+        other.deleteChild(taro);
+        std::optional<qint64> added;
+        if (!addedAfter.isEmpty())
+            added = (addedHere ? here : other).addChild(addedAfter);
+
+        const DrillResult finished = drillOn(day(2), 2, 0, 80000, 99, {{7, 8, 56}});
+        try {
+            here.addDrill(taro, finished);
+            QFAIL("filed a drill for a deleted child");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.kind(), StoreError::Kind::ChildGone);
+            QCOMPARE(error.goneChildId(), taro);
+            QVERIFY(error.message().contains(path()));
+        }
+        {
+            RawDatabase raw(path());
+            QCOMPARE(raw.value("SELECT count(*) FROM drills").toInt(), 0);
+            QCOMPARE(raw.value("SELECT count(*) FROM missed_facts").toInt(), 0);
+        }
+        if (added)
+            QCOMPARE(other.history(*added).size(), 0);
+
+        // The window asks whose it is; filed again under that child, it is kept whole.
+        const qint64 chosen = added ? *added : here.addChild("じろう");
+        QVERIFY(chosen != taro);
+        here.addDrill(chosen, finished);
+        const QList<records::StoredDrill> kept = other.history(chosen);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept[0].result.missed, finished.missed);
+        QCOMPARE(other.lastUsedChild(), std::optional<qint64>(chosen));
+    }
+
+    // Values no Pelmora writes, as a file changed by hand may hold: read within a drill's ranges,
+    // and charted without overflowing.
+    void extremeStoredValuesAreReadWithinRange()
+    {
+        const qint64 child = RecordStore(path()).addChild("Ken");
+        {
+            RawDatabase raw(path());
+            for (const char *row : {"(1, -9223372036854775808, -9223372036854775808, 2, 0, -9223372036854775808, -2147483648)",
+                                    "(1, 9223372036854775807, 9223372036854775807, 2, 0, 9223372036854775807, 9223372036854775807)",
+                                    "(1, 0, 0, 2, 0, 4611686018427387904, 100)"})
+                QVERIFY(raw.exec(QStringLiteral("INSERT INTO drills (child_id, finished_at_ms, utc_offset_s, operation,"
+                                                " level, duration_ms, score) VALUES %1").arg(row)));
+        }
+        RecordStore store(path());
+        QCOMPARE(child, 1);
+        const QList<records::TimePoint> times = store.times(child, 2, 0);
+        QCOMPARE(times.size(), 3);
+        for (const records::TimePoint &time : times) {
+            QVERIFY(time.finishedAt.isValid());
+            QVERIFY(std::abs(time.finishedAt.offsetFromUtc()) <= 14 * 3600);
+            QVERIFY(time.durationMs >= 0 && time.durationMs <= records::LongestDurationMs);
+            QVERIFY(time.score >= 0 && time.score <= 100);
+        }
+        QCOMPARE(times.front().finishedAt.date().year(), 1);
+        QCOMPARE(times.back().finishedAt.date().year(), 9999);
+        const QList<records::StoredDrill> drills = store.history(child);
+        QCOMPARE(drills.size(), 3);
+        QCOMPARE(drills.back().result.durationMs, records::LongestDurationMs);
+        QCOMPARE(drills.back().result.score, 100);
+        QCOMPARE(store.summary(child, 2, 0).bestMs, std::optional<qint64>(0));
+        const records::ChartData chart = records::chartData(times);
+        for (const records::ChartData::Point &point : chart.points) {
+            QVERIFY(point.x >= 0 && point.x <= 1);
+            QVERIFY(point.timeY >= 0 && point.timeY <= 1);
+        }
+    }
+
     // For a teacher's file: every child's drills, children by name, each child's oldest first,
     // each drill with its own missed facts; a deleted child is not in it.
     void everyonesHistory()
@@ -463,22 +643,48 @@ private slots:
         QCOMPARE(drills[1].drill.result.level, 1);
     }
 
-    void twoWritersBothKeepTheirRows()
+    // Pelmoras writing at once each keep every drill; ones starting together on a new file, or on
+    // an older one that each would bring up to date, all find it theirs and none fails.
+    void writersAtOnceAllKeepTheirRows_data()
     {
-        { RecordStore store(path()); }
-        constexpr int Drills = 150;
-        QProcess first, second;
-        first.start(writer(), {path(), "はなこ", QString::number(Drills)});
-        second.start(writer(), {path(), "Ken", QString::number(Drills)});
-        for (QProcess *process : {&first, &second}) {
-            QVERIFY(process->waitForFinished(120000));
-            QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+        QTest::addColumn<QString>("file"); // "current", "none" or "older"
+        QTest::addColumn<int>("writers");
+        QTest::addColumn<int>("drills");
+        QTest::addColumn<int>("rounds");
+        QTest::newRow("two writing a while") << "current" << 2 << 150 << 1;
+        QTest::newRow("starting together on a new file") << "none" << 3 << 3 << 8;
+        QTest::newRow("starting together on an older file") << "older" << 3 << 3 << 8;
+    }
+    void writersAtOnceAllKeepTheirRows()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, writers);
+        QFETCH(int, drills);
+        QFETCH(int, rounds);
+        for (int round = 0; round < rounds; ++round) {
+            init();
+            if (file == "current") {
+                RecordStore store(path());
+            } else if (file == "older") {
+                RawDatabase raw(path());
+                QVERIFY(raw.exec("PRAGMA journal_mode=WAL") && createFirstVersionTables(raw)
+                        && raw.exec("PRAGMA user_version = 1"));
+            }
+            std::vector<std::unique_ptr<QProcess>> processes;
+            for (int i = 0; i < writers; ++i) {
+                processes.push_back(std::make_unique<QProcess>());
+                processes.back()->start(writer(), {path(), QStringLiteral("child %1").arg(i), QString::number(drills)});
+            }
+            for (const auto &process : processes) {
+                QVERIFY(process->waitForFinished(120000));
+                QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+            }
+            RecordStore store(path());
+            const QList<records::Child> children = store.children();
+            QCOMPARE(children.size(), writers);
+            for (const records::Child &child : children)
+                QCOMPARE(store.history(child.id).size(), drills);
         }
-        RecordStore store(path());
-        const QList<records::Child> children = store.children();
-        QCOMPARE(children.size(), 2);
-        for (const records::Child &child : children)
-            QCOMPARE(store.history(child.id).size(), Drills);
     }
 
     void killedWriterLeavesEveryCommittedRow()

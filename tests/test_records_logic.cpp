@@ -229,6 +229,42 @@ private slots:
         }
     }
 
+    // Values no drill has, from a file changed by hand: drawn inside the plot, and (in the
+    // sanitizer build) worked out without a signed overflow.
+    void chartOfValuesNoDrillHas_data()
+    {
+        constexpr qint64 Most = std::numeric_limits<qint64>::max(), Least = std::numeric_limits<qint64>::min();
+        const qint64 day = 86'400'000, now = 1'764'572'400'000;
+        QTest::addColumn<QList<qint64>>("durations");
+        QTest::addColumn<QList<qint64>>("finishedMs"); // oldest first
+        QTest::newRow("the longest time there is") << QList<qint64>{60'000, Most} << QList<qint64>{now, now + day};
+        QTest::newRow("below no time") << QList<qint64>{-1, Least, 60'000} << QList<qint64>{now, now + day, now + 2 * day};
+        QTest::newRow("dates half the range apart")
+            << QList<qint64>{60'000, 70'000, 80'000} << QList<qint64>{-(qint64(1) << 62), 0, qint64(1) << 62};
+    }
+    void chartOfValuesNoDrillHas()
+    {
+        QFETCH(QList<qint64>, durations);
+        QFETCH(QList<qint64>, finishedMs);
+        QList<records::TimePoint> times;
+        for (int i = 0; i < durations.size(); ++i)
+            times.append({QDateTime::fromMSecsSinceEpoch(finishedMs[i], QTimeZone::utc()), durations[i], 90});
+        const records::ChartData chart = records::chartData(times);
+        QCOMPARE(chart.points.size(), durations.size());
+        QVERIFY(chart.bestIndex >= 0 && chart.bestIndex < durations.size());
+        QVERIFY(chart.timeStepMs > 0 && chart.timeAxisMs >= chart.timeStepMs);
+        QVERIFY(chart.timeAxisMs / chart.timeStepMs <= 6);
+        for (int i = 0; i < durations.size(); ++i) {
+            const auto &point = chart.points[i];
+            QVERIFY2(point.timeY >= 0 && point.timeY <= 1, qPrintable(QString::number(point.timeY)));
+            QVERIFY2(point.x >= 0 && point.x <= 1, qPrintable(QString::number(point.x)));
+            if (i > 0)
+                QVERIFY(point.x > chart.points[i - 1].x);
+        }
+        QCOMPARE(chart.points.front().x, 0.0);
+        QCOMPARE(chart.points.back().x, 1.0);
+    }
+
     // One drill a file: the exact bytes (byte order mark, header, the drill's line), and the
     // fields a CSV reader finds in them.
     void csvLine_data()
