@@ -327,10 +327,23 @@ void RecordWindow::choicesChanged(int operation, int level)
 
 void RecordWindow::saveFinished()
 {
+    bool setAside = false;
     const bool saved = useStore([&](RecordStore &store) {
-        m_book.fileWaiting([&](qint64 child, const records::DrillResult &drill) { store.addDrill(child, drill); });
+        setAside = m_book.fileWaiting([&](qint64 child, const records::DrillResult &drill) {
+            try {
+                store.addDrill(child, drill);
+                return true;
+            } catch (const StoreError &error) {
+                if (error.kind() != StoreError::Kind::ChildGone)
+                    throw;
+                return false; // deleted in another window: never filed under someone else
+            }
+        });
     });
-    if (saved)
+    if (setAside) {
+        showMessage(QStringLiteral("この ドリルの なまえは けされました。きろくには のこりません。"), true);
+        reloadChildren(std::nullopt); // the names as the file has them now
+    } else if (saved)
         m_message->hide();
 }
 

@@ -27,12 +27,17 @@ std::optional<DrillResult> RecordBook::drillFinished(const drill::DrillState &st
     return result;
 }
 
-void RecordBook::fileWaiting(const FileDrill &file)
+bool RecordBook::fileWaiting(const FileDrill &file)
 {
+    bool setAside = false;
     while (!m_waiting.isEmpty()) {
-        file(m_waiting.front().childId, m_waiting.front().drill);
+        if (!file(m_waiting.front().childId, m_waiting.front().drill)) {
+            m_nameless = m_waiting.front().drill;
+            setAside = true;
+        }
         m_waiting.removeFirst();
     }
+    return setAside;
 }
 
 void RecordBook::childDeleted(qint64 childId)

@@ -5,8 +5,9 @@
 #pragma once
 // The rules of keeping records, apart from any window: a drill is timed from its start to its end
 // and belongs to the child chosen when it ends; it waits in memory until the store takes it, in
-// the order the drills were played; a drill ended while no child was chosen is only shown, never
-// filed; a first drill and a new best time are celebrated.
+// the order the drills were played; a drill ended while no child was chosen, or whose child was
+// deleted meanwhile, is only shown, never filed under anyone else; a first drill and a new best
+// time are celebrated.
 
 #include "records/drill_timer.h"
 #include "records/record_store.h"
@@ -25,8 +26,9 @@ Celebration celebrationFor(const DrillResult &drill, const ModeSummary &before);
 
 class RecordBook {
 public:
-    // Files one drill for a child; throws StoreError when the store does not take it.
-    using FileDrill = std::function<void(qint64 childId, const DrillResult &drill)>;
+    // Files one drill for a child: true when filed, false when the child is no longer there;
+    // throws StoreError when the store does not take it now.
+    using FileDrill = std::function<bool(qint64 childId, const DrillResult &drill)>;
 
     explicit RecordBook(const Clock &clock) : m_timer(clock) {}
 
@@ -37,8 +39,9 @@ public:
     std::optional<DrillResult> drillFinished(const drill::DrillState &state, std::optional<qint64> childId);
 
     // Files the waiting drills, oldest first, until one is refused; that one and the rest go on
-    // waiting, and the store's error goes on to the caller.
-    void fileWaiting(const FileDrill &file);
+    // waiting, and the store's error goes on to the caller. A drill whose child is gone becomes
+    // the nameless drill. Returns whether that happened.
+    bool fileWaiting(const FileDrill &file);
     bool hasWaiting() const { return !m_waiting.isEmpty(); }
 
     // A child was added: the nameless drill was played before the name existed, so it is not theirs.

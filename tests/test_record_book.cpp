@@ -90,7 +90,7 @@ private slots:
         QVERIFY(!book.drillFinished(finishedState(0, 0), Hanako));
         QCOMPARE(play(book, clock, Hanako, 61'200ms)->durationMs, 61'200);
         QVERIFY(!book.drillFinished(finishedState(0, 0), Hanako)); // Enter again after the end
-        book.fileWaiting([](qint64, const DrillResult &) {});
+        QVERIFY(!book.fileWaiting([](qint64, const DrillResult &) { return true; }));
         QVERIFY(!book.hasWaiting());
     }
 
@@ -126,6 +126,7 @@ private slots:
             if (refuse && child == Taro)
                 throw records::StoreError(records::StoreError::Kind::Busy, QStringLiteral("records.sqlite"), {});
             filed.append({child, drill.durationMs});
+            return true;
         };
         refuse = true;
         QVERIFY_THROWS_EXCEPTION(records::StoreError, book.fileWaiting(file));
@@ -164,8 +165,32 @@ private slots:
         book.childDeleted(Hanako);
         QVERIFY(!book.unfiledLast(Hanako, 0, 0));
         QList<Filed> filed;
-        book.fileWaiting([&](qint64 child, const DrillResult &drill) { filed.append({child, drill.durationMs}); });
+        book.fileWaiting([&](qint64 child, const DrillResult &drill) {
+            filed.append({child, drill.durationMs});
+            return true;
+        });
         QCOMPARE(filed, (QList<Filed>{{Taro, 70'000}}));
+    }
+
+    // A drill whose child was deleted in another window is filed under nobody else: it is set
+    // aside as the nameless drill, and the drills after it are filed.
+    void drillOfAGoneChildIsSetAside()
+    {
+        ManualClock clock;
+        RecordBook book(clock);
+        play(book, clock, Hanako, 80'000ms, 1, 0);
+        play(book, clock, Taro, 70'000ms, 0, 0);
+        QList<Filed> filed;
+        QVERIFY(book.fileWaiting([&](qint64 child, const DrillResult &drill) {
+            if (child == Hanako)
+                return false;
+            filed.append({child, drill.durationMs});
+            return true;
+        }));
+        QCOMPARE(filed, (QList<Filed>{{Taro, 70'000}}));
+        QVERIFY(!book.hasWaiting());
+        QVERIFY(!book.unfiledLast(Hanako, 1, 0));
+        QCOMPARE(book.unfiledLast(std::nullopt, 1, 0)->durationMs, 80'000);
     }
 };
 

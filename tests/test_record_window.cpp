@@ -337,6 +337,26 @@ private slots:
         QCOMPARE(store.children().size(), 0);
     }
 
+    // A child deleted in another window meanwhile: the drill is shown, filed under no one, and it
+    // holds up no drill after it.
+    void drillOfAChildDeletedElsewhereIsFiledUnderNoOne()
+    {
+        addChild("はなこ");
+        {
+            records::RecordStore other(storePath());
+            other.deleteChild(other.children().first().id);
+            other.addChild("たろう");
+        }
+        play(0, 0, 70'000ms);
+        QVERIFY(shown("message"));
+        QCOMPARE(children()->count(), 1);
+        QCOMPARE(children()->currentText(), QString("たろう"));
+        records::RecordStore store(storePath());
+        const QList<records::Child> left = store.children();
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(store.summary(left.first().id, 0, 0).count, 0);
+    }
+
     // Names stop at the longest a child can be given, with a message; a longer name from an older
     // file is cut short where it is shown, so neither the window nor the question grows with it.
     void longNames()
