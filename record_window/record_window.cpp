@@ -257,8 +257,6 @@ void RecordWindow::placeBeside(QWidget &drillWindow)
     setGeometry(place.translated(clientOffset));
 }
 
-// The window manager gives the drill window its frame, and its size at 150 %, only after this
-// window was placed at start; a child moving the drill window takes this one along.
 // A file that could not be opened at the start is tried again when the window is next used, and
 // the names it holds come back.
 bool RecordWindow::event(QEvent *event)
@@ -274,6 +272,8 @@ bool RecordWindow::event(QEvent *event)
     return QWidget::event(event);
 }
 
+// The window manager gives the drill window its frame, and its size at 150 %, only after this
+// window was placed at start; a child moving the drill window takes this one along.
 bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
