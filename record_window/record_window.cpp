@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using records::RecordStore;
@@ -28,6 +29,10 @@ using records::StoreError;
 namespace {
 
 constexpr int MostMissedShown = 5;
+// The window waits no longer than this for a file another program has locked; a drill it cannot
+// write then waits on disk and is tried again every RetryMs.
+constexpr int WindowBusyTimeoutMs = 50;
+constexpr int RetryMs = 2000;
 constexpr int Gap = 8; // between the two windows
 const QSize PreferredSize{400, 479};
 const QString NoValue = QStringLiteral("—");
@@ -67,6 +72,20 @@ QAccessibleInterface *recordWindowAccessible(const QString &, QObject *object)
     return nullptr;
 }
 
+// Files the drill; false when its child was deleted meanwhile (in another window): a drill is never
+// filed under someone else.
+bool fileDrill(RecordStore &store, qint64 child, const records::DrillResult &drill)
+{
+    try {
+        store.addDrill(child, drill);
+        return true;
+    } catch (const StoreError &error) {
+        if (error.kind() != StoreError::Kind::ChildGone)
+            throw;
+        return false;
+    }
+}
+
 QString factsText(int operation, const QList<records::Fact> &facts)
 {
     QStringList texts;
@@ -83,7 +102,7 @@ RecordStore *RecordWindow::store()
 {
     if (!m_store) {
         try {
-            m_store = std::make_unique<RecordStore>(m_storePath);
+            m_store = std::make_unique<RecordStore>(m_storePath, WindowBusyTimeoutMs);
             if (!m_book.hasWaiting())
                 m_message->hide();
         } catch (const StoreError &error) {
@@ -118,9 +137,41 @@ RecordWindow::RecordWindow(const records::Clock &clock, const QString &storePath
     setObjectName(QStringLiteral("RecordWindow"));
     setWindowTitle(QStringLiteral("きろく"));
     buildControls();
+    m_retry = new QTimer(this);
+    m_retry->setInterval(RetryMs);
+    connect(m_retry, &QTimer::timeout, this, [this] { runHandler(this, [this] { retryWaiting(); }); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { runHandler(this, [this] { lastTryAtQuit(); }); });
+    m_book.keepOnDisk(records::PendingDrills(storePath)); // drills an earlier run could not write
     std::optional<qint64> last;
     useStore([&](RecordStore &store) { last = store.lastUsedChild(); });
     reloadChildren(last);
+    if (m_book.hasWaiting())
+        saveFinished();
+}
+
+void RecordWindow::retryWaiting()
+{
+    if (!m_book.hasWaiting())
+        return;
+    saveFinished();
+    refresh();
+}
+
+void RecordWindow::lastTryAtQuit()
+{
+    if (!m_book.hasWaiting())
+        return;
+    // Once more, waiting as long as any writer would.
+    m_store.reset();
+    try {
+        records::RecordStore store(m_storePath);
+        m_book.fileWaiting([&](qint64 child, const records::DrillResult &drill) { return fileDrill(store, child, drill); });
+    } catch (const StoreError &) {
+    }
+    if (m_book.hasWaiting())
+        QMessageBox::information(nullptr, windowTitle(),
+                                 QStringLiteral("かきこめなかった ドリルが あります。つぎに きろくを ひらいた ときに かきこみます。\n%1")
+                                     .arg(records::PendingDrills(m_storePath).path()));
 }
 
 RecordWindow::~RecordWindow() = default;
@@ -329,22 +380,17 @@ void RecordWindow::saveFinished()
 {
     bool setAside = false;
     const bool saved = useStore([&](RecordStore &store) {
-        setAside = m_book.fileWaiting([&](qint64 child, const records::DrillResult &drill) {
-            try {
-                store.addDrill(child, drill);
-                return true;
-            } catch (const StoreError &error) {
-                if (error.kind() != StoreError::Kind::ChildGone)
-                    throw;
-                return false; // deleted in another window: never filed under someone else
-            }
-        });
+        setAside = m_book.fileWaiting([&](qint64 child, const records::DrillResult &drill) { return fileDrill(store, child, drill); });
     });
     if (setAside) {
         showMessage(QStringLiteral("この ドリルの なまえは けされました。きろくには のこりません。"), true);
         reloadChildren(std::nullopt); // the names as the file has them now
     } else if (saved)
         m_message->hide();
+    if (m_book.hasWaiting())
+        m_retry->start();
+    else
+        m_retry->stop();
 }
 
 void RecordWindow::showMessage(const QString &text, bool problem)

@@ -21,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class TimeChart;
 
 class RecordWindow : public QWidget, private DrillListener {
@@ -73,7 +74,12 @@ private:
     // A name as a label shows it: cut short with "…" where it is longer than the window's room.
     QString shownName(const QString &name) const;
 
+    // Tries the drills that wait again, and at the end of the program once more.
+    void retryWaiting();
+    void lastTryAtQuit();
+
     records::RecordBook m_book;
+    QTimer *m_retry = nullptr; // runs while drills wait
     QString m_storePath;
     std::unique_ptr<records::RecordStore> m_store;
     int m_operation = 0;

@@ -4,6 +4,8 @@
 
 #include "records/record_book.h"
 
+#include <QScopeGuard>
+
 namespace records {
 
 Celebration celebrationFor(const DrillResult &drill, const ModeSummary &before)
@@ -27,8 +29,25 @@ std::optional<DrillResult> RecordBook::drillFinished(const drill::DrillState &st
     return result;
 }
 
+void RecordBook::keepOnDisk(const PendingDrills &pending)
+{
+    m_onDisk = pending;
+    m_waiting = pending.load() + m_waiting;
+}
+
+void RecordBook::keepWaitingOnDisk() const
+{
+    if (m_onDisk)
+        m_onDisk->save(m_waiting); // where even that fails, the drills still wait in memory
+}
+
 bool RecordBook::fileWaiting(const FileDrill &file)
 {
+    const bool wasWaiting = !m_waiting.isEmpty();
+    const auto keep = qScopeGuard([&] {
+        if (wasWaiting)
+            keepWaitingOnDisk();
+    });
     bool setAside = false;
     while (!m_waiting.isEmpty()) {
         if (!file(m_waiting.front().childId, m_waiting.front().drill)) {
@@ -42,7 +61,8 @@ bool RecordBook::fileWaiting(const FileDrill &file)
 
 void RecordBook::childDeleted(qint64 childId)
 {
-    m_waiting.removeIf([&](const Waiting &waiting) { return waiting.childId == childId; });
+    if (m_waiting.removeIf([&](const PendingDrill &waiting) { return waiting.childId == childId; }) > 0)
+        keepWaitingOnDisk();
 }
 
 std::optional<DrillResult> RecordBook::unfiledLast(std::optional<qint64> childId, int operation, int level) const

@@ -10,6 +10,7 @@
 // time are celebrated.
 
 #include "records/drill_timer.h"
+#include "records/pending_drills.h"
 #include "records/record_store.h"
 
 #include <QList>
@@ -32,6 +33,10 @@ public:
 
     explicit RecordBook(const Clock &clock) : m_timer(clock) {}
 
+    // From now on the drills that wait are kept on disk too, so that the next start files them if
+    // this one cannot; those a run before left there wait again, first.
+    void keepOnDisk(const PendingDrills &pending);
+
     void drillStarted() { m_timer.start(); }
     // The timed drill has ended while this child (or none) was chosen: its result, which waits to
     // be filed for the child, or is kept aside as the nameless drill. Nothing when no timed drill
@@ -39,8 +44,8 @@ public:
     std::optional<DrillResult> drillFinished(const drill::DrillState &state, std::optional<qint64> childId);
 
     // Files the waiting drills, oldest first, until one is refused; that one and the rest go on
-    // waiting, and the store's error goes on to the caller. A drill whose child is gone becomes
-    // the nameless drill. Returns whether that happened.
+    // waiting (on disk too, when kept there), and the store's error goes on to the caller. A drill
+    // whose child is gone becomes the nameless drill. Returns whether that happened.
     bool fileWaiting(const FileDrill &file);
     bool hasWaiting() const { return !m_waiting.isEmpty(); }
 
@@ -54,13 +59,11 @@ public:
     std::optional<DrillResult> unfiledLast(std::optional<qint64> childId, int operation, int level) const;
 
 private:
-    struct Waiting {
-        qint64 childId;
-        DrillResult drill;
-    };
+    void keepWaitingOnDisk() const;
 
     DrillTimer m_timer;
-    QList<Waiting> m_waiting;
+    QList<PendingDrill> m_waiting;
+    std::optional<PendingDrills> m_onDisk;
     std::optional<DrillResult> m_nameless;
 };
 

@@ -11,6 +11,8 @@
 #include "records/store_error.h"
 #include "tests/support/manual_clock.h"
 
+#include <QTemporaryDir>
+
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -170,6 +172,74 @@ private slots:
             return true;
         });
         QCOMPARE(filed, (QList<Filed>{{Taro, 70'000}}));
+    }
+
+    // A drill the store refuses is kept on disk at once; the next start files it, and then the
+    // file is gone. What is kept reads back whole.
+    void refusedDrillsOutliveTheProgram()
+    {
+        QTemporaryDir folder;
+        const QString storePath = folder.filePath("records.sqlite");
+        const records::PendingDrills pending(storePath);
+        ManualClock clock;
+        DrillResult kept;
+        {
+            RecordBook book(clock);
+            book.keepOnDisk(pending);
+            kept = *play(book, clock, Hanako, 83'400ms, 2, 1);
+            QVERIFY_THROWS_EXCEPTION(records::StoreError, book.fileWaiting([](qint64, const DrillResult &) -> bool {
+                throw records::StoreError(records::StoreError::Kind::Busy, QStringLiteral("records.sqlite"), {});
+            }));
+            QVERIFY(QFile::exists(pending.path()));
+        } // the program ends here
+        const QList<records::PendingDrill> onDisk = pending.load();
+        QCOMPARE(onDisk.size(), 1);
+        QCOMPARE(onDisk.first().childId, Hanako);
+        QCOMPARE(onDisk.first().drill.durationMs, 83'400);
+        QCOMPARE(onDisk.first().drill.finishedAt, kept.finishedAt);
+        QCOMPARE(onDisk.first().drill.finishedAt.offsetFromUtc(), kept.finishedAt.offsetFromUtc());
+        QCOMPARE(onDisk.first().drill.operation, 2);
+        QCOMPARE(onDisk.first().drill.level, 1);
+
+        RecordBook next(clock);
+        next.keepOnDisk(pending);
+        QVERIFY(next.hasWaiting());
+        QList<Filed> filed;
+        next.fileWaiting([&](qint64 child, const DrillResult &drill) {
+            filed.append({child, drill.durationMs});
+            return true;
+        });
+        QCOMPARE(filed, (QList<Filed>{{Hanako, 83'400}}));
+        QVERIFY(!QFile::exists(pending.path()));
+    }
+
+    // Facts and every field survive the file; a line that cannot be read is skipped, not fatal.
+    void pendingFileReadsBack()
+    {
+        QTemporaryDir folder;
+        const records::PendingDrills pending(folder.filePath("records.sqlite"));
+        records::PendingDrill drill;
+        drill.childId = 9'007'199'254'740'993; // beyond a double's whole numbers
+        drill.drill.finishedAt = QDateTime(QDate(2026, 12, 15), QTime(17, 32, 44, 120), Qt::OffsetFromUTC, -5 * 3600);
+        drill.drill.operation = 1;
+        drill.drill.level = 0;
+        drill.drill.durationMs = 61'234;
+        drill.drill.score = 97;
+        drill.drill.missed = {{3, 4, -1}, {9, 9, 0}};
+        QCOMPARE(pending.save({drill, drill}), QString());
+        QFile file(pending.path());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("{not json\n");
+        file.close();
+        const QList<records::PendingDrill> back = pending.load();
+        QCOMPARE(back.size(), 2);
+        QCOMPARE(back[1].childId, drill.childId);
+        QCOMPARE(back[1].drill.finishedAt, drill.drill.finishedAt);
+        QCOMPARE(back[1].drill.durationMs, drill.drill.durationMs);
+        QCOMPARE(back[1].drill.score, 97);
+        QCOMPARE(back[1].drill.missed, drill.drill.missed);
+        QCOMPARE(pending.save({}), QString());
+        QVERIFY(!QFile::exists(pending.path()));
     }
 
     // A drill whose child was deleted in another window is filed under nobody else: it is set

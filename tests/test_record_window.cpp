@@ -17,6 +17,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 using namespace std::chrono_literals;
 
@@ -355,6 +357,42 @@ private slots:
         const QList<records::Child> left = store.children();
         QCOMPARE(left.size(), 1);
         QCOMPARE(store.summary(left.first().id, 0, 0).count, 0);
+    }
+
+    // With the file locked by another program over the final Enter, the drill waits on disk at
+    // once; it is written once the lock is gone, or at the next start when the window ends first.
+    void lockedFileKeepsTheDrill_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("written when the lock goes") << false;
+        QTest::newRow("written at the next start") << true;
+    }
+    void lockedFileKeepsTheDrill()
+    {
+        QFETCH(bool, restart);
+        addChild("はなこ");
+        const QString pending = storePath() + ".pending";
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
+            other.setDatabaseName(storePath());
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+            play(0, 0, 70'000ms);
+            QVERIFY(shown("message"));
+            QVERIFY(QFile::exists(pending));
+            QCOMPARE(text("lastTime"), QString("1:10.0"));
+            if (restart)
+                records.reset();
+            QVERIFY(QSqlQuery(other).exec("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("another program");
+        if (restart)
+            openRecords();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(pending), 15000);
+        records::RecordStore store(storePath());
+        QCOMPARE(store.summary(store.children().first().id, 0, 0).count, 1);
+        QVERIFY(!shown("message"));
     }
 
     // Names stop at the longest a child can be given, with a message; a longer name from an older
