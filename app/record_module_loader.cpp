@@ -21,6 +21,10 @@ const QString CannotOpen = QStringLiteral("きろくの まどを ひらけま�
 QStringList recordModuleFolders()
 {
     const QString programFolder = QCoreApplication::applicationDirPath();
+    // Only a program in an installed bin/ has the library folder beside it; a build copied into
+    // any other folder must not look for code one level above that folder.
+    if (QDir(programFolder).dirName() != QStringLiteral(PELMORA_INSTALLED_BIN_FOLDER))
+        return {programFolder};
     return {programFolder, QDir::cleanPath(programFolder + u'/' + QStringLiteral(PELMORA_INSTALLED_MODULE_FOLDER))};
 }
 

@@ -9,8 +9,9 @@
 
 #include <QStringList>
 
-// Where the module is looked for: beside the program (a build tree), then in the library folder
-// of an installed program. Never the current folder or a folder named by the environment.
+// Where the module is looked for: beside the program (a build tree), then, for a program in a
+// folder named as the installed bin/ is, in the installed library folder. Never the current
+// folder or a folder named by the environment.
 QStringList recordModuleFolders();
 
 // Loads the module from the first of these folders that holds one and opens its record window.

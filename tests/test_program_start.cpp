@@ -190,6 +190,14 @@ private slots:
         program.waitForFinished();
     }
 
+    // The module is looked for beside the program, and one level above only from an installed
+    // bin/: a build copied into any folder (this test's folder is "tests") loads nothing from above.
+    void moduleLookedForOnlyBesideAProgramOutsideBin()
+    {
+        QCOMPARE(QDir(QCoreApplication::applicationDirPath()).dirName(), QString("tests"));
+        QCOMPARE(recordModuleFolders(), QStringList{QCoreApplication::applicationDirPath()});
+    }
+
     void options_data()
     {
         QTest::addColumn<QStringList>("arguments");
