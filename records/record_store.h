@@ -11,9 +11,7 @@
 // application id, or (made before the mark) holding exactly our tables. Any other file is left as
 // it is. Child ids are never used twice, so a drill meant for a deleted child cannot reach another.
 
-#include "records/chart_data.h"
-#include "records/drill_result.h"
-#include "records/store_error.h"
+#include "records/store.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -26,36 +24,7 @@ class QSqlQuery;
 
 namespace records {
 
-struct Child {
-    qint64 id = 0;
-    QString name;
-    bool operator==(const Child &) const = default;
-};
-
-struct StoredDrill {
-    qint64 id = 0;
-    DrillResult result;
-};
-
-// A drill with the name of the child who played it, as a CSV lists it.
-struct NamedDrill {
-    QString childName;
-    StoredDrill drill;
-};
-
-// What the record window shows of one child, operation and level.
-struct ModeSummary {
-    int count = 0;
-    std::optional<qint64> bestMs;
-    std::optional<StoredDrill> last; // the latest drill, with its missed facts
-};
-
-struct FactCount {
-    Fact fact;
-    int times = 0;
-};
-
-class RecordStore {
+class RecordStore : public Store {
 public:
     static constexpr int SchemaVersion = 3;
     static constexpr qint32 ApplicationId = 0x504C4D52; // "PLMR", in the header of every record file
@@ -66,26 +35,26 @@ public:
 
     // Opens the file, creating it and its folder when missing, and brings an older schema up to date.
     explicit RecordStore(const QString &path, int busyTimeoutMs = DefaultBusyTimeoutMs);
-    ~RecordStore();
+    ~RecordStore() override;
     RecordStore(const RecordStore &) = delete;
     RecordStore &operator=(const RecordStore &) = delete;
 
-    QList<Child> children();                 // in the order they were added
-    qint64 addChild(const QString &name);    // the id of the child of that name, added if new
-    std::optional<qint64> lastUsedChild();
-    void setLastUsedChild(qint64 childId);
-    void deleteChild(qint64 childId);        // the child and all its drills
+    QList<Child> children() override;                 // in the order they were added
+    qint64 addChild(const QString &name) override;    // the id of the child of that name, added if new
+    std::optional<qint64> lastUsedChild() override;
+    void setLastUsedChild(qint64 childId) override;
+    void deleteChild(qint64 childId) override;        // the child and all its drills
 
     // Files one finished drill in one transaction; the child becomes the last used. Returns its id.
     // A child deleted meanwhile (by another window) throws StoreError::Kind::ChildGone, with
     // nothing written: the drill is the caller's to file again under the child it is told.
-    qint64 addDrill(qint64 childId, const DrillResult &drill);
+    qint64 addDrill(qint64 childId, const DrillResult &drill) override;
 
-    ModeSummary summary(qint64 childId, int operation, int level);
-    QList<TimePoint> times(qint64 childId, int operation, int level); // oldest first
-    QList<FactCount> mostMissed(qint64 childId, int operation, int limit);
-    QList<StoredDrill> history(qint64 childId);                       // every drill, oldest first
-    QList<NamedDrill> everyonesHistory(); // every child's drills, by name, each child's oldest first
+    ModeSummary summary(qint64 childId, int operation, int level) override;
+    QList<TimePoint> times(qint64 childId, int operation, int level) override; // oldest first
+    QList<FactCount> mostMissed(qint64 childId, int operation, int limit) override;
+    QList<StoredDrill> history(qint64 childId) override;                       // every drill, oldest first
+    QList<NamedDrill> everyonesHistory() override; // every child's drills, by name, each child's oldest first
 
 private:
     QSqlQuery run(const QString &sql, const QVariantList &values = {});
