@@ -13,6 +13,8 @@
 
 struct StartOptions {
     bool record = false; // --record: the record window beside the drill window
+    QString classDatabase; // --class-db: a class's PostgreSQL database for the records
+    bool classSetup = false; // --class-setup: ready the class database, open no window
 };
 
 struct CommandLine {

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 using records::RecordStore;
+using records::Store;
 using records::StoreError;
 
 namespace {
@@ -74,7 +75,7 @@ QAccessibleInterface *recordWindowAccessible(const QString &, QObject *object)
 
 // Files the drill; false when its child was deleted meanwhile (in another window): a drill is never
 // filed under someone else.
-bool fileDrill(RecordStore &store, qint64 child, const records::DrillResult &drill)
+bool fileDrill(Store &store, qint64 child, const records::DrillResult &drill)
 {
     try {
         store.addDrill(child, drill);
@@ -98,8 +99,10 @@ QString factsText(int operation, const QList<records::Fact> &facts)
 
 // The file
 
-RecordStore *RecordWindow::store()
+Store *RecordWindow::store()
 {
+    if (m_class)
+        return m_class;
     if (!m_store) {
         try {
             m_store = std::make_unique<RecordStore>(m_storePath, WindowBusyTimeoutMs);
@@ -115,7 +118,7 @@ RecordStore *RecordWindow::store()
 template <typename Work>
 bool RecordWindow::useStore(Work &&work)
 {
-    RecordStore *opened = store();
+    Store *opened = store();
     if (!opened)
         return false;
     try {
@@ -133,6 +136,28 @@ bool RecordWindow::useStore(Work &&work)
 RecordWindow::RecordWindow(const records::Clock &clock, const QString &storePath, QWidget *parent)
     : QWidget(parent, Qt::Window), m_book(clock), m_storePath(storePath)
 {
+    start();
+}
+
+RecordWindow::RecordWindow(const records::Clock &clock, records::ClassSession *session, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_book(clock), m_storePath(session->outboxFolder() + QStringLiteral("/records")),
+      m_class(session)
+{
+    session->setParent(this);
+    start();
+    connect(session, &records::ClassSession::changed, this, [this] {
+        runHandler(this, [this] {
+            reloadChildren(m_class->lastUsedChild());
+            showClassState();
+            refresh();
+        });
+    });
+    connect(session, &records::ClassSession::connectionChanged, this, [this] { runHandler(this, [this] { showClassState(); }); });
+    showClassState();
+}
+
+void RecordWindow::start()
+{
     QAccessible::installFactory(recordWindowAccessible); // once, however many windows
     setObjectName(QStringLiteral("RecordWindow"));
     setWindowTitle(QStringLiteral("きろく"));
@@ -141,9 +166,9 @@ RecordWindow::RecordWindow(const records::Clock &clock, const QString &storePath
     m_retry->setInterval(RetryMs);
     connect(m_retry, &QTimer::timeout, this, [this] { runHandler(this, [this] { retryWaiting(); }); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { runHandler(this, [this] { lastTryAtQuit(); }); });
-    m_book.keepOnDisk(records::PendingDrills(storePath)); // drills an earlier run could not write
+    m_book.keepOnDisk(records::PendingDrills(m_storePath)); // drills an earlier run could not write
     std::optional<qint64> last;
-    useStore([&](RecordStore &store) { last = store.lastUsedChild(); });
+    useStore([&](Store &store) { last = store.lastUsedChild(); });
     reloadChildren(last);
     if (m_book.hasWaiting())
         saveFinished();
@@ -159,7 +184,7 @@ void RecordWindow::retryWaiting()
 
 void RecordWindow::lastTryAtQuit()
 {
-    if (!m_book.hasWaiting())
+    if (!m_book.hasWaiting() || m_class) // a class's drills wait in the outbox, on disk already
         return;
     // Once more, waiting as long as any writer would.
     m_store.reset();
@@ -196,6 +221,10 @@ void RecordWindow::buildControls()
     m_addChild = new QPushButton(QStringLiteral("ついか"), this);
     m_addChild->setObjectName(QStringLiteral("addChild"));
     names->addWidget(m_addChild, 1, 2);
+    m_namesNote = new QLabel(QStringLiteral("なまえは せんせいが ふやします"), this);
+    m_namesNote->setObjectName(QStringLiteral("namesNote"));
+    m_namesNote->hide();
+    names->addWidget(m_namesNote, 1, 1, 1, 2);
     names->setColumnStretch(1, 1);
     column->addLayout(names);
 
@@ -312,10 +341,10 @@ void RecordWindow::placeBeside(QWidget &drillWindow)
 // the names it holds come back.
 bool RecordWindow::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && !m_store)
+    if (event->type() == QEvent::WindowActivate && !m_store && !m_class)
         runHandler(this, [this] {
             std::optional<qint64> last;
-            if (useStore([&](RecordStore &store) { last = store.lastUsedChild(); })) {
+            if (useStore([&](Store &store) { last = store.lastUsedChild(); })) {
                 reloadChildren(last);
                 refresh();
             }
@@ -352,7 +381,7 @@ void RecordWindow::drillFinished(const drill::DrillState &state)
         return;
     }
     std::optional<records::ModeSummary> before;
-    useStore([&](RecordStore &store) { before = store.summary(*child, result->operation, result->level); });
+    useStore([&](Store &store) { before = store.summary(*child, result->operation, result->level); });
     saveFinished();
     switch (before ? records::celebrationFor(*result, *before) : records::Celebration::None) {
     case records::Celebration::FirstRecord:
@@ -379,18 +408,34 @@ void RecordWindow::choicesChanged(int operation, int level)
 void RecordWindow::saveFinished()
 {
     bool setAside = false;
-    const bool saved = useStore([&](RecordStore &store) {
+    const bool saved = useStore([&](Store &store) {
         setAside = m_book.fileWaiting([&](qint64 child, const records::DrillResult &drill) { return fileDrill(store, child, drill); });
     });
     if (setAside) {
         showMessage(QStringLiteral("この ドリルの なまえは けされました。きろくには のこりません。"), true);
         reloadChildren(std::nullopt); // the names as the file has them now
-    } else if (saved)
+    } else if (saved && !m_class)
         m_message->hide();
     if (m_book.hasWaiting())
         m_retry->start();
     else
         m_retry->stop();
+}
+
+void RecordWindow::showClassState()
+{
+    // A pupil's login may not change the names: the controls go, and a note says why.
+    const bool teacher = m_class->canChangeChildren();
+    m_newName->setVisible(teacher);
+    m_addChild->setVisible(teacher);
+    m_delete->setVisible(teacher);
+    m_namesNote->setVisible(!teacher);
+    if (m_class->waitingCount() > 0 && !m_class->reachable())
+        showMessage(QStringLiteral("サーバーに つながりません: あとで おくります"), true);
+    else if (!m_class->reachable())
+        showMessage(m_class->problem(), true);
+    else if (!m_book.hasWaiting())
+        m_message->hide();
 }
 
 void RecordWindow::showMessage(const QString &text, bool problem)
@@ -413,7 +458,7 @@ std::optional<qint64> RecordWindow::chosenChild() const
 void RecordWindow::reloadChildren(std::optional<qint64> choose)
 {
     QList<records::Child> children;
-    useStore([&](RecordStore &store) { children = store.children(); });
+    useStore([&](Store &store) { children = store.children(); });
     m_children->clear();
     for (const records::Child &child : children) {
         m_children->addItem(shownName(child.name), child.id);
@@ -441,7 +486,7 @@ void RecordWindow::addChild()
         return;
     }
     qint64 id = 0;
-    if (!useStore([&](RecordStore &store) {
+    if (!useStore([&](Store &store) {
             id = store.addChild(name);
             store.setLastUsedChild(id);
         }))
@@ -455,7 +500,7 @@ void RecordWindow::addChild()
 void RecordWindow::childChosen()
 {
     if (const std::optional<qint64> child = chosenChild())
-        useStore([&](RecordStore &store) { store.setLastUsedChild(*child); });
+        useStore([&](Store &store) { store.setLastUsedChild(*child); });
     if (m_book.hasWaiting())
         saveFinished();
     m_celebration->hide();
@@ -477,7 +522,7 @@ void RecordWindow::deleteChild()
         return;
     m_book.childDeleted(*child);
     std::optional<qint64> next;
-    if (useStore([&](RecordStore &store) {
+    if (useStore([&](Store &store) {
             store.deleteChild(*child);
             next = store.lastUsedChild();
         }))
@@ -492,7 +537,7 @@ void RecordWindow::exportCsv()
         return;
     const QString name = chosenName();
     QList<records::NamedDrill> drills;
-    if (!useStore([&](RecordStore &store) {
+    if (!useStore([&](Store &store) {
             for (const records::StoredDrill &drill : store.history(*child))
                 drills.append({name, drill});
         }))
@@ -503,7 +548,7 @@ void RecordWindow::exportCsv()
 void RecordWindow::exportEveryonesCsv()
 {
     QList<records::NamedDrill> drills;
-    if (!useStore([&](RecordStore &store) { drills = store.everyonesHistory(); }))
+    if (!useStore([&](Store &store) { drills = store.everyonesHistory(); }))
         return;
     saveCsv(QStringLiteral("みんなの-きろく.csv"), drills);
 }
@@ -538,7 +583,7 @@ void RecordWindow::refresh()
     QList<records::TimePoint> times;
     QList<records::FactCount> often;
     if (child)
-        useStore([&](RecordStore &store) {
+        useStore([&](Store &store) {
             summary = store.summary(*child, m_operation, m_level);
             times = store.times(*child, m_operation, m_level);
             often = store.mostMissed(*child, m_operation, MostMissedShown);

@@ -13,8 +13,6 @@
 
 namespace records {
 
-namespace {
-
 QJsonObject toJson(const PendingDrill &pending)
 {
     const DrillResult &drill = pending.drill;
@@ -51,8 +49,6 @@ std::optional<PendingDrill> fromJson(const QJsonObject &object)
     }
     return pending;
 }
-
-} // namespace
 
 PendingDrills::PendingDrills(const QString &storePath) : m_path(storePath + QStringLiteral(".pending")) {}
 

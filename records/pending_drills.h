@@ -9,8 +9,11 @@
 
 #include "records/drill_result.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace records {
 
@@ -18,6 +21,10 @@ struct PendingDrill {
     qint64 childId = 0;
     DrillResult drill;
 };
+
+// One drill as a JSON object, and back (nothing where the object is not one).
+QJsonObject toJson(const PendingDrill &pending);
+std::optional<PendingDrill> fromJson(const QJsonObject &object);
 
 class PendingDrills {
 public:

@@ -43,15 +43,25 @@ QString memoryMap(qint64 processId)
     return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
 }
 
-// The module where the build puts it, loaded as the program loads it.
-QWidget *openBuiltRecordModule(DrillWindowLink &drillWindow)
+StartOptions recordOptions()
 {
-    return openRecordModule(drillWindow, {QStringLiteral(PELMORA_RECORD_MODULE_FOLDER)});
+    StartOptions options;
+    options.record = true;
+    return options;
+}
+
+// The module where the build puts it, loaded as the program loads it.
+QWidget *openBuiltRecordModule(DrillWindowLink &drillWindow, const QString &classDatabase)
+{
+    return openRecordModule(drillWindow, {QStringLiteral(PELMORA_RECORD_MODULE_FOLDER)}, classDatabase);
 }
 
 // A folder that holds no module, and one whose module is no library at all.
 QString moduleFolder; // set by the test before the opener runs
-QWidget *openRecordModuleFromTestFolder(DrillWindowLink &drillWindow) { return openRecordModule(drillWindow, {moduleFolder}); }
+QWidget *openRecordModuleFromTestFolder(DrillWindowLink &drillWindow, const QString &)
+{
+    return openRecordModule(drillWindow, QStringList{moduleFolder});
+}
 
 } // namespace
 
@@ -111,7 +121,7 @@ private slots:
 
     void recordStartOpensTheRecordWindowBeside()
     {
-        Program program(StartOptions{true}, openBuiltRecordModule);
+        Program program(recordOptions(), openBuiltRecordModule);
         QVERIFY(QTest::qWaitForWindowActive(&program.drillWindow())); // the drill, not the records, takes the keys
         QWidget *records = program.recordWindow();
         QVERIFY(records);
@@ -146,7 +156,7 @@ private slots:
             module.write(moduleBytes);
         }
         MessageBoxCatcher boxes;
-        Program program(StartOptions{true}, openRecordModuleFromTestFolder);
+        Program program(recordOptions(), openRecordModuleFromTestFolder);
         QVERIFY(boxes.seen().shown);
         const QString text = boxes.seen().text;
         QVERIFY2(text.startsWith("きろくの まどを ひらけません: "), qPrintable(text));

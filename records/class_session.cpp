@@ -1,0 +1,207 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "records/class_session.h"
+
+#include "files/output_file.h"
+#include "records/class_worker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+namespace records {
+
+namespace {
+
+// At quit, a worker still waiting for a server gets this long; then it is left to the end of the
+// process rather than holding the window up.
+constexpr int QuitWaitMs = (ClassStore::ConnectTimeoutS + 2) * 1000;
+
+} // namespace
+
+ClassSession::ClassSession(const QString &connection, const QString &outboxFolder, QObject *parent)
+    : QObject(parent), m_outbox(outboxFolder)
+{
+    for (const OutgoingDrill &drill : m_outbox.waiting()) // left by a run that could not send them
+        m_unsent.insert(drill.id, drill.pending);
+    loadChildren();
+    m_thread = new QThread; // deleted by itself once finished
+    m_worker = new ClassWorker(connection, m_outbox);
+    m_worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::started, m_worker, &ClassWorker::start);
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    connect(m_worker, &ClassWorker::read, this, &ClassSession::takeSnapshot);
+    connect(m_worker, &ClassWorker::failed, this, &ClassSession::takeFailure);
+    m_thread->start();
+}
+
+ClassSession::~ClassSession()
+{
+    m_thread->quit();
+    if (!m_thread->wait(QuitWaitMs)) {
+        // Stuck in a call to a server that does not answer: its drills are in the outbox, so the
+        // thread is let go with the process.
+        disconnect(m_thread, nullptr, nullptr, nullptr);
+        disconnect(m_worker, nullptr, this, nullptr);
+    }
+}
+
+void ClassSession::takeSnapshot(const ClassSnapshot &snapshot, const QList<QUuid> &sent)
+{
+    m_snapshot = snapshot;
+    m_hasRead = true;
+    for (const QUuid &id : sent)
+        m_unsent.remove(id);
+    if (!m_chooseWhenRead.isEmpty())
+        for (const Child &child : m_snapshot.children)
+            if (child.name == m_chooseWhenRead) {
+                m_lastUsed = child.id;
+                m_chooseWhenRead.clear();
+            }
+    keepChildren();
+    const bool wasProblem = !m_problem.isEmpty();
+    m_problem.clear();
+    emit changed();
+    if (wasProblem || !sent.isEmpty())
+        emit connectionChanged();
+}
+
+void ClassSession::takeFailure(const QString &message, bool unreachable)
+{
+    Q_UNUSED(unreachable)
+    m_problem = message;
+    emit connectionChanged();
+}
+
+// The names last read, beside the outbox: "children.json".
+void ClassSession::keepChildren() const
+{
+    QJsonArray children;
+    for (const Child &child : m_snapshot.children)
+        children.append(QJsonObject{{"id", QString::number(child.id)}, {"name", child.name}});
+    QJsonObject kept{{"children", children}, {"canChangeChildren", m_snapshot.canChangeChildren}};
+    const QByteArray bytes = QJsonDocument(kept).toJson(QJsonDocument::Compact);
+    const QString path = m_outbox.folder() + QStringLiteral("/children.json");
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
+        return; // unchanged: no write every few seconds
+    if (QDir().mkpath(m_outbox.folder()))
+        files::writeWholeFile(path, bytes); // a copy only: the server has the names
+}
+
+void ClassSession::loadChildren()
+{
+    QFile file(m_outbox.folder() + QStringLiteral("/children.json"));
+    if (files::notAFile(file.fileName()) || !file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject kept = QJsonDocument::fromJson(file.readAll()).object();
+    for (const QJsonValue &value : kept.value(QStringLiteral("children")).toArray()) {
+        bool ok = false;
+        const qint64 id = value[QStringLiteral("id")].toString().toLongLong(&ok);
+        if (ok)
+            m_snapshot.children.append({id, value[QStringLiteral("name")].toString()});
+    }
+    m_snapshot.canChangeChildren = kept.value(QStringLiteral("canChangeChildren")).toBool();
+}
+
+QList<Child> ClassSession::children()
+{
+    return m_snapshot.children;
+}
+
+qint64 ClassSession::addChild(const QString &name)
+{
+    if (!m_snapshot.canChangeChildren)
+        throw StoreError(StoreError::Kind::NotPermitted, QString(), QString());
+    for (const Child &child : m_snapshot.children)
+        if (child.name == name)
+            return child.id;
+    m_chooseWhenRead = name;
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, name] { worker->addChild(name); }, Qt::QueuedConnection);
+    return 0;
+}
+
+std::optional<qint64> ClassSession::lastUsedChild()
+{
+    for (const Child &child : m_snapshot.children)
+        if (m_lastUsed == child.id)
+            return m_lastUsed;
+    return std::nullopt;
+}
+
+void ClassSession::setLastUsedChild(qint64 childId)
+{
+    m_lastUsed = childId;
+}
+
+void ClassSession::deleteChild(qint64 childId)
+{
+    if (!m_snapshot.canChangeChildren)
+        throw StoreError(StoreError::Kind::NotPermitted, QString(), QString());
+    m_snapshot.children.removeIf([&](const Child &child) { return child.id == childId; });
+    m_snapshot.drills.remove(childId);
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, childId] { worker->deleteChild(childId); },
+                              Qt::QueuedConnection);
+}
+
+qint64 ClassSession::addDrill(qint64 childId, const DrillResult &drill)
+{
+    const OutgoingDrill outgoing{QUuid::createUuid(), {childId, drill}};
+    // On this computer's disk before anything is sent: a program killed from here on loses nothing.
+    if (const QString failure = m_outbox.put(outgoing); !failure.isEmpty())
+        throw StoreError(StoreError::Kind::Unavailable, m_outbox.folder(), failure);
+    m_unsent.insert(outgoing.id, outgoing.pending);
+    m_lastUsed = childId;
+    QMetaObject::invokeMethod(m_worker, &ClassWorker::pass, Qt::QueuedConnection);
+    emit connectionChanged();
+    return 0;
+}
+
+QList<StoredDrill> ClassSession::drillsOf(qint64 childId) const
+{
+    QList<StoredDrill> drills = m_snapshot.drills.value(childId);
+    for (const PendingDrill &pending : m_unsent)
+        if (pending.childId == childId)
+            drills.append({0, pending.drill});
+    sortByEnd(drills);
+    return drills;
+}
+
+ModeSummary ClassSession::summary(qint64 childId, int operation, int level)
+{
+    return summaryOf(drillsOf(childId), operation, level);
+}
+
+QList<TimePoint> ClassSession::times(qint64 childId, int operation, int level)
+{
+    return timesOf(drillsOf(childId), operation, level);
+}
+
+QList<FactCount> ClassSession::mostMissed(qint64 childId, int operation, int limit)
+{
+    return mostMissedOf(drillsOf(childId), operation, limit);
+}
+
+QList<StoredDrill> ClassSession::history(qint64 childId)
+{
+    return drillsOf(childId);
+}
+
+QList<NamedDrill> ClassSession::everyonesHistory()
+{
+    QList<Child> byName = m_snapshot.children;
+    std::stable_sort(byName.begin(), byName.end(), [](const Child &a, const Child &b) { return a.name < b.name; });
+    QList<NamedDrill> drills;
+    for (const Child &child : byName)
+        for (const StoredDrill &drill : drillsOf(child.id))
+            drills.append({child.name, drill});
+    return drills;
+}
+
+} // namespace records

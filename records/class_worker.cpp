@@ -1,0 +1,95 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "records/class_worker.h"
+
+#include <QTimer>
+
+namespace records {
+
+ClassWorker::ClassWorker(QString connection, Outbox outbox)
+    : m_connection(std::move(connection)), m_outbox(std::move(outbox))
+{
+}
+
+ClassWorker::~ClassWorker() = default;
+
+void ClassWorker::start()
+{
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &ClassWorker::pass);
+    pass();
+}
+
+ClassStore &ClassWorker::store()
+{
+    if (!m_store)
+        m_store = std::make_unique<ClassStore>(m_connection);
+    return *m_store;
+}
+
+void ClassWorker::again(int ms)
+{
+    if (m_timer)
+        m_timer->start(ms);
+}
+
+void ClassWorker::failedWith(const StoreError &error)
+{
+    // A broken connection is made afresh at the next pass.
+    m_store.reset();
+    emit failed(error.message(), error.kind() == StoreError::Kind::NoServer);
+    again(RetryMs);
+}
+
+void ClassWorker::pass()
+{
+    try {
+        ClassStore &server = store();
+        QList<QUuid> sent;
+        for (const OutgoingDrill &drill : m_outbox.waiting()) {
+            try {
+                server.addDrill(drill.pending.childId, drill.pending.drill, drill.id);
+                m_outbox.remove(drill.id); // only now: the server has it
+            } catch (const StoreError &error) {
+                if (error.kind() != StoreError::Kind::ChildGone)
+                    throw;
+                m_outbox.setAside(drill.id); // the teacher deleted the child: kept, never sent
+            }
+            sent.append(drill.id);
+        }
+        ClassSnapshot snapshot;
+        snapshot.children = server.children();
+        for (const Child &child : snapshot.children)
+            snapshot.drills.insert(child.id, server.history(child.id));
+        snapshot.canChangeChildren = server.canChangeChildren();
+        emit read(snapshot, sent);
+        again(m_outbox.waiting().isEmpty() ? ReadMs : 0);
+    } catch (const StoreError &error) {
+        failedWith(error);
+    }
+}
+
+void ClassWorker::addChild(const QString &name)
+{
+    try {
+        store().addChild(name);
+    } catch (const StoreError &error) {
+        return failedWith(error);
+    }
+    pass();
+}
+
+void ClassWorker::deleteChild(qint64 childId)
+{
+    try {
+        store().deleteChild(childId);
+    } catch (const StoreError &error) {
+        return failedWith(error);
+    }
+    pass();
+}
+
+} // namespace records

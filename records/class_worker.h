@@ -1,0 +1,56 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// The class's server, spoken to from a thread of its own with a connection of its own: sends the
+// drills in the outbox, oldest first, removing each after the server's COMMIT, then reads the
+// class afresh; again after every drill, every few seconds while drills wait or the server cannot
+// be reached, and now and then to see other computers' drills. Results go out as signals (queued
+// to the window's thread). Nothing here ever runs on the window's thread but the constructor.
+
+#include "records/class_snapshot.h"
+#include "records/class_store.h"
+#include "records/outbox.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QTimer;
+
+namespace records {
+
+class ClassWorker : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int RetryMs = 3000; // while drills wait or the server is away
+    static constexpr int ReadMs = 5000;  // otherwise: other computers' drills
+
+    ClassWorker(QString connection, Outbox outbox);
+    ~ClassWorker() override;
+
+    // Each on the worker's thread (queued): the first pass; one pass now; the teacher's changes.
+    void start();
+    void pass();
+    void addChild(const QString &name);
+    void deleteChild(qint64 childId);
+
+signals:
+    // The class as read just now, and the drills of the outbox the server took before it.
+    void read(const records::ClassSnapshot &snapshot, const QList<QUuid> &sent);
+    // The server could not be reached, or refused: the store's message.
+    void failed(const QString &message, bool unreachable);
+
+private:
+    ClassStore &store(); // connects when not connected; throws StoreError
+    void failedWith(const StoreError &error);
+    void again(int ms);
+
+    QString m_connection;
+    Outbox m_outbox;
+    std::unique_ptr<ClassStore> m_store;
+    QTimer *m_timer = nullptr;
+};
+
+} // namespace records
