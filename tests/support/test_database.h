@@ -63,6 +63,25 @@ public:
         return ok;
     }
 
+    // Runs one statement in a transaction as the role, then rolls it back: whether it was allowed.
+    static bool allowedTo(const QString &connection, const QString &role, const QString &sql)
+    {
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("test-role"));
+            records::ClassStore::useConnection(db, connection);
+            if (db.open() && db.transaction()) {
+                QSqlQuery query(db);
+                if (query.exec(QStringLiteral("SET LOCAL ROLE \"%1\"").arg(role)))
+                    ok = query.exec(sql);
+                db.rollback();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("test-role"));
+        return ok;
+    }
+
     // Stops the server ("stop") or starts it again on the same socket ("start").
     static bool control(const QString &what)
     {
