@@ -157,6 +157,7 @@ qint64 ClassSession::addDrill(qint64 childId, const DrillResult &drill)
     if (const QString failure = m_outbox.put(outgoing); !failure.isEmpty())
         throw StoreError(StoreError::Kind::Unavailable, m_outbox.folder(), failure);
     m_unsent.insert(outgoing.id, outgoing.pending);
+    m_lastDrillId = outgoing.id;
     m_lastUsed = childId;
     QMetaObject::invokeMethod(m_worker, &ClassWorker::pass, Qt::QueuedConnection);
     emit connectionChanged();

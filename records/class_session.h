@@ -33,6 +33,7 @@ public:
     bool reachable() const { return m_problem.isEmpty(); }
     QString problem() const { return m_problem; }     // the server's last failure, or nothing
     int waitingCount() const { return int(m_unsent.size()); } // drills the server does not have yet
+    QUuid lastDrillId() const { return m_lastDrillId; }       // of the drill added last
 
     QList<Child> children() override;
     // The teacher's: the name is added on the server, and chosen once it is read back.
@@ -66,6 +67,7 @@ private:
     ClassSnapshot m_snapshot;
     QHash<QUuid, PendingDrill> m_unsent;
     std::optional<qint64> m_lastUsed;
+    QUuid m_lastDrillId;
     QString m_chooseWhenRead; // a name the teacher added
     QString m_problem;
     bool m_hasRead = false;
