@@ -106,7 +106,10 @@ Store *RecordWindow::store()
     if (!m_store) {
         try {
             m_store = std::make_unique<RecordStore>(m_storePath, WindowBusyTimeoutMs);
-            if (!m_book.hasWaiting())
+            if (const std::optional<QString> network = m_store->networkFileSystem())
+                showMessage(QStringLiteral("きろくの ファイルは ネットワークの フォルダ (%1) に あります。"
+                                           "いちどに ひとつの Pelmora だけが つかえます。").arg(*network), false);
+            else if (!m_book.hasWaiting())
                 m_message->hide();
         } catch (const StoreError &error) {
             showMessage(error.message(), true);

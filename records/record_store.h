@@ -11,6 +11,7 @@
 // application id, or (made before the mark) holding exactly our tables. Any other file is left as
 // it is. Child ids are never used twice, so a drill meant for a deleted child cannot reach another.
 
+#include "records/network_file_system.h"
 #include "records/store.h"
 
 #include <QHash>
@@ -34,10 +35,16 @@ public:
     static QString defaultPath();
 
     // Opens the file, creating it and its folder when missing, and brings an older schema up to date.
-    explicit RecordStore(const QString &path, int busyTimeoutMs = DefaultBusyTimeoutMs);
+    // On a network file system (asked of statfs, or of the function given) the file is kept in a
+    // rollback journal, locked for as long as it is open: see prepare().
+    explicit RecordStore(const QString &path, int busyTimeoutMs = DefaultBusyTimeoutMs,
+                         StatfsFunction statfsFunction = nullptr);
     ~RecordStore() override;
     RecordStore(const RecordStore &) = delete;
     RecordStore &operator=(const RecordStore &) = delete;
+
+    // The kind of network file system the file is on ("NFS", ...), or nothing for a local disk.
+    std::optional<QString> networkFileSystem() const { return m_network; }
 
     QList<Child> children() override;                 // in the order they were added
     qint64 addChild(const QString &name) override;    // the id of the child of that name, added if new
@@ -70,6 +77,7 @@ private:
     QHash<qint64, QList<Fact>> missedFacts(const QString &condition, const QVariantList &values);
 
     QString m_path;
+    std::optional<QString> m_network;
     QString m_connectionName;
     QSqlDatabase m_db;
 };
