@@ -16,26 +16,17 @@
 
 namespace records {
 
-namespace {
-
-// At quit, a worker still waiting for a server gets this long; then it is left to the end of the
-// process rather than holding the window up.
-constexpr int QuitWaitMs = (ClassStore::ConnectTimeoutS + 2) * 1000;
-
-} // namespace
-
 ClassSession::ClassSession(const QString &connection, const QString &outboxFolder, QObject *parent)
     : QObject(parent), m_outbox(outboxFolder)
 {
     for (const OutgoingDrill &drill : m_outbox.waiting()) // left by a run that could not send them
         m_unsent.insert(drill.id, drill.pending);
     loadChildren();
-    m_thread = new QThread; // deleted by itself once finished
+    m_thread = new QThread;
     m_worker = new ClassWorker(connection, m_outbox);
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::started, m_worker, &ClassWorker::start);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     connect(m_worker, &ClassWorker::read, this, &ClassSession::takeSnapshot);
     connect(m_worker, &ClassWorker::failed, this, &ClassSession::takeFailure);
     m_thread->start();
@@ -43,13 +34,12 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
 
 ClassSession::~ClassSession()
 {
+    // The worker finishes the statement under way (libpq's timeouts bound it), sends nothing
+    // more, and goes with its connection on its own thread. Its drills wait in the outbox.
+    m_worker->stop();
     m_thread->quit();
-    if (!m_thread->wait(QuitWaitMs)) {
-        // Stuck in a call to a server that does not answer: its drills are in the outbox, so the
-        // thread is let go with the process.
-        disconnect(m_thread, nullptr, nullptr, nullptr);
-        disconnect(m_worker, nullptr, this, nullptr);
-    }
+    m_thread->wait();
+    delete m_thread;
 }
 
 void ClassSession::takeSnapshot(const ClassSnapshot &snapshot, const QList<QUuid> &sent)

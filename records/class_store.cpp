@@ -84,7 +84,10 @@ void ClassStore::useConnection(QSqlDatabase &db, const QString &connection)
     // Qt's driver passes its connect options to libpq as they are (";" between them), after the
     // fields it quotes itself: a connection string, or service=NAME, goes there whole. Our short
     // timeout comes first, so that one in the connection string wins.
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=pelmora;").arg(ConnectTimeoutS)
+    // A server gone silent is noticed too: unacknowledged data, and keepalives on an idle link.
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;tcp_user_timeout=%2;keepalives_idle=10;"
+                                        "keepalives_interval=5;keepalives_count=2;application_name=pelmora;")
+                             .arg(ConnectTimeoutS).arg(ConnectTimeoutS * 1000 * 3)
                          + connection);
 }
 
@@ -301,6 +304,19 @@ qint64 ClassStore::addDrill(qint64 childId, const DrillResult &drill, const QUui
     });
     m_lastUsed = childId;
     return rowId;
+}
+
+ClassSnapshot ClassStore::snapshot()
+{
+    ClassSnapshot snapshot;
+    inTransaction([&] {
+        // One view of the class: a drill filed meanwhile is in it whole or not at all.
+        run(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        snapshot.children = children();
+        snapshot.drills = m_queries.everyonesDrills();
+    });
+    snapshot.canChangeChildren = m_canChangeChildren;
+    return snapshot;
 }
 
 ModeSummary ClassStore::summary(qint64 childId, int operation, int level)

@@ -12,6 +12,7 @@
 // The last used child is this computer's, kept in memory: a pupil's login changes nothing on the
 // server but adds drills.
 
+#include "records/class_snapshot.h"
 #include "records/drill_queries.h"
 #include "records/store.h"
 
@@ -71,6 +72,9 @@ public:
     QList<NamedDrill> everyonesHistory() override;
 
     bool canChangeChildren() override { return m_canChangeChildren; }
+
+    // The whole class at once: every child and every drill (in one read transaction).
+    ClassSnapshot snapshot();
 
 private:
     QSqlQuery run(const QString &sql, const QVariantList &values = {});

@@ -50,6 +50,8 @@ void ClassWorker::pass()
         ClassStore &server = store();
         QList<QUuid> sent;
         for (const OutgoingDrill &drill : m_outbox.waiting()) {
+            if (m_stopping)
+                return;
             try {
                 server.addDrill(drill.pending.childId, drill.pending.drill, drill.id);
                 m_outbox.remove(drill.id); // only now: the server has it
@@ -60,12 +62,9 @@ void ClassWorker::pass()
             }
             sent.append(drill.id);
         }
-        ClassSnapshot snapshot;
-        snapshot.children = server.children();
-        for (const Child &child : snapshot.children)
-            snapshot.drills.insert(child.id, server.history(child.id));
-        snapshot.canChangeChildren = server.canChangeChildren();
-        emit read(snapshot, sent);
+        if (m_stopping)
+            return;
+        emit read(server.snapshot(), sent);
         again(m_outbox.waiting().isEmpty() ? ReadMs : 0);
     } catch (const StoreError &error) {
         failedWith(error);

@@ -15,6 +15,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <memory>
 
 class QTimer;
@@ -28,6 +29,9 @@ public:
     static constexpr int ReadMs = 5000;  // otherwise: other computers' drills
 
     ClassWorker(QString connection, Outbox outbox);
+
+    // From any thread: the pass under way ends at its next step, and no other begins.
+    void stop() { m_stopping = true; }
     ~ClassWorker() override;
 
     // Each on the worker's thread (queued): the first pass; one pass now; the teacher's changes.
@@ -51,6 +55,7 @@ private:
     Outbox m_outbox;
     std::unique_ptr<ClassStore> m_store;
     QTimer *m_timer = nullptr;
+    std::atomic<bool> m_stopping{false};
 };
 
 } // namespace records

@@ -140,4 +140,18 @@ QList<NamedDrill> DrillQueries::everyonesHistory() const
     return drills;
 }
 
+QHash<qint64, QList<StoredDrill>> DrillQueries::everyonesDrills() const
+{
+    QHash<qint64, QList<StoredDrill>> drills;
+    QSqlQuery query = m_run(QStringLiteral("SELECT %1, child_id FROM drills ORDER BY child_id, finished_at_ms, id")
+                                .arg(DrillColumns), {});
+    while (query.next())
+        drills[query.value(7).toLongLong()].append(drillOfRow(query));
+    const QHash<qint64, QList<Fact>> missed = missedFacts(QStringLiteral("drill_id IS NOT NULL"), {});
+    for (QList<StoredDrill> &childs : drills)
+        for (StoredDrill &drill : childs)
+            drill.result.missed = missed.value(drill.id);
+    return drills;
+}
+
 } // namespace records

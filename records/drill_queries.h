@@ -31,6 +31,8 @@ public:
     QList<FactCount> mostMissed(qint64 childId, int operation, int limit) const;
     QList<StoredDrill> history(qint64 childId) const;
     QList<NamedDrill> everyonesHistory() const;
+    // Every drill, by child, each child's oldest first.
+    QHash<qint64, QList<StoredDrill>> everyonesDrills() const;
 
 private:
     // The missed facts of the drills that meet the condition, by drill id, each drill's in cell order.
