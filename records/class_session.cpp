@@ -27,6 +27,7 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::started, m_worker, &ClassWorker::start);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_worker, &ClassWorker::sent, this, &ClassSession::takeSent);
     connect(m_worker, &ClassWorker::read, this, &ClassSession::takeSnapshot);
     connect(m_worker, &ClassWorker::failed, this, &ClassSession::takeFailure);
     m_thread->start();
@@ -42,12 +43,21 @@ ClassSession::~ClassSession()
     delete m_thread;
 }
 
-void ClassSession::takeSnapshot(const ClassSnapshot &snapshot, const QList<QUuid> &sent)
+void ClassSession::takeSent(const QUuid &id)
+{
+    if (m_unsent.contains(id))
+        m_sentUnread.insert(id, m_unsent.take(id));
+    const bool wasProblem = !m_problem.isEmpty();
+    m_problem.clear();
+    if (wasProblem || m_unsent.isEmpty())
+        emit connectionChanged();
+}
+
+void ClassSession::takeSnapshot(const ClassSnapshot &snapshot)
 {
     m_snapshot = snapshot;
     m_hasRead = true;
-    for (const QUuid &id : sent)
-        m_unsent.remove(id);
+    m_sentUnread.clear(); // read after they were sent: the snapshot has them
     if (!m_chooseWhenRead.isEmpty())
         for (const Child &child : m_snapshot.children)
             if (child.name == m_chooseWhenRead) {
@@ -58,7 +68,7 @@ void ClassSession::takeSnapshot(const ClassSnapshot &snapshot, const QList<QUuid
     const bool wasProblem = !m_problem.isEmpty();
     m_problem.clear();
     emit changed();
-    if (wasProblem || !sent.isEmpty())
+    if (wasProblem)
         emit connectionChanged();
 }
 
@@ -136,6 +146,7 @@ void ClassSession::deleteChild(qint64 childId)
         throw StoreError(StoreError::Kind::NotPermitted, QString(), QString());
     m_snapshot.children.removeIf([&](const Child &child) { return child.id == childId; });
     m_snapshot.drills.remove(childId);
+    m_sentUnread.removeIf([&](const auto &sent) { return sent.value().childId == childId; });
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, childId] { worker->deleteChild(childId); },
                               Qt::QueuedConnection);
 }
@@ -157,9 +168,10 @@ qint64 ClassSession::addDrill(qint64 childId, const DrillResult &drill)
 QList<StoredDrill> ClassSession::drillsOf(qint64 childId) const
 {
     QList<StoredDrill> drills = m_snapshot.drills.value(childId);
-    for (const PendingDrill &pending : m_unsent)
-        if (pending.childId == childId)
-            drills.append({0, pending.drill});
+    for (const QHash<QUuid, PendingDrill> *mine : {&m_unsent, &m_sentUnread})
+        for (const PendingDrill &pending : *mine)
+            if (pending.childId == childId)
+                drills.append({0, pending.drill});
     sortByEnd(drills);
     return drills;
 }

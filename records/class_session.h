@@ -57,7 +57,8 @@ signals:
     void connectionChanged();
 
 private:
-    void takeSnapshot(const records::ClassSnapshot &snapshot, const QList<QUuid> &sent);
+    void takeSent(const QUuid &id);
+    void takeSnapshot(const records::ClassSnapshot &snapshot);
     void takeFailure(const QString &message, bool unreachable);
     QList<StoredDrill> drillsOf(qint64 childId) const; // read and on their way
     void keepChildren() const;
@@ -66,6 +67,7 @@ private:
     Outbox m_outbox;
     ClassSnapshot m_snapshot;
     QHash<QUuid, PendingDrill> m_unsent;
+    QHash<QUuid, PendingDrill> m_sentUnread; // on the server, and shown from here until read back
     std::optional<qint64> m_lastUsed;
     QUuid m_lastDrillId;
     QString m_chooseWhenRead; // a name the teacher added

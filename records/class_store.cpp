@@ -180,7 +180,8 @@ void ClassStore::inTransaction(Work &&work)
         if (!m_db.commit())
             fail(m_db.lastError());
     } catch (...) {
-        m_db.rollback(); // may fail with the connection gone: the server rolls back then
+        if (m_db.isOpen())
+            m_db.rollback(); // may fail with the connection gone: the server rolls back then
         throw;
     }
 }

@@ -46,9 +46,20 @@ void ClassWorker::failedWith(const StoreError &error)
 
 void ClassWorker::pass()
 {
+    sendAndRead(false);
+}
+
+void ClassWorker::passAndRead()
+{
+    sendAndRead(true);
+}
+
+// Sends what waits, each drill in a transaction of its own; reads the class when asked, or when
+// the last read is ReadMs old: not after every drill, which forty computers would pay for.
+void ClassWorker::sendAndRead(bool readNow)
+{
     try {
         ClassStore &server = store();
-        QList<QUuid> sent;
         for (const OutgoingDrill &drill : m_outbox.waiting()) {
             if (m_stopping)
                 return;
@@ -60,12 +71,15 @@ void ClassWorker::pass()
                     throw;
                 m_outbox.setAside(drill.id); // the teacher deleted the child: kept, never sent
             }
-            sent.append(drill.id);
+            emit sent(drill.id);
         }
         if (m_stopping)
             return;
-        emit read(server.snapshot(), sent);
-        again(m_outbox.waiting().isEmpty() ? ReadMs : 0);
+        if (readNow || !m_sinceRead.isValid() || m_sinceRead.hasExpired(ReadMs)) {
+            emit read(server.snapshot());
+            m_sinceRead.start();
+        }
+        again(m_outbox.waiting().isEmpty() ? int(ReadMs - std::min<qint64>(m_sinceRead.elapsed(), ReadMs)) : 0);
     } catch (const StoreError &error) {
         failedWith(error);
     }
@@ -78,7 +92,7 @@ void ClassWorker::addChild(const QString &name)
     } catch (const StoreError &error) {
         return failedWith(error);
     }
-    pass();
+    passAndRead();
 }
 
 void ClassWorker::deleteChild(qint64 childId)
@@ -88,7 +102,7 @@ void ClassWorker::deleteChild(qint64 childId)
     } catch (const StoreError &error) {
         return failedWith(error);
     }
-    pass();
+    passAndRead();
 }
 
 } // namespace records

@@ -13,6 +13,7 @@
 #include "records/class_store.h"
 #include "records/outbox.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <atomic>
@@ -34,15 +35,19 @@ public:
     void stop() { m_stopping = true; }
     ~ClassWorker() override;
 
-    // Each on the worker's thread (queued): the first pass; one pass now; the teacher's changes.
+    // Each on the worker's thread (queued): the first pass; one pass now (the class is read when
+    // it is due, or when asked); the teacher's changes.
     void start();
     void pass();
+    void passAndRead();
     void addChild(const QString &name);
     void deleteChild(qint64 childId);
 
 signals:
-    // The class as read just now, and the drills of the outbox the server took before it.
-    void read(const records::ClassSnapshot &snapshot, const QList<QUuid> &sent);
+    // The server took this drill of the outbox (or the teacher had deleted its child).
+    void sent(const QUuid &id);
+    // The class as read just now: every drill sent before it is in it.
+    void read(const records::ClassSnapshot &snapshot);
     // The server could not be reached, or refused: the store's message.
     void failed(const QString &message, bool unreachable);
 
@@ -50,12 +55,14 @@ private:
     ClassStore &store(); // connects when not connected; throws StoreError
     void failedWith(const StoreError &error);
     void again(int ms);
+    void sendAndRead(bool readNow);
 
     QString m_connection;
     Outbox m_outbox;
     std::unique_ptr<ClassStore> m_store;
     QTimer *m_timer = nullptr;
     std::atomic<bool> m_stopping{false};
+    QElapsedTimer m_sinceRead; // invalid until the first read
 };
 
 } // namespace records

@@ -5,7 +5,8 @@
 // A pupil's computer without its windows, for the outbox tests and the class load test: the real
 // class session files drills for one child and sends them.
 //   class_pupil CONNECTION OUTBOX CHILD COUNT [GAP_MS] [--stay]
-// Files COUNT drills, GAP_MS apart, printing each drill's UUID on its own line as soon as it is in
+// Once the session has met the server (read it, or failed to reach it), files COUNT drills, GAP_MS
+// apart, printing each drill's UUID on its own line as soon as it is in
 // the outbox; then waits until the server has every drill of the outbox (those of an earlier,
 // killed run too) and ends with status 0. With --stay it never ends: it is there to be killed.
 
@@ -35,9 +36,15 @@ int main(int argc, char *argv[])
         if (!stay && filed == count && session.waitingCount() == 0)
             QCoreApplication::quit();
     };
-    QObject::connect(&session, &records::ClassSession::connectionChanged, &application, finishWhenSent);
-    QObject::connect(&session, &records::ClassSession::changed, &application, finishWhenSent);
     QTimer next;
+    const auto startOnce = [&] {
+        if (!next.isActive() && filed == 0)
+            next.start();
+    };
+    for (const auto signal : {&records::ClassSession::connectionChanged, &records::ClassSession::changed}) {
+        QObject::connect(&session, signal, &application, startOnce);
+        QObject::connect(&session, signal, &application, finishWhenSent);
+    }
     next.setInterval(gapMs);
     QObject::connect(&next, &QTimer::timeout, &application, [&] {
         if (filed == count) {
@@ -51,6 +58,5 @@ int main(int argc, char *argv[])
         std::printf("%s\n", qPrintable(session.lastDrillId().toString(QUuid::WithoutBraces)));
         std::fflush(stdout);
     });
-    next.start();
     return QCoreApplication::exec();
 }
