@@ -6,12 +6,15 @@
 // command on a fresh, an older and a newer schema, the two roles' rights, a drill sent twice, and
 // servers that do not answer or refuse the login.
 
+#include "records/class_settings.h"
 #include "records/class_setup.h"
 #include "records/class_store.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/test_database.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using records::ClassStore;
@@ -270,6 +273,41 @@ private slots:
             QVERIFY2(!error.message().contains("wrong"), "the password is shown");
         }
         QVERIFY2(clock.elapsed() < (ClassStore::ConnectTimeoutS + 10) * 1000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // The option first, then the user's pelmora.conf, then the system's; none: a family's file.
+    void classDatabaseFromOptionOrConfiguration_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("user");   // pelmora.conf's [class] database=, or no file
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("nothing") << "" << "" << "" << "";
+        QTest::newRow("the system's") << "" << "" << "service=school" << "service=school";
+        QTest::newRow("the user's first") << "" << "host=home dbname=c" << "service=school" << "host=home dbname=c";
+        QTest::newRow("the option first") << "service=mine" << "host=home" << "service=school" << "service=mine";
+    }
+    void classDatabaseFromOptionOrConfiguration()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, user);
+        QFETCH(QString, system);
+        QFETCH(QString, chosen);
+        // The same folders for every row: Qt takes the configuration folders once per process.
+        static QTemporaryDir folders;
+        for (const auto &[where, value] : {std::pair{QString("user"), user}, std::pair{QString("system"), system}}) {
+            QVERIFY(QDir().mkpath(folders.filePath(where + "/pelmora")));
+            QFile conf(folders.filePath(where + "/pelmora/pelmora.conf"));
+            if (value.isEmpty()) {
+                conf.remove();
+                continue;
+            }
+            QVERIFY(conf.open(QIODevice::WriteOnly));
+            conf.write("[class]\ndatabase=" + value.toUtf8() + "\n");
+        }
+        const ScopedEnvironment environment({"XDG_CONFIG_HOME=" + folders.filePath("user"),
+                                             "XDG_CONFIG_DIRS=" + folders.filePath("system")});
+        QCOMPARE(records::classDatabase(option), chosen);
     }
 
     void passwordsAreNotShown_data()

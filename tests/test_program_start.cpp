@@ -220,6 +220,16 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--recrod"} << 2 << "" << "Unknown option 'recrod'";
         QTest::newRow("stray argument") << QStringList{"drill.txt"} << 2 << "" << "unexpected argument 'drill.txt'";
         QTest::newRow("unknown beside a known one") << QStringList{"--record", "-x"} << 2 << "" << "Unknown option 'x'";
+        QTest::newRow("class database without --record") << QStringList{"--class-db", "service=c"} << 2 << ""
+                                                         << "--class-db goes with --record or --class-setup";
+        QTest::newRow("empty class database") << QStringList{"--record", "--class-db", " "} << 2 << ""
+                                              << "--class-db needs a connection string";
+        QTest::newRow("class setup with a window") << QStringList{"--class-setup", "--record"} << 2 << ""
+                                                   << "--class-setup opens no window";
+        QTest::newRow("class setup without a database") << QStringList{"--class-setup"} << 2 << ""
+                                                        << "--class-setup needs the class database";
+        QTest::newRow("class setup, no server") << QStringList{"--class-setup", "--class-db", "host=/nonexistent"} << 1
+                                                << "" << "クラスの サーバーに つながりません: host=/nonexistent";
     }
     void options()
     {
