@@ -86,6 +86,8 @@ void ClassSession::keepChildren() const
     for (const Child &child : m_snapshot.children)
         children.append(QJsonObject{{"id", QString::number(child.id)}, {"name", child.name}});
     QJsonObject kept{{"children", children}, {"canChangeChildren", m_snapshot.canChangeChildren}};
+    if (m_lastUsed)
+        kept.insert(QStringLiteral("lastUsed"), QString::number(*m_lastUsed));
     const QByteArray bytes = QJsonDocument(kept).toJson(QJsonDocument::Compact);
     const QString path = m_outbox.folder() + QStringLiteral("/children.json");
     QFile old(path);
@@ -108,6 +110,10 @@ void ClassSession::loadChildren()
             m_snapshot.children.append({id, value[QStringLiteral("name")].toString()});
     }
     m_snapshot.canChangeChildren = kept.value(QStringLiteral("canChangeChildren")).toBool();
+    bool ok = false;
+    const qint64 lastUsed = kept.value(QStringLiteral("lastUsed")).toString().toLongLong(&ok);
+    if (ok)
+        m_lastUsed = lastUsed;
 }
 
 QList<Child> ClassSession::children()
@@ -138,6 +144,7 @@ std::optional<qint64> ClassSession::lastUsedChild()
 void ClassSession::setLastUsedChild(qint64 childId)
 {
     m_lastUsed = childId;
+    keepChildren(); // this computer's choice, for its next start
 }
 
 void ClassSession::deleteChild(qint64 childId)

@@ -7,7 +7,8 @@
 // server (ClassSnapshot) and the drills of this computer still on their way; a finished drill is
 // written to the outbox on this computer's disk and handed to the worker thread, which sends it.
 // The window's thread never waits for the network. The names last read are kept beside the
-// outbox, so that a pupil can choose theirs while the server is away.
+// outbox, with the one chosen last on this computer, so that a pupil finds theirs while the
+// server is away.
 
 #include "records/class_snapshot.h"
 #include "records/outbox.h"
@@ -61,7 +62,7 @@ private:
     void takeSnapshot(const records::ClassSnapshot &snapshot);
     void takeFailure(const QString &message, bool unreachable);
     QList<StoredDrill> drillsOf(qint64 childId) const; // read and on their way
-    void keepChildren() const;
+    void keepChildren() const; // "children.json" beside the outbox
     void loadChildren();
 
     Outbox m_outbox;

@@ -248,9 +248,17 @@ private slots:
             ClassSession first(m_database, m_outbox->path());
             QTRY_VERIFY_WITH_TIMEOUT(first.hasRead(), Patience);
         }
+        ClassStore(m_database).addChild("けん");
+        {
+            ClassSession first(m_database, m_outbox->path());
+            QTRY_COMPARE_WITH_TIMEOUT(first.children().size(), 2, Patience);
+            first.setLastUsedChild(m_child); // chosen on this computer
+        }
         QVERIFY(TestDatabase::control("stop"));
         ClassSession second(m_database, m_outbox->path());
-        QCOMPARE(second.children(), QList<records::Child>({{m_child, "はなこ"}}));
+        QCOMPARE(second.children().size(), 2);
+        QCOMPARE(second.children().front(), records::Child({m_child, "はなこ"}));
+        QCOMPARE(second.lastUsedChild(), std::optional<qint64>(m_child));
         second.addDrill(m_child, drillOn(5, 66000));
         QCOMPARE(second.summary(m_child, 2, 0).count, 1);
     }
