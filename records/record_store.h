@@ -11,6 +11,7 @@
 // application id, or (made before the mark) holding exactly our tables. Any other file is left as
 // it is. Child ids are never used twice, so a drill meant for a deleted child cannot reach another.
 
+#include "records/drill_queries.h"
 #include "records/network_file_system.h"
 #include "records/store.h"
 
@@ -73,13 +74,12 @@ private:
     void closeConnection();
     int ownSchemaVersion(); // reads only; throws unless the file is empty or ours
     void prepare(int version);
-    // The missed facts of the drills that meet the condition, by drill id, each drill's in cell order.
-    QHash<qint64, QList<Fact>> missedFacts(const QString &condition, const QVariantList &values);
 
     QString m_path;
     std::optional<QString> m_network;
     QString m_connectionName;
     QSqlDatabase m_db;
+    DrillQueries m_queries;
 };
 
 } // namespace records
