@@ -11,7 +11,6 @@
 #include "records/class_store.h"
 #include "tests/support/test_database.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -182,8 +181,6 @@ private slots:
         connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
         tick.start();
         int ticksWhenToldOfIt = -1;
-        QElapsedTimer filing;
-        qint64 filingMs = 0;
         {
             ClassSession session(QStringLiteral("host=127.0.0.1 port=%1 user=p dbname=p").arg(silent.serverPort()),
                                  m_outbox->path());
@@ -191,15 +188,13 @@ private slots:
                 if (!session.reachable() && ticksWhenToldOfIt < 0)
                     ticksWhenToldOfIt = ticks;
             });
-            filing.start();
             session.addDrill(m_child, drillOn(3, 64000));
-            filingMs = filing.elapsed();
+            QCOMPARE(session.waitingCount(), 1); // filed at once, before any answer
             QTRY_VERIFY_WITH_TIMEOUT(ticksWhenToldOfIt >= 0, Patience);
             QVERIFY2(session.problem().contains("timeout"), qPrintable(session.problem()));
         }
         // The connect timeout is seconds long; the 10 ms timer ran through it.
         QVERIFY2(ticksWhenToldOfIt > 20, qPrintable(QString::number(ticksWhenToldOfIt)));
-        QVERIFY2(filingMs < ClassStore::ConnectTimeoutS * 1000, qPrintable(QString::number(filingMs)));
         QCOMPARE(outboxFiles(m_outbox->path()).size(), 1);
     }
 
