@@ -148,9 +148,12 @@ RecordWindow::RecordWindow(const records::Clock &clock, records::ClassSession *s
 {
     session->setParent(this);
     start();
+    // The name list is filled anew only when the names changed, so that an open list stays open.
+    connect(session, &records::ClassSession::childrenChanged, this, [this] {
+        runHandler(this, [this] { reloadChildren(m_class->lastUsedChild()); });
+    });
     connect(session, &records::ClassSession::changed, this, [this] {
         runHandler(this, [this] {
-            reloadChildren(m_class->lastUsedChild());
             showClassState();
             refresh();
         });

@@ -55,6 +55,7 @@ void ClassSession::takeSent(const QUuid &id)
 
 void ClassSession::takeSnapshot(const ClassSnapshot &snapshot)
 {
+    const bool newChildren = snapshot.children != m_snapshot.children || !m_hasRead;
     m_snapshot = snapshot;
     m_hasRead = true;
     m_sentUnread.clear(); // read after they were sent: the snapshot has them
@@ -67,6 +68,8 @@ void ClassSession::takeSnapshot(const ClassSnapshot &snapshot)
     keepChildren();
     const bool wasProblem = !m_problem.isEmpty();
     m_problem.clear();
+    if (newChildren)
+        emit childrenChanged();
     emit changed();
     if (wasProblem)
         emit connectionChanged();

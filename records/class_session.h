@@ -54,6 +54,8 @@ public:
 signals:
     // The class was read afresh from the server.
     void changed();
+    // The names read differ from those before (sent before changed()).
+    void childrenChanged();
     // The server became reachable or not, or a drill reached it.
     void connectionChanged();
 
