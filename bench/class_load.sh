@@ -54,18 +54,24 @@ wait_pupils() {
   return $status
 }
 
+# A random pause of 0.5 to 4 s.
+pause() {
+  local cs=$((50 + RANDOM % 350))
+  sleep "$((cs / 100)).$(printf '%02d' $((cs % 100)))"
+}
+
 # 1. The server up.
-start=$(date +%s.%N)
+start=$SECONDS
 run_pupils up
 wait_pupils up
 latency=$(psql "$PELMORA_TEST_DATABASE dbname=up" -tA -F ' ' -c "
   SELECT round(percentile_cont(0.5) WITHIN GROUP (ORDER BY ms)::numeric, 1),
          round(percentile_cont(0.99) WITHIN GROUP (ORDER BY ms)::numeric, 1), count(*)
   FROM (SELECT extract(epoch FROM received_at) * 1000 - finished_at_ms AS ms FROM drills) AS sent")
-up_seconds=$(echo "$(date +%s.%N) - $start" | bc)
+up_seconds=$((SECONDS - start))
 
 # 2. The server stopped and started at random intervals (0.5 to 4 s each way) while the pupils work.
-start=$(date +%s.%N)
+start=$SECONDS
 run_pupils flaky
 stops=0
 any_running() {
@@ -73,13 +79,13 @@ any_running() {
   return 1
 }
 while any_running; do
-  sleep "$(echo "scale=2; (50 + $RANDOM % 350) / 100" | bc)"
+  pause
   $PELMORA_TEST_DATABASE_CONTROL stop; stops=$((stops + 1))
-  sleep "$(echo "scale=2; (50 + $RANDOM % 350) / 100" | bc)"
+  pause
   $PELMORA_TEST_DATABASE_CONTROL start
 done
 wait_pupils flaky
-flaky_seconds=$(echo "$(date +%s.%N) - $start" | bc)
+flaky_seconds=$((SECONDS - start))
 psql "$PELMORA_TEST_DATABASE dbname=flaky" -tA -c "SELECT uuid FROM drills" | sort > "$scratch/flaky-server"
 made=$(wc -l < "$scratch/flaky-made")
 lost=$(comm -23 "$scratch/flaky-made" <(sort -u "$scratch/flaky-server") | wc -l)
@@ -91,10 +97,10 @@ waiting=$(find "$scratch" -name '*.json' ! -name children.json | wc -l)
 read -r median p99 sent <<< "$latency"
 echo "| Class records, $pupils pupils | figure |"
 echo "|---|---|"
-echo "| server up: drills sent | $sent in ${up_seconds%.*} s |"
+echo "| server up: drills sent | $sent in $up_seconds s |"
 echo "| server up: drill's end to its row, median | $median ms |"
 echo "| server up: drill's end to its row, 99th percentile | $p99 ms |"
-echo "| server stopped $stops times: drills made / on the server | $made / $(wc -l < "$scratch/flaky-server") in ${flaky_seconds%.*} s |"
+echo "| server stopped $stops times: drills made / on the server | $made / $(wc -l < "$scratch/flaky-server") in $flaky_seconds s |"
 echo "| lost / twice / not made by a pupil | $lost / $twice / $strangers |"
 echo "| missed facts on the server (one per drill) | $facts |"
 echo "| drills left in the outboxes | $waiting |"
