@@ -68,7 +68,8 @@ done
 [ "$started" = true ] || { echo "run-postgres: the server did not start:" >&2; cat "$scratch/server.log" >&2; exit 1; }
 
 export PELMORA_TEST_DATABASE="host=$scratch/socket port=$port user=postgres dbname=postgres"
-export PELMORA_TEST_DATABASE_CONTROL="$0 --control $scratch"
+# By its whole path: the command may change its working folder.
+export PELMORA_TEST_DATABASE_CONTROL="$(realpath "$0") --control $scratch"
 status=0
 "$@" || status=$?
 exit $status
