@@ -56,6 +56,7 @@ ChartData chartData(const QList<TimePoint> &times)
                            : 0.5;
         point.timeY = double(durationOf(i)) / double(chart.timeAxisMs);
         point.scoreY = std::clamp(times[i].score, 0, 100) / 100.0;
+        point.paper = times[i].paper;
         chart.points.append(point);
     }
     return chart;

@@ -15,6 +15,7 @@ struct TimePoint {
     QDateTime finishedAt;
     qint64 durationMs = 0;
     int score = 0;
+    bool paper = false;
 };
 
 struct ChartData {
@@ -22,6 +23,7 @@ struct ChartData {
         double x = 0;      // 0 at the first drill, 1 at the last, by date and time
         double timeY = 0;  // 0 at the bottom, 1 at timeAxisMs
         double scoreY = 0; // 0 at no points, 1 at 100
+        bool paper = false; // a drill played on paper
     };
     QList<Point> points; // oldest first
     int bestIndex = -1;  // the first drill of the best time; -1 when there is none

@@ -36,7 +36,7 @@ QString secondsText(qint64 ms) { return QStringLiteral("%1.%2").arg(ms / 1000).a
 
 QByteArray csvText(const QList<NamedDrill> &drills)
 {
-    QString text = QStringLiteral("なまえ,日時,計算,レベル,秒,点数,まちがえた問題\r\n");
+    QString text = QStringLiteral("なまえ,日時,計算,レベル,秒,点数,まちがえた問題,シート,紙\r\n");
     for (const NamedDrill &named : drills) {
         const DrillResult &drill = named.drill.result;
         QStringList facts;
@@ -44,7 +44,9 @@ QByteArray csvText(const QList<NamedDrill> &drills)
             facts << factText(drill.operation, fact);
         const QStringList fields{named.childName, dateTimeText(drill.finishedAt), operationName(drill.operation),
                                  levelName(drill.level), secondsText(drill.durationMs),
-                                 QString::number(drill.score), facts.join(QStringLiteral("; "))};
+                                 QString::number(drill.score), facts.join(QStringLiteral("; ")),
+                                 drill.seed ? QString::number(*drill.seed) : QString(),
+                                 drill.paper ? QStringLiteral("紙") : QString()};
         QStringList quoted;
         for (const QString &field : fields)
             quoted << csvField(field);

@@ -321,14 +321,14 @@ private slots:
         QFETCH(QList<records::Fact>, missed);
         QFETCH(QByteArray, line);
         QFETCH(QString, readName);
-        const records::NamedDrill drill{name, {1, {when, operation, 0, 83'456, 98, missed}}};
+        const records::NamedDrill drill{name, {1, {when, operation, 0, 83'456, 98, missed, std::nullopt, false}}};
         const QByteArray bytes = records::csvText({drill});
-        const QByteArray header = "なまえ,日時,計算,レベル,秒,点数,まちがえた問題\r\n";
-        QCOMPARE(bytes, "\xEF\xBB\xBF" + header + line + "\r\n");
+        const QByteArray header = "なまえ,日時,計算,レベル,秒,点数,まちがえた問題,シート,紙\r\n";
+        QCOMPARE(bytes, "\xEF\xBB\xBF" + header + line + ",,\r\n"); // no sheet, not on paper
 
         const QList<QStringList> rows = parseCsv(QString::fromUtf8(bytes.mid(3)));
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[1].size(), 7);
+        QCOMPARE(rows[1].size(), 9);
         QCOMPARE(rows[1][0], readName);
         const QDateTime read = QDateTime::fromString(rows[1][1], "yyyy/MM/dd HH:mm:ss");
         QCOMPARE(read.date(), when.date());
@@ -339,19 +339,21 @@ private slots:
     {
         const QDateTime tokyo(QDate(2026, 12, 1), QTime(16, 5, 9), Qt::OffsetFromUTC, 9 * 3600);
         const QList<records::NamedDrill> drills{
-            {"はなこ", {1, {tokyo, 2, 0, 83'456, 98, {{7, 8, 56}}}}},
-            {"はなこ", {2, {tokyo.addDays(1), 1, 1, 125'000, 100, {}}}},
-            {"=1+2", {3, {tokyo.addDays(2), 0, 1, 61'000, 99, {{19, 8, 27}}}}},
+            {"はなこ", {1, {tokyo, 2, 0, 83'456, 98, {{7, 8, 56}}, 4'294'967'295u, false}}},
+            {"はなこ", {2, {tokyo.addDays(1), 1, 1, 125'000, 100, {}, 0u, true}}},
+            {"=1+2", {3, {tokyo.addDays(2), 0, 1, 61'000, 99, {{19, 8, 27}}, std::nullopt, true}}},
         };
         const QByteArray bytes = records::csvText(drills);
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         QCOMPARE(bytes.count("\xEF\xBB\xBF"), 1);
         const QList<QStringList> rows = parseCsv(QString::fromUtf8(bytes.mid(3)));
         QCOMPARE(rows.size(), 4);
-        QCOMPARE(rows[0], QStringList({"なまえ", "日時", "計算", "レベル", "秒", "点数", "まちがえた問題"}));
-        QCOMPARE(rows[1], QStringList({"はなこ", "2026/12/01 16:05:09", "九九", "やさしい", "83.4", "98", "7 × 8 = 56"}));
-        QCOMPARE(rows[2], QStringList({"はなこ", "2026/12/02 16:05:09", "ひき算", "むずかしい", "125.0", "100", ""}));
-        QCOMPARE(rows[3], QStringList({"'=1+2", "2026/12/03 16:05:09", "たし算", "むずかしい", "61.0", "99", "19 ＋ 8 = 27"}));
+        QCOMPARE(rows[0], QStringList({"なまえ", "日時", "計算", "レベル", "秒", "点数", "まちがえた問題", "シート", "紙"}));
+        QCOMPARE(rows[1], QStringList({"はなこ", "2026/12/01 16:05:09", "九九", "やさしい", "83.4", "98", "7 × 8 = 56",
+                                       "4294967295", ""}));
+        QCOMPARE(rows[2], QStringList({"はなこ", "2026/12/02 16:05:09", "ひき算", "むずかしい", "125.0", "100", "", "0", "紙"}));
+        QCOMPARE(rows[3], QStringList({"'=1+2", "2026/12/03 16:05:09", "たし算", "むずかしい", "61.0", "99", "19 ＋ 8 = 27",
+                                       "", "紙"}));
     }
 
     void csvFileAndItsFailure()
@@ -359,7 +361,7 @@ private slots:
         QTemporaryDir folder;
         const QString path = folder.filePath("きろく.csv");
         const QDateTime when(QDate(2026, 12, 1), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600);
-        const QList<records::NamedDrill> drills{{"はなこ", {1, {when, 2, 0, 60'000, 100, {}}}}};
+        const QList<records::NamedDrill> drills{{"はなこ", {1, {when, 2, 0, 60'000, 100, {}, std::nullopt, false}}}};
         QCOMPARE(records::writeCsvFile(path, drills), QString());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -388,7 +390,7 @@ private slots:
         const QString path = folder.filePath("きろく.csv");
         QVERIFY(fifo ? ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0 : QDir().mkdir(path));
         const QDateTime when(QDate(2026, 12, 1), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600);
-        QCOMPARE(records::writeCsvFile(path, {{"はなこ", {1, {when, 2, 0, 60'000, 100, {}}}}}), reason);
+        QCOMPARE(records::writeCsvFile(path, {{"はなこ", {1, {when, 2, 0, 60'000, 100, {}, std::nullopt, false}}}}), reason);
         const QFileInfo after(path);
         QCOMPARE(after.isDir(), !fifo);
         QCOMPARE(after.isFile() || after.isSymLink(), false);
