@@ -9,6 +9,7 @@
 #include "records/chart_data.h"
 #include "records/csv_export.h"
 #include "records/drill_timer.h"
+#include "records/paper_drill.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/recording_view.h"
 
@@ -267,6 +268,88 @@ private slots:
 
     // One drill a file: the exact bytes (byte order mark, header, the drill's line), and the
     // fields a CSV reader finds in them.
+    // Times as a parent types them: for a target, and for a drill played on paper.
+    void durationTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("ms"); // -1: not a time
+        QTest::newRow("minutes and seconds") << "1:23" << qint64(83'000);
+        QTest::newRow("with tenths") << "12:05.7" << qint64(725'700);
+        QTest::newRow("full-width, from an input method") << "１：３０" << qint64(90'000);
+        QTest::newRow("spaces around") << " 0:59 " << qint64(59'000);
+        QTest::newRow("seconds past 59") << "1:60" << qint64(-1);
+        QTest::newRow("one seconds digit") << "1:5" << qint64(-1);
+        QTest::newRow("seconds only") << "83" << qint64(-1);
+        QTest::newRow("negative") << "-1:00" << qint64(-1);
+        QTest::newRow("empty") << "" << qint64(-1);
+    }
+    void durationTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, ms);
+        QCOMPARE(records::parseDurationText(text).value_or(-1), ms);
+    }
+
+    // A paper drill as typed into the form: kept whole, or refused with the first thing wrong.
+    void paperDrill_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<bool>("byMistakes");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("problem"); // empty: kept
+        QTest::addColumn<qint64>("durationMs");
+        QTest::addColumn<int>("score");
+        const QDate today(2026, 12, 1);
+        QTest::newRow("mistakes, today") << today << "2:05" << true << "3" << "" << "" << qint64(125'000) << 97;
+        QTest::newRow("score, earlier, a sheet") << today.addDays(-3) << "1:30.5" << false << "88" << "4294967295" << ""
+                                                 << qint64(90'500) << 88;
+        QTest::newRow("an hour exactly") << today << "60:00" << true << "100" << "" << "" << qint64(3'600'000) << 0;
+        QTest::newRow("tomorrow") << today.addDays(1) << "2:05" << true << "3" << "" << "きょうより あとの ひは いれられません。"
+                                  << qint64(0) << 0;
+        QTest::newRow("a time of 0") << today << "0:00" << true << "3" << "" << "タイムは 0:01 から 60:00 までです。" << qint64(0) << 0;
+        QTest::newRow("over an hour") << today << "60:01" << true << "3" << "" << "タイムは 0:01 から 60:00 までです。"
+                                      << qint64(0) << 0;
+        QTest::newRow("not a time") << today << "125" << true << "3" << "" << "タイムは 1:23 の ように いれてください。"
+                                    << qint64(0) << 0;
+        QTest::newRow("score above 100") << today << "2:05" << false << "101" << "" << "てんは 100 までです。" << qint64(0) << 0;
+        QTest::newRow("mistakes above 100") << today << "2:05" << true << "101" << "" << "まちがいは 100 までです。"
+                                            << qint64(0) << 0;
+        QTest::newRow("no mistakes given") << today << "2:05" << true << "" << "" << "まちがいの かずを いれてください。"
+                                           << qint64(0) << 0;
+        QTest::newRow("negative score") << today << "2:05" << false << "-5" << "" << "てんを いれてください。" << qint64(0) << 0;
+        QTest::newRow("sheet too large") << today << "2:05" << true << "3" << "4294967296"
+                                         << "シート ばんごうは 0 から 4294967295 までの かずです。" << qint64(0) << 0;
+    }
+    void paperDrill()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, time);
+        QFETCH(bool, byMistakes);
+        QFETCH(QString, number);
+        QFETCH(QString, sheet);
+        QFETCH(QString, problem);
+        QFETCH(qint64, durationMs);
+        QFETCH(int, score);
+        const QDateTime now(QDate(2026, 12, 1), QTime(18, 30), Qt::OffsetFromUTC, 9 * 3600);
+        const records::PaperDrillCheck check = records::checkPaperDrill({date, 2, 1, time, byMistakes, number, sheet}, now);
+        QCOMPARE(check.problem, problem);
+        QCOMPARE(check.drill.has_value(), problem.isEmpty());
+        if (!check.drill)
+            return;
+        QVERIFY(check.drill->paper);
+        QCOMPARE(check.drill->finishedAt.date(), date);
+        QCOMPARE(check.drill->finishedAt.offsetFromUtc(), 9 * 3600);
+        QCOMPARE(check.drill->operation, 2);
+        QCOMPARE(check.drill->level, 1);
+        QCOMPARE(check.drill->durationMs, durationMs);
+        QCOMPARE(check.drill->score, score);
+        QCOMPARE(check.drill->seed.has_value(), !sheet.isEmpty());
+        if (!sheet.isEmpty())
+            QCOMPARE(QString::number(*check.drill->seed), sheet);
+    }
+
     void csvLine_data()
     {
         QTest::addColumn<QString>("name");
