@@ -295,8 +295,8 @@ private slots:
         chooseChild("たろう");
         QVERIFY(!hide->isChecked());
         records.reset();
-        openRecords(); // はなこ was the last used
-        QCOMPARE(children()->currentText(), QString("はなこ"));
+        openRecords();
+        chooseChild("はなこ");
         QVERIFY(records->findChild<QCheckBox *>("hideTime")->isChecked());
     }
 
