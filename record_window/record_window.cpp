@@ -284,6 +284,8 @@ void RecordWindow::buildControls()
                                         QStringLiteral("さいご"), QStringLiteral("ベスト")});
     m_modes->verticalHeader()->hide();
     m_modes->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_modes->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents); // the mode's name whole
+    m_modes->setWordWrap(false);
     m_modes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_modes->setSelectionMode(QAbstractItemView::NoSelection);
     m_modes->setFocusPolicy(Qt::NoFocus);
