@@ -186,7 +186,13 @@ void RecordWindow::lastTryAtQuit()
                                      .arg(records::PendingDrills(m_storePath).path()));
 }
 
-RecordWindow::~RecordWindow() = default;
+RecordWindow::~RecordWindow()
+{
+    // Closing the window takes the focus from a field, which then says its editing has finished:
+    // by then this window's own parts are gone.
+    for (QLineEdit *field : {m_newName, m_sheet, m_targetEdit})
+        disconnect(field, nullptr, this, nullptr);
+}
 
 void RecordWindow::buildControls()
 {
@@ -467,18 +473,27 @@ void RecordWindow::drillFinished(const drill::DrillState &state)
         return;
     m_tick->stop();
     m_runningTime->setText(records::durationText(result->durationMs)); // the final time, even when hidden
+    // Filed and shown just after the drill window has painted its verdict: the file's sync and
+    // the figures' redraw stay off the child's last Enter. The drill waits in the book meanwhile.
+    QMetaObject::invokeMethod(
+        this, [this, child, drill = *result] { runHandler(this, [&] { recordFinished(child, drill); }); },
+        Qt::QueuedConnection);
+}
+
+void RecordWindow::recordFinished(std::optional<qint64> child, const records::DrillResult &result)
+{
     if (!child) {
         showMessage(QStringLiteral("なまえを えらんでから はじめると、きろくが のこります。"), true);
         refresh();
         return;
     }
     std::optional<records::ModeSummary> before;
-    useStore([&](RecordStore &store) { before = store.summary(*child, result->operation, result->level); });
+    useStore([&](RecordStore &store) { before = store.summary(*child, result.operation, result.level); });
     saveFinished();
     if (before) {
-        m_celebration->setText(records::finishText(*result, *before));
+        m_celebration->setText(records::finishText(result, *before));
         m_celebration->show();
-        const qint64 best = before->count > 0 ? std::min(result->durationMs, *before->bestMs) : result->durationMs;
+        const qint64 best = before->count > 0 ? std::min(result.durationMs, *before->bestMs) : result.durationMs;
         m_finalBest->setText(QStringLiteral("ベスト %1").arg(records::durationText(best)));
     }
     refresh();

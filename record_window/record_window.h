@@ -74,6 +74,8 @@ private:
     void reloadChildren(std::optional<qint64> choose);
     void addChild();
     void childChosen();
+    // Files a finished drill (none: nobody's yet) and shows it, with the celebration.
+    void recordFinished(std::optional<qint64> child, const records::DrillResult &drill);
     void saveFinished();
     void refresh();
     void exportCsv();

@@ -158,6 +158,7 @@ class TestRecordWindow : public QObject {
                               w->form->edit(columnHeaderBox((k - 1) % 10 + 1))->text())
                          .arg(w->answer(k));
         answerEveryCell(*w->form, missed);
+        QCoreApplication::processEvents(); // the record window files the drill just after the Enter
         return facts;
     }
 
@@ -231,6 +232,7 @@ private slots:
         QCOMPARE(text("player"), QString("はなこ"));
         clock.advance(70s);
         answerEveryCell(*w->form);
+        QCoreApplication::processEvents();
         records::RecordStore store(storePath());
         QCOMPARE(store.summary(childId("はなこ"), 0, 0).count, 1);
         QCOMPARE(store.summary(childId("たろう"), 0, 0).count, 0);
@@ -266,6 +268,7 @@ private slots:
         QTRY_COMPARE(text("runningTime"), QString("1:05.4"));
         clock.advance(600ms);
         answerEveryCell(*w->form);
+        QCoreApplication::processEvents();
         QCOMPARE(text("runningTime"), QString("1:06.0"));
         clock.advance(10s);
         QTest::qWait(3 * RecordWindow::RunningTimeIntervalMs); // the timer has stopped: nothing moves
@@ -288,6 +291,7 @@ private slots:
         QCOMPARE(text("runningTime"), QString("-:--.-"));
         clock.advance(70s);
         answerEveryCell(*w->form);
+        QCoreApplication::processEvents();
         QCOMPARE(text("runningTime"), QString("1:15.0"));
         QCOMPARE(text("lastTime"), QString("1:15.0"));
         QCOMPARE(records::RecordStore(storePath()).summary(childId("はなこ"), 0, 0).bestMs, 75'000);
@@ -506,6 +510,7 @@ private slots:
             w->enter(k, QString::number(w->answer(k)));
         play(0, 0, 70'000ms);
         w->enter(5, QString::number(w->answer(5))); // Enter after the end: nothing more is filed
+        QCoreApplication::processEvents();
         QCOMPARE(text("drillCount"), QString("1 かい"));
         QCOMPARE(text("lastTime"), QString("1:10.0"));
         records::RecordStore store(storePath());
@@ -567,6 +572,7 @@ private slots:
         MessageBoxCatcher endError;
         w->enter(100, QString::number(w->answer(100)));
         QVERIFY(endError.seen().shown);
+        QCoreApplication::processEvents();
         QCOMPARE(text("lastTime"), QString("1:12.0"));
         QCOMPARE(text("drillCount"), QString("1 かい"));
     }
