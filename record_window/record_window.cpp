@@ -36,6 +36,8 @@ using records::StoreError;
 namespace {
 
 constexpr int MostMissedShown = 5;
+// Posted by drillFinished, to file the drill once the drill window has painted.
+const QEvent::Type RecordFinishedEvent = QEvent::Type(QEvent::registerEventType());
 // The window waits no longer than this for a file another program has locked; a drill it cannot
 // write then waits on disk and is tried again every RetryMs.
 constexpr int WindowBusyTimeoutMs = 50;
@@ -241,6 +243,10 @@ void RecordWindow::buildControls()
     m_celebration = label(this, "celebration", 19.5, true);
     m_celebration->setStyleSheet(QStringLiteral("color: #e63c1e"));
     m_celebration->setAlignment(Qt::AlignCenter);
+    // Its room is kept while it is hidden, so that the window does not grow at the end of a drill.
+    QSizePolicy keepRoom = m_celebration->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_celebration->setSizePolicy(keepRoom);
     m_celebration->hide();
     column->addWidget(m_celebration);
 
@@ -431,6 +437,15 @@ void RecordWindow::placeBeside(QWidget &drillWindow)
 // the names it holds come back.
 bool RecordWindow::event(QEvent *event)
 {
+    if (event->type() == RecordFinishedEvent) {
+        runHandler(this, [this] {
+            while (!m_toRecord.isEmpty()) {
+                const FinishedDrill finished = m_toRecord.takeFirst();
+                recordFinished(finished.child, finished.drill);
+            }
+        });
+        return true;
+    }
     if (event->type() == QEvent::WindowActivate && !m_store)
         runHandler(this, [this] {
             std::optional<qint64> last;
@@ -475,9 +490,9 @@ void RecordWindow::drillFinished(const drill::DrillState &state)
     m_runningTime->setText(records::durationText(result->durationMs)); // the final time, even when hidden
     // Filed and shown just after the drill window has painted its verdict: the file's sync and
     // the figures' redraw stay off the child's last Enter. The drill waits in the book meanwhile.
-    QMetaObject::invokeMethod(
-        this, [this, child, drill = *result] { runHandler(this, [&] { recordFinished(child, drill); }); },
-        Qt::QueuedConnection);
+    // Low priority, as Qt posts the paint: after it.
+    m_toRecord.append({child, *result});
+    QCoreApplication::postEvent(this, new QEvent(RecordFinishedEvent), Qt::LowEventPriority);
 }
 
 void RecordWindow::recordFinished(std::optional<qint64> child, const records::DrillResult &result)
@@ -666,7 +681,10 @@ void RecordWindow::refresh()
     m_paper->setEnabled(child.has_value());
     loadSettings();
     const std::optional<qint64> player = m_book.running() ? m_book.player() : child;
-    m_player->setText(player ? shownName(nameOf(*player)) : QStringLiteral("なまえなし"));
+    // Cut short in the large font, in the room beside the running time.
+    const QFontMetrics large = m_player->fontMetrics();
+    m_player->setText(player ? large.elidedText(nameOf(*player), Qt::ElideRight, large.horizontalAdvance(QLatin1Char('M')) * 9)
+                             : QStringLiteral("なまえなし"));
     m_player->setToolTip(player ? nameOf(*player) : QString());
 
     records::ModeSummary summary;

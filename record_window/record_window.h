@@ -119,6 +119,11 @@ private:
     };
     std::optional<SettingsKey> m_settingsFor;
     std::optional<std::uint32_t> m_lastSeed; // the last drill's sheet in the shown mode
+    struct FinishedDrill {
+        std::optional<qint64> child;
+        records::DrillResult drill;
+    };
+    QList<FinishedDrill> m_toRecord; // ended, to be filed and shown once the drill window has painted
     QString m_storePath;
     std::unique_ptr<records::RecordStore> m_store;
     int m_operation = 0;

@@ -761,6 +761,7 @@ private slots:
         QVERIFY2(records->frameGeometry().width() <= screen.width(), qPrintable(QString::number(records->width())));
         QVERIFY(children()->currentText().size() < 100);
         QCOMPARE(children()->currentData(Qt::ToolTipRole).toString(), longName);
+        QVERIFY2(text("player").size() < 40 && text("player").endsWith(u'…'), qPrintable(text("player"))); // large, cut short
 
         QSize questionSize;
         QString question;
