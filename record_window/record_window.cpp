@@ -477,7 +477,7 @@ void RecordWindow::drillStarted()
     m_finalBest->clear();
     m_tick->start();
     showRunningTime();
-    refresh();
+    showPlayer();
 }
 
 void RecordWindow::drillFinished(const drill::DrillState &state)
@@ -680,12 +680,7 @@ void RecordWindow::refresh()
     m_delete->setEnabled(child.has_value());
     m_paper->setEnabled(child.has_value());
     loadSettings();
-    const std::optional<qint64> player = m_book.running() ? m_book.player() : child;
-    // Cut short in the large font, in the room beside the running time.
-    const QFontMetrics large = m_player->fontMetrics();
-    m_player->setText(player ? large.elidedText(nameOf(*player), Qt::ElideRight, large.horizontalAdvance(QLatin1Char('M')) * 9)
-                             : QStringLiteral("なまえなし"));
-    m_player->setToolTip(player ? nameOf(*player) : QString());
+    showPlayer();
 
     records::ModeSummary summary;
     QList<records::TimePoint> times;
@@ -765,6 +760,17 @@ void RecordWindow::refreshUnowned()
         m_unownedChild->addItem(m_children->itemText(i), m_children->itemData(i));
     m_unownedChild->setCurrentIndex(std::max(0, m_unownedChild->findData(chosen)));
     m_giveUnowned->setEnabled(m_unownedChild->count() > 0);
+}
+
+// Who plays: during a drill the child it belongs to, else the chosen one.
+void RecordWindow::showPlayer()
+{
+    const std::optional<qint64> player = m_book.running() ? m_book.player() : chosenChild();
+    // Cut short in the large font, in the room beside the running time.
+    const QFontMetrics large = m_player->fontMetrics();
+    m_player->setText(player ? large.elidedText(nameOf(*player), Qt::ElideRight, large.horizontalAdvance(QLatin1Char('M')) * 9)
+                             : QStringLiteral("なまえなし"));
+    m_player->setToolTip(player ? nameOf(*player) : QString());
 }
 
 QString RecordWindow::nameOf(qint64 childId) const

@@ -93,6 +93,7 @@ private:
     void loadSettings();
     void useSheet(std::optional<std::uint32_t> sheet);
     void showRunningTime();
+    void showPlayer();
     void refreshModes(std::optional<qint64> child);
     void refreshUnowned();
     std::optional<qint64> chosenChild() const;
