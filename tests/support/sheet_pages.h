@@ -60,7 +60,8 @@ inline DrillState drillsDraw(int operation, int level, quint32 seed)
     return state;
 }
 
-// What a page shows, as pdftotext lays it out: the numbers of the grid and the footer's seed.
+// What a page shows, as pdftotext lays it out: the numbers of the grid and the footer's seed
+// (「シート ばんごう S」).
 struct Page {
     QString text;
     QList<int> top;         // the ten column numbers
@@ -91,7 +92,7 @@ inline Page readPage(const QString &text)
         else
             page.rows << numbers;
     }
-    static const QRegularExpression seed(QStringLiteral("seed (\\d+)"));
+    static const QRegularExpression seed(QStringLiteral("シート\\s+ばんごう\\s+(\\d+)"));
     if (const auto match = seed.match(text); match.hasMatch())
         page.seed = match.captured(1).toLongLong();
     return page;
@@ -132,6 +133,11 @@ inline void compareSheet(const Page &page, const DrillState &state, quint32 seed
             QCOMPARE(page.rows[r - 1], QList<int>{state.RowNums[r]}); // empty cells
     }
     QCOMPARE(page.text.contains(QStringLiteral("こたえ")), answerKey);
+    QVERIFY2(page.text.contains(QStringLiteral("くみ")) && page.text.contains(QStringLiteral("ばん")), qPrintable(page.text));
+    // The two weeks' log, in two blocks of seven days, on the sheet only.
+    for (const QString &heading : {QStringLiteral("ひづけ"), QStringLiteral("タイム"), QStringLiteral("まちがい")})
+        QCOMPARE(page.text.count(heading), answerKey ? 0 : 2);
+    QVERIFY2(!page.text.contains(QStringLiteral("--sheet")), qPrintable(page.text)); // for a child: the seed alone
 }
 
 // Whether a seed is a clock reading taken between two others (milliseconds of the day).
