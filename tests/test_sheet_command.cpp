@@ -74,36 +74,6 @@ QString pdfInfo(const QString &pdf, const QString &field)
     return line.match(info).captured(1).trimmed();
 }
 
-// The words on a page as pdftotext places them, in points from the top left corner.
-struct Word {
-    QString text;
-    QRectF box;
-};
-QList<Word> wordsOn(const QString &pdf, int page)
-{
-    const QString boxes = QString::fromUtf8(runTool(
-        "pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"},
-        QFileInfo(pdf).absolutePath()));
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    QList<Word> words;
-    for (const auto &match : word.globalMatch(boxes)) {
-        const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
-        const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
-        words << Word{match.captured(5), QRectF(topLeft, bottomRight)};
-    }
-    return words;
-}
-
-QList<Word> wordsNamed(const QList<Word> &words, const QString &text)
-{
-    QList<Word> found;
-    std::copy_if(words.begin(), words.end(), std::back_inserter(found), [&](const Word &w) { return w.text == text; });
-    return found;
-}
-
-constexpr qreal PointsPerMm = 72 / 25.4;
-
 } // namespace
 
 class TestSheetCommand : public QObject {

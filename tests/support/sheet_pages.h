@@ -15,6 +15,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
+
 namespace sheet_pages {
 
 using namespace drill;
@@ -139,6 +142,36 @@ inline void compareSheet(const Page &page, const DrillState &state, quint32 seed
         QCOMPARE(page.text.count(heading), answerKey ? 0 : 2);
     QVERIFY2(!page.text.contains(QStringLiteral("--sheet")), qPrintable(page.text)); // for a child: the seed alone
 }
+
+// The words on a page as pdftotext places them, in points from the top left corner.
+struct Word {
+    QString text;
+    QRectF box;
+};
+inline QList<Word> wordsOn(const QString &pdf, int page)
+{
+    const QString boxes = QString::fromUtf8(runTool(
+        "pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"},
+        QFileInfo(pdf).absolutePath()));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<Word> words;
+    for (const auto &match : word.globalMatch(boxes)) {
+        const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
+        const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
+        words << Word{match.captured(5), QRectF(topLeft, bottomRight)};
+    }
+    return words;
+}
+
+inline QList<Word> wordsNamed(const QList<Word> &words, const QString &text)
+{
+    QList<Word> found;
+    std::copy_if(words.begin(), words.end(), std::back_inserter(found), [&](const Word &w) { return w.text == text; });
+    return found;
+}
+
+inline constexpr qreal PointsPerMm = 72 / 25.4;
 
 // Whether a seed is a clock reading taken between two others (milliseconds of the day).
 inline bool isClockSeedBetween(qint64 seed, quint32 before, quint32 after)
