@@ -89,12 +89,15 @@ void AddSheetOptions(QCommandLineParser &parser)
 {
     parser.addOptions({
         {SheetOption, QStringLiteral("Write printable hundred-cell sheets to a PDF file, with no window. Give "
-                                     "the OPERATION (%1) and the LEVEL (%2) after it.")
+                                     "the OPERATION (%1) and the LEVEL (%2) after it. Each sheet has a log of "
+                                     "fourteen days (date, time, mistakes), for doing it every day for two "
+                                     "weeks.")
                           .arg(namesOf(drill::OperationNames, drill::EnglishOperationNames),
                                namesOf(drill::LevelNames, drill::EnglishLevelNames))},
         {SeedOption, QStringLiteral("With --sheet: the first sheet's seed, 0 to 4294967295; the next sheets "
                                     "take the seeds after it. Without it the clock chooses, as at a start "
-                                    "in the window. Every sheet shows its seed."),
+                                    "in the window. Every sheet shows its seed as its シート ばんごう; the "
+                                    "PDF's creator (pdfinfo) is the command line that writes it again."),
          QStringLiteral("S")},
         {CountOption, QStringLiteral("With --sheet: how many sheets, 1 to %1 (1 unless given).").arg(MaxCount),
          QStringLiteral("N")},
