@@ -143,23 +143,24 @@ struct Target {
 // leaves none behind, and a reader of standard output gets the whole PDF or nothing.
 int writeTargets(const sheets::SheetRequest &request, const std::vector<Target> &targets)
 {
+    auto cannotWrite = [](const sheets::SheetOutput &output, const QString &why) {
+        return fail(SheetNotWritten, QStringLiteral("cannot write %1: %2").arg(output.described(), why));
+    };
     std::vector<std::unique_ptr<sheets::SheetOutput>> outputs;
     for (const Target &target : targets) {
         outputs.push_back(std::make_unique<sheets::SheetOutput>(target.name));
         if (const auto error = outputs.back()->open())
-            return fail(SheetNotWritten, QStringLiteral("cannot write %1: %2").arg(outputs.back()->described(), *error));
+            return cannotWrite(*outputs.back(), *error);
     }
     const QString commandLine = CommandLineOf(request);
     for (std::size_t i = 0; i < targets.size(); ++i)
         if (const auto error = sheets::WriteSheetsPdf(outputs[i]->device(), request, targets[i].file, commandLine))
-            return fail(SheetNotWritten, QStringLiteral("cannot write %1: %2").arg(outputs[i]->described(), *error));
+            return cannotWrite(*outputs[i], *error);
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        if (const auto error = outputs[i]->commit()) {
-            QString message = QStringLiteral("cannot write %1: %2").arg(outputs[i]->described(), *error);
-            if (i > 0) // rare: the disk took the first file, then refused the second
-                message += QStringLiteral(" (%1 was written)").arg(outputs[0]->described());
-            return fail(SheetNotWritten, message);
-        }
+        if (const auto error = outputs[i]->commit()) // rare after the first: the disk took it, then refused
+            return cannotWrite(*outputs[i], i == 0 ? *error
+                                                   : QStringLiteral("%1 (%2 was written)")
+                                                         .arg(*error, outputs[0]->described()));
     }
     return SheetWritten;
 }

@@ -196,14 +196,17 @@ private:
             line(x, LogTop, x, LogBottom, ThinLine);
             for (const LogColumn &column : WrittenColumns) {
                 setFont(10, true, Ink);
-                text(rect(x, LogTop, column.width, LogHeadingHeight), Qt::AlignCenter, QString::fromUtf16(column.heading));
+                text(rect(x, LogTop, column.width, LogHeadingHeight), Qt::AlignCenter,
+                     QString::fromUtf16(column.heading));
                 const int unitCount = column.units[1] ? 2 : 1;
                 const double unitWidth = column.width / unitCount;
                 setFont(7, false, Ink);
-                for (int day = 0; day < LogBlockDays; ++day)
+                for (int day = 0; day < LogBlockDays; ++day) {
+                    const double top = rowsTop + day * LogRowHeight;
                     for (int unit = 0; unit < unitCount; ++unit)
-                        text(rect(x + unit * unitWidth, rowsTop + day * LogRowHeight, unitWidth - 1, LogRowHeight - 0.6),
+                        text(rect(x + unit * unitWidth, top, unitWidth - 1, LogRowHeight - 0.6),
                              Qt::AlignRight | Qt::AlignBottom, QString::fromUtf16(column.units[std::size_t(unit)]));
+                }
                 x += column.width;
                 line(x, LogTop, x, LogBottom, ThinLine);
             }

@@ -177,7 +177,8 @@ private slots:
                                             + options,
                                         folder.path());
         QCOMPARE(run.status, 0);
-        QCOMPARE(filesIn(folder.path()), (keysFile.isEmpty() ? QStringList{"sheets.pdf"} : QStringList{"keys.pdf", "sheets.pdf"}));
+        const QStringList written = keysFile.isEmpty() ? QStringList{"sheets.pdf"} : QStringList{"keys.pdf", "sheets.pdf"};
+        QCOMPARE(filesIn(folder.path()), written);
         QCOMPARE(pageOrder(readPdf(folder.filePath("sheets.pdf")), 2, 0), sheetsFile);
         if (!keysFile.isEmpty())
             QCOMPARE(pageOrder(readPdf(folder.filePath("keys.pdf")), 2, 0), keysFile);
@@ -206,7 +207,8 @@ private slots:
         QFETCH(bool, keysFile);
         QFETCH(QString, title);
         QTemporaryDir first, again;
-        QCOMPARE(runPelmora(QStringList{"--sheet"} + arguments + QStringList{"--output", "first.pdf"}, first.path()).status, 0);
+        const QStringList command = QStringList{"--sheet"} + arguments + QStringList{"--output", "first.pdf"};
+        QCOMPARE(runPelmora(command, first.path()).status, 0);
 
         const QString creator = pdfInfo(first.filePath("first.pdf"), "Creator");
         QVERIFY2(creator.startsWith("pelmora --sheet "), qPrintable(creator));
@@ -217,8 +219,11 @@ private slots:
         }
 
         QCOMPARE(runPelmora(creator.split(' ').mid(1), again.path()).status, 0);
-        QCOMPARE(filesIn(again.path()), (keysFile ? QStringList{"answers.pdf", "sheets.pdf"} : QStringList{"sheets.pdf"}));
-        auto textOf = [](const QString &pdf) { return runTool("pdftotext", {"-layout", pdf, "-"}, QFileInfo(pdf).absolutePath()); };
+        const QStringList written = keysFile ? QStringList{"answers.pdf", "sheets.pdf"} : QStringList{"sheets.pdf"};
+        QCOMPARE(filesIn(again.path()), written);
+        auto textOf = [](const QString &pdf) {
+            return runTool("pdftotext", {"-layout", pdf, "-"}, QFileInfo(pdf).absolutePath());
+        };
         const QByteArray sheets = textOf(first.filePath("first.pdf"));
         QVERIFY(sheets.contains("ばんごう"));
         QCOMPARE(textOf(again.filePath("sheets.pdf")), sheets);
@@ -250,8 +255,8 @@ private slots:
         QVERIFY(QFile::link("real", folder.filePath("via")));
         const QStringList before = filesIn(folder.path());
 
-        const Finished run = runPelmora({"--sheet", "add", "easy", "--output", output, "--answers-output", answersOutput},
-                                        folder.path());
+        const Finished run = runPelmora(
+            {"--sheet", "add", "easy", "--output", output, "--answers-output", answersOutput}, folder.path());
         QCOMPARE(run.status, 2);
         QVERIFY2(run.standardError.contains("--output and --answers-output name the same file"),
                  qPrintable(run.standardError));
@@ -268,7 +273,8 @@ private slots:
         const QList<Word> words = wordsOn(m_folder.filePath("fixture.pdf"), 1);
         const QList<Word> footer = wordsNamed(words, "シート");
         QCOMPARE(footer.size(), 1);
-        const QList<Word> headings = wordsNamed(words, "ひづけ") + wordsNamed(words, "タイム") + wordsNamed(words, "まちがい");
+        const QList<Word> headings =
+            wordsNamed(words, "ひづけ") + wordsNamed(words, "タイム") + wordsNamed(words, "まちがい");
         QCOMPARE(headings.size(), 6);
         const qreal logTop = std::min_element(headings.begin(), headings.end(), [](const Word &a, const Word &b) {
                                  return a.box.top() < b.box.top();
@@ -288,7 +294,8 @@ private slots:
         }
         QVERIFY2(gridBottom > 0 && gridBottom < logTop, qPrintable(QString::number(gridBottom)));
         QCOMPARE(days.size(), 14);
-        std::sort(days.begin(), days.end(), [](const Word &a, const Word &b) { return a.text.toInt() < b.text.toInt(); });
+        std::sort(days.begin(), days.end(),
+                  [](const Word &a, const Word &b) { return a.text.toInt() < b.text.toInt(); });
         for (int day = 1; day <= 14; ++day) {
             const Word &word = days[day - 1];
             QCOMPARE(word.text, QString::number(day));
@@ -304,12 +311,14 @@ private slots:
             }
         }
 
-        const QList<Word> name = wordsNamed(words, "なまえ"), group = wordsNamed(words, "くみ"), number_ = wordsNamed(words, "ばん");
-        QCOMPARE(name.size() + group.size() + number_.size(), 3);
-        QVERIFY(std::abs(group[0].box.bottom() - name[0].box.bottom()) < 1);
-        QVERIFY(std::abs(number_[0].box.bottom() - name[0].box.bottom()) < 1);
-        QVERIFY(name[0].box.right() < group[0].box.left() && group[0].box.right() < number_[0].box.left());
-        QVERIFY(number_[0].box.right() < 595);
+        const QList<Word> name = wordsNamed(words, "なまえ");
+        const QList<Word> classBox = wordsNamed(words, "くみ");
+        const QList<Word> numberBox = wordsNamed(words, "ばん");
+        QVERIFY(name.size() == 1 && classBox.size() == 1 && numberBox.size() == 1);
+        QVERIFY(std::abs(classBox[0].box.bottom() - name[0].box.bottom()) < 1);
+        QVERIFY(std::abs(numberBox[0].box.bottom() - name[0].box.bottom()) < 1);
+        QVERIFY(name[0].box.right() < classBox[0].box.left() && classBox[0].box.right() < numberBox[0].box.left());
+        QVERIFY(numberBox[0].box.right() < 595);
     }
 
     void clockSeedIsShownOnTheSheet()

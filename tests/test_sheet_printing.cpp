@@ -127,16 +127,17 @@ private slots:
         QCOMPARE(footer.size(), 1);
         for (const Word &word : words) {
             QVERIFY2(QRectF(QPointF(0, 0), page).contains(word.box), qPrintable(word.text));
-            if (word.text != QStringLiteral("シート") && word.text != QStringLiteral("ばんごう") && word.text != QStringLiteral("31")
-                && word.text != QStringLiteral("Pelmora"))
-                QVERIFY2(word.box.bottom() < footer[0].box.top(), qPrintable(word.text)); // nothing runs into the footer
+            const bool inTheFooter = std::abs(word.box.bottom() - footer[0].box.bottom()) < 1;
+            if (!inTheFooter) // nothing runs into it
+                QVERIFY2(word.box.bottom() < footer[0].box.top(), qPrintable(word.text));
         }
         // The scale shows in the grid: the column numbers stand a cell (17 mm) apart on A4.
         static const QRegularExpression number(QStringLiteral("^\\d+$"));
         QList<Word> numbers;
         std::copy_if(words.begin(), words.end(), std::back_inserter(numbers),
                      [](const Word &word) { return number.match(word.text).hasMatch(); });
-        std::sort(numbers.begin(), numbers.end(), [](const Word &a, const Word &b) { return a.box.top() < b.box.top(); });
+        std::sort(numbers.begin(), numbers.end(),
+                  [](const Word &a, const Word &b) { return a.box.top() < b.box.top(); });
         QVERIFY(numbers.size() > drill::HeaderCount);
         QList<qreal> columns;
         for (const Word &word : numbers.mid(0, drill::HeaderCount))
@@ -144,7 +145,8 @@ private slots:
         std::sort(columns.begin(), columns.end());
         const qreal cell = (columns.last() - columns.first()) / (drill::HeaderCount - 1);
         const qreal a4Cell = 17 * PointsPerMm;
-        QVERIFY2(smaller ? cell < a4Cell - 1 : std::abs(cell - a4Cell) < 0.5, qPrintable(QString::number(cell / PointsPerMm)));
+        QVERIFY2(smaller ? cell < a4Cell - 1 : std::abs(cell - a4Cell) < 0.5,
+                 qPrintable(QString::number(cell / PointsPerMm)));
     }
 
 private:

@@ -136,7 +136,8 @@ inline void compareSheet(const Page &page, const DrillState &state, quint32 seed
             QCOMPARE(page.rows[r - 1], QList<int>{state.RowNums[r]}); // empty cells
     }
     QCOMPARE(page.text.contains(QStringLiteral("こたえ")), answerKey);
-    QVERIFY2(page.text.contains(QStringLiteral("くみ")) && page.text.contains(QStringLiteral("ばん")), qPrintable(page.text));
+    QVERIFY2(page.text.contains(QStringLiteral("くみ")) && page.text.contains(QStringLiteral("ばん")),
+             qPrintable(page.text));
     // The two weeks' log, in two blocks of seven days, on the sheet only.
     for (const QString &heading : {QStringLiteral("ひづけ"), QStringLiteral("タイム"), QStringLiteral("まちがい")})
         QCOMPARE(page.text.count(heading), answerKey ? 0 : 2);
