@@ -9,10 +9,12 @@
 
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 struct StartOptions {
     bool record = false; // --record: the record window beside the drill window
+    std::optional<std::uint32_t> seed; // --seed S: every start draws sheet S instead of the clock's choice
 };
 
 struct CommandLine {

@@ -5,6 +5,7 @@
 #include "app/sheet_command.h"
 
 #include "app/qt_arguments.h"
+#include "app/whole_number.h"
 #include "drill/mode_names.h"
 #include "drill/random_source.h"
 #include "sheets/sheet.h"
@@ -17,7 +18,6 @@
 #include <QGuiApplication>
 
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -63,18 +63,6 @@ QString namesOf(const std::array<std::string_view, N> &japanese, const std::arra
     for (std::string_view name : english)
         names << latin1(name);
     return names.join(QStringLiteral(", "));
-}
-
-// Decimal digits only, nothing else, within 32 bits.
-std::optional<std::uint32_t> parseUnsigned(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    const char *end = bytes.constData() + bytes.size();
-    std::uint32_t value = 0;
-    const auto [stop, error] = std::from_chars(bytes.constData(), end, value);
-    if (error != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
 }
 
 int fail(int status, const QString &message)

@@ -8,6 +8,8 @@
 // answer on the terminal with their exit status.
 
 #include "app/program.h"
+#include "sheets/sheet.h"
+#include "widgets/radio_group.h"
 #include "tests/support/media_folder.h"
 #include "tests/support/message_box_catcher.h"
 #include "tests/support/play_drill.h"
@@ -52,6 +54,13 @@ QWidget *openBuiltRecordModule(DrillWindowLink &drillWindow)
 // A folder that holds no module, and one whose module is no library at all.
 QString moduleFolder; // set by the test before the opener runs
 QWidget *openRecordModuleFromTestFolder(DrillWindowLink &drillWindow) { return openRecordModule(drillWindow, {moduleFolder}); }
+
+StartOptions recordOption()
+{
+    StartOptions options;
+    options.record = true;
+    return options;
+}
 
 } // namespace
 
@@ -111,7 +120,7 @@ private slots:
 
     void recordStartOpensTheRecordWindowBeside()
     {
-        Program program(StartOptions{true}, openBuiltRecordModule);
+        Program program(recordOption(), openBuiltRecordModule);
         QVERIFY(QTest::qWaitForWindowActive(&program.drillWindow())); // the drill, not the records, takes the keys
         QWidget *records = program.recordWindow();
         QVERIFY(records);
@@ -125,6 +134,37 @@ private slots:
         watchdog.callOnTimeout([] { QCoreApplication::exit(1); });
         watchdog.start(30000);
         QCOMPARE(QApplication::exec(), 0);
+    }
+
+    // --seed S: every start in the window draws the grid that the sheet command prints for S.
+    void seedDrawsThePrintedSheetAtEveryStart_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("たし算 やさしい") << 0 << 0 << 20261215u;
+        QTest::newRow("ひき算 むずかしい") << 1 << 1 << 7u;
+        QTest::newRow("九九 むずかしい") << 2 << 1 << 4294967295u;
+    }
+    void seedDrawsThePrintedSheetAtEveryStart()
+    {
+        QFETCH(int, operation);
+        QFETCH(int, level);
+        QFETCH(quint32, seed);
+        StartOptions options;
+        options.seed = seed;
+        Program program(options);
+        TForm1 &form = program.drillWindow();
+        form.findChild<RadioGroup *>("RadioGroup1")->setItemIndex(operation);
+        form.findChild<RadioGroup *>("RadioGroup2")->setItemIndex(level);
+        const sheets::Sheet printed = sheets::DrawSheet(operation, level, seed);
+        for (int start = 0; start < 2; ++start) {
+            QTest::mouseClick(form.findChild<QPushButton *>("Button1"), Qt::LeftButton);
+            QCOMPARE(form.state().RowNums, printed.problem.RowNums);
+            QCOMPARE(form.state().ColNums, printed.problem.ColNums);
+            QCOMPARE(form.edit(columnHeaderBox(1))->text(), QString::number(printed.problem.ColNums[1]));
+            QCOMPARE(form.drillSeed(), seed);
+        }
     }
 
     void recordStartWithoutTheModuleStillDrills_data()
@@ -146,7 +186,7 @@ private slots:
             module.write(moduleBytes);
         }
         MessageBoxCatcher boxes;
-        Program program(StartOptions{true}, openRecordModuleFromTestFolder);
+        Program program(recordOption(), openRecordModuleFromTestFolder);
         QVERIFY(boxes.seen().shown);
         const QString text = boxes.seen().text;
         QVERIFY2(text.startsWith("きろくの まどを ひらけません: "), qPrintable(text));
@@ -210,6 +250,10 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--recrod"} << 2 << "" << "Unknown option 'recrod'";
         QTest::newRow("stray argument") << QStringList{"drill.txt"} << 2 << "" << "unexpected argument 'drill.txt'";
         QTest::newRow("unknown beside a known one") << QStringList{"--record", "-x"} << 2 << "" << "Unknown option 'x'";
+        QTest::newRow("seed too large") << QStringList{"--seed", "4294967296"} << 2 << "" << "not '4294967296'";
+        QTest::newRow("negative seed") << QStringList{"--seed=-1"} << 2 << "" << "not '-1'";
+        QTest::newRow("seed not a number") << QStringList{"--seed", "12a"} << 2 << "" << "not '12a'";
+        QTest::newRow("seed without a value") << QStringList{"--seed"} << 2 << "" << "Missing value after '--seed'";
     }
     void options()
     {
