@@ -25,6 +25,13 @@ struct ClassDrill {
     Mode mode() const { return {result.operation, result.level}; }
 };
 
+// The mark beside a time or a count that comes from paper drills, wherever one is shown.
+inline QString paperMark() { return QStringLiteral("プリント"); }
+
+// The modes in the drill window's order: each operation easy, then hard.
+QList<Mode> allModes();
+QString modeName(Mode mode); // "たし算 やさしい"
+
 // The day a drill counts for: its date in the computer's own time zone, whatever offset its
 // clock had.
 QDate localDay(const ClassDrill &drill);
