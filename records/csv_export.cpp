@@ -27,12 +27,20 @@ QString csvField(QString text)
     return QLatin1Char('"') + text.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
-// The clock's time where the drill was played (its own UTC offset is kept with it).
-QString dateTimeText(const QDateTime &when) { return when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")); }
-
-QString secondsText(qint64 ms) { return QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000 / 100); }
-
 } // namespace
+
+// The clock's time where the drill was played (its own UTC offset is kept with it).
+QString csvDateTime(const QDateTime &when) { return when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")); }
+
+QString csvSeconds(qint64 ms) { return QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000 / 100); }
+
+QString csvLine(const QStringList &fields)
+{
+    QStringList quoted;
+    for (const QString &field : fields)
+        quoted << csvField(field);
+    return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+}
 
 QByteArray csvText(const QList<NamedDrill> &drills)
 {
@@ -42,13 +50,9 @@ QByteArray csvText(const QList<NamedDrill> &drills)
         QStringList facts;
         for (const Fact &fact : drill.missed)
             facts << factText(drill.operation, fact);
-        const QStringList fields{named.childName, dateTimeText(drill.finishedAt), operationName(drill.operation),
-                                 levelName(drill.level), secondsText(drill.durationMs),
-                                 QString::number(drill.score), facts.join(QStringLiteral("; "))};
-        QStringList quoted;
-        for (const QString &field : fields)
-            quoted << csvField(field);
-        text += quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        text += csvLine({named.childName, csvDateTime(drill.finishedAt), operationName(drill.operation),
+                         levelName(drill.level), csvSeconds(drill.durationMs), QString::number(drill.score),
+                         facts.join(QStringLiteral("; "))});
     }
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
 }

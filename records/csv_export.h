@@ -16,6 +16,12 @@ namespace records {
 
 QByteArray csvText(const QList<NamedDrill> &drills);
 
+// The pieces, for other lists of drills: one line of fields, quoted and guarded as above and
+// ending in CRLF; a drill's date and time; a time in seconds with tenths ("41.2").
+QString csvLine(const QStringList &fields);
+QString csvDateTime(const QDateTime &when);
+QString csvSeconds(qint64 ms);
+
 // Writes the file whole or not at all (a failed write leaves an earlier file of that name as it
 // was), and only in place of a regular file or of nothing: a FIFO, a device or a folder chosen
 // by mistake is left as it is (files::OutputFile). Returns the reason when it could not be
