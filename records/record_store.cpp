@@ -150,21 +150,20 @@ QDate localDayOf(const QDateTime &when)
 
 // Qt binds each "?" apart, so a statement that names the mode n times is given it n times.
 const QString ModeCondition = QStringLiteral("child_id = ? AND operation = ? AND level = ?");
-constexpr int ModesInDailyBestsBySeeks = 4;
+constexpr int ModesInDailyBestsBySeeks = 2;
 
-// Each day with drills in the mode, found by hopping from day to day through the index, and the
-// fastest drill of that day (the better score among equal times) at the front of its entries.
+// Each day with drills in the mode and its fastest drill (the better score among equal times),
+// found by hopping through the index from day to day: ordered by day, time and score, the first
+// entry past one day's best is the next day's best. One seek a day, whatever the drills in it.
 QString dailyBestsBySeeks()
 {
-    const QString bestOfDay = QStringLiteral("SELECT %3 FROM drills WHERE %2 AND %1 = day.d"
-                                             " ORDER BY duration_ms, score DESC LIMIT 1");
-    return QStringLiteral("WITH RECURSIVE day(d) AS ("
-                          " SELECT (SELECT %1 AS k FROM drills WHERE %2 ORDER BY k LIMIT 1)"
-                          " UNION ALL SELECT (SELECT %1 AS k FROM drills WHERE %2 AND k > day.d ORDER BY k LIMIT 1)"
-                          " FROM day WHERE day.d IS NOT NULL)"
-                          " SELECT d, (%3), (%4) FROM day WHERE d IS NOT NULL")
-        .arg(LocalDay, ModeCondition, bestOfDay.arg(LocalDay, ModeCondition, QStringLiteral("duration_ms")),
-             bestOfDay.arg(LocalDay, ModeCondition, QStringLiteral("score")));
+    return QStringLiteral("WITH RECURSIVE day(best) AS ("
+                          " SELECT (SELECT id FROM drills WHERE %2 ORDER BY %1, duration_ms, score DESC LIMIT 1)"
+                          " UNION ALL SELECT (SELECT id FROM drills WHERE %2 AND %1 > (SELECT %1 FROM drills WHERE id = day.best)"
+                          "  ORDER BY %1, duration_ms, score DESC LIMIT 1)"
+                          " FROM day WHERE day.best IS NOT NULL)"
+                          " SELECT %1 AS d, duration_ms, score FROM day JOIN drills ON drills.id = day.best ORDER BY d")
+        .arg(LocalDay, ModeCondition);
 }
 
 // The same by reading every drill of the mode, for a file without the index. With one min() in
