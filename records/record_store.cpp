@@ -367,8 +367,6 @@ void RecordStore::prepare(int version)
     }
     // Off while the schema changes (a table is made anew), on for every write after it.
     run(QStringLiteral("PRAGMA foreign_keys=ON"));
-    m_hasDailyBestIndex = firstValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'"
-                                                    " AND name = 'drills_by_child_mode_day'")).toInt() > 0;
 }
 
 QStringList RecordStore::refreshStatements(bool withDailyBestIndex)
@@ -537,10 +535,14 @@ QList<DayBest> RecordStore::readDailyBests(const ModeKey &mode)
 {
     const auto &[childId, operation, level] = mode;
     QList<DayBest> days;
+    // Looked for at the first need, so that opening the file reads nothing more than it did.
+    if (!m_hasDailyBestIndex)
+        m_hasDailyBestIndex = firstValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'"
+                                                        " AND name = 'drills_by_child_mode_day'")).toInt() > 0;
     QVariantList values;
-    for (int i = 0; i < (m_hasDailyBestIndex ? ModesInDailyBestsBySeeks : 1); ++i)
+    for (int i = 0; i < (*m_hasDailyBestIndex ? ModesInDailyBestsBySeeks : 1); ++i)
         values << childId << operation << level;
-    QSqlQuery query = run(m_hasDailyBestIndex ? dailyBestsBySeeks() : dailyBestsByScan(), values);
+    QSqlQuery query = run(*m_hasDailyBestIndex ? dailyBestsBySeeks() : dailyBestsByScan(), values);
     while (query.next()) {
         // A sum beyond 64 bits (a file changed by hand) comes back as a real number.
         const double dayNumber = std::clamp(query.value(0).toDouble(), double(DayShift + FirstMs / MsPerDay),

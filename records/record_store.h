@@ -139,7 +139,7 @@ private:
     QString m_path;
     QString m_connectionName;
     QSqlDatabase m_db;
-    bool m_hasDailyBestIndex = false;
+    std::optional<bool> m_hasDailyBestIndex;
     std::map<ModeKey, ModeFigures> m_figures;
     qint64 m_dataVersion = -1;
 };
