@@ -49,7 +49,8 @@ void BackgroundJob::start()
     m_thread = QThread::create([this] { run(); });
     // Queued: the thread's own finished signal comes from the thread, the dialog lives here.
     connect(m_thread, &QThread::finished, this, [this] {
-        m_dialog->hide();
+        if (m_dialog)
+            m_dialog->hide();
         emit finished(m_failure);
     }, Qt::QueuedConnection);
     m_thread->start();
@@ -79,5 +80,6 @@ void BackgroundJob::run()
 
 void BackgroundJob::showProgress(qint64 done, qint64 total)
 {
-    m_dialog->setValue(total > 0 ? int(std::clamp<qint64>(done * Steps / total, 0, Steps)) : 0);
+    if (m_dialog)
+        m_dialog->setValue(total > 0 ? int(std::clamp<qint64>(done * Steps / total, 0, Steps)) : 0);
 }

@@ -11,6 +11,7 @@
 #include "records/record_store.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <atomic>
 #include <functional>
@@ -44,7 +45,7 @@ private:
     void showProgress(qint64 done, qint64 total);
 
     Work m_work;
-    QProgressDialog *m_dialog = nullptr;
+    QPointer<QProgressDialog> m_dialog; // a child of the window, which may go first
     QThread *m_thread = nullptr;
     std::atomic<bool> m_cancelled{false};
     QString m_failure; // written by the thread, read once it has ended
