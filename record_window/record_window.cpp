@@ -493,10 +493,10 @@ void RecordWindow::deleteChild()
                                   });
     connect(job, &BackgroundJob::finished, this,
             [this](const QString &failure) { runHandler(this, [&] { childDeleted(failure); }); });
-    m_book.childDeleted(*child);
-    m_deleting = child;
     if (!startJob(job))
         return;
+    m_book.childDeleted(*child);
+    m_deleting = child;
     reloadChildren(std::nullopt);
     m_celebration->hide();
     refresh();
