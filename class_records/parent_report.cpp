@@ -42,8 +42,15 @@ ChildReport childReport(const Pupil &pupil, const QList<ClassDrill> &drills, Mod
     QMap<std::tuple<int, int, int>, MissedFact> missed;
     for (const ClassDrill &drill : own) {
         const qint64 ms = std::clamp<qint64>(drill.result.durationMs, 0, records::LongestDurationMs);
-        if (drill.mode() == chartMode)
-            report.chartTimes << records::TimePoint{drill.result.finishedAt, ms, drill.result.score};
+        if (drill.mode() == chartMode) {
+            // One point a day, as the record window's chart: the day's best time and its score.
+            const QDate day = localDay(drill);
+            if (report.chartDays.isEmpty() || report.chartDays.back().day != day)
+                report.chartDays << records::DayBest{day, ms, drill.result.score};
+            else if (records::DayBest &best = report.chartDays.back();
+                     ms < best.bestMs || (ms == best.bestMs && drill.result.score > best.score))
+                best = records::DayBest{day, ms, drill.result.score};
+        }
         if (const qsizetype index = modes.indexOf(drill.mode()); index >= 0) {
             ModeBest &best = report.bests[index];
             ++best.drills;

@@ -38,7 +38,7 @@ struct ChildReport {
     Pupil pupil;
     Term term;
     Mode chartMode;
-    QList<records::TimePoint> chartTimes; // the term's drills in the chart's mode, oldest first
+    QList<records::DayBest> chartDays; // the term's days in the chart's mode, each with its best, oldest first
     QList<ModeBest> bests;                // every mode, in allModes() order
     QList<MissedFact> mostMissed;         // most often first; at most MostMissedShown
 };

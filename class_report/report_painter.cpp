@@ -69,7 +69,7 @@ public:
 
         y = heading(y, QStringLiteral("タイムの うつりかわり（%1）").arg(class_records::modeName(report.chartMode)));
         paintPaperChart(m_painter, rect(0, y, Width, ChartHeight), m_unitsPerMm,
-                        records::chartData(report.chartTimes));
+                        records::chartData(report.chartDays));
         y += ChartHeight + 2;
         legend(y);
         y += 10;

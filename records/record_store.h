@@ -19,7 +19,10 @@
 #include <QSqlDatabase>
 #include <QVariantList>
 
+#include <functional>
+#include <map>
 #include <optional>
+#include <tuple>
 
 class QSqlError;
 class QSqlQuery;
@@ -55,6 +58,9 @@ struct FactCount {
     int times = 0;
 };
 
+// Told how far a long piece of work has come (done of total rows); returns false to stop it.
+using Progress = std::function<bool(qint64 done, qint64 total)>;
+
 class RecordStore {
 public:
     static constexpr int SchemaVersion = 3;
@@ -74,18 +80,38 @@ public:
     qint64 addChild(const QString &name);    // the id of the child of that name, added if new
     std::optional<qint64> lastUsedChild();
     void setLastUsedChild(qint64 childId);
-    void deleteChild(qint64 childId);        // the child and all its drills
+    // The child and all its drills, in one transaction, telling how far it has come.
+    void deleteChild(qint64 childId, const Progress &progress = {});
 
     // Files one finished drill in one transaction; the child becomes the last used. Returns its id.
     // A child deleted meanwhile (by another window) throws StoreError::Kind::ChildGone, with
     // nothing written: the drill is the caller's to file again under the child it is told.
     qint64 addDrill(qint64 childId, const DrillResult &drill);
 
+    // What the record window reads on every refresh. None of it reads a mode's drills one by one:
+    // the count steps through the index alone, the best and last drills and each day's best are
+    // found by index seeks (a few per day with drills; each day's with the index DailyBestIndexSql,
+    // without it by reading the mode's drills), and the count and the days are remembered until
+    // another connection writes to the file (PRAGMA data_version): this one's drills update them.
     ModeSummary summary(qint64 childId, int operation, int level);
-    QList<TimePoint> times(qint64 childId, int operation, int level); // oldest first
-    QList<FactCount> mostMissed(qint64 childId, int operation, int limit);
-    QList<StoredDrill> history(qint64 childId);                       // every drill, oldest first
+    QList<DayBest> dailyBests(qint64 childId, int operation, int level); // oldest first
+    // The facts missed most often in the child's last `recentDrills` drills of the operation (both
+    // levels): what the child gets wrong now, and read from those drills only.
+    QList<FactCount> mostMissed(qint64 childId, int operation, int limit, int recentDrills = 100);
+
+    // Every drill of the child, or with no child everyone's (by name, each child's oldest first),
+    // handed over one at a time as read, in one read transaction, with their missed facts; until
+    // `take` returns false. Returns whether every drill was handed over.
+    bool readDrills(std::optional<qint64> childId, const std::function<bool(const NamedDrill &)> &take);
+    qint64 drillCount(std::optional<qint64> childId); // the child's drills, or everyone's
+    QList<StoredDrill> history(qint64 childId);       // every drill, oldest first
     QList<NamedDrill> everyonesHistory(); // every child's drills, by name, each child's oldest first
+
+    // The index with which dailyBests finds each day's best drill by seeks instead of reading every
+    // drill; a file without it is read the slow way. Made by the schema's migration.
+    static QString dailyBestIndexSql();
+    // The statements summary, dailyBests and mostMissed run, for a look at their query plans.
+    static QStringList refreshStatements(bool withDailyBestIndex);
 
 private:
     QSqlQuery run(const QString &sql, const QVariantList &values = {});
@@ -100,9 +126,22 @@ private:
     // The missed facts of the drills that meet the condition, by drill id, each drill's in cell order.
     QHash<qint64, QList<Fact>> missedFacts(const QString &condition, const QVariantList &values);
 
+    // The figures remembered for one child, operation and level (see summary).
+    struct ModeFigures {
+        std::optional<int> count;
+        std::optional<QList<DayBest>> days;
+    };
+    using ModeKey = std::tuple<qint64, int, int>;
+    ModeFigures &figures(const ModeKey &mode); // forgets them all first when another connection wrote
+    void rememberFiled(qint64 childId, const DrillResult &drill);
+    QList<DayBest> readDailyBests(const ModeKey &mode);
+
     QString m_path;
     QString m_connectionName;
     QSqlDatabase m_db;
+    std::optional<bool> m_hasDailyBestIndex;
+    std::map<ModeKey, ModeFigures> m_figures;
+    qint64 m_dataVersion = -1;
 };
 
 } // namespace records

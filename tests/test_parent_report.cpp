@@ -52,6 +52,7 @@ QList<ClassDrill> classDrills()
         drillOn(3, QDate(2026, 3, 31), 30, Addition),                     // the year before's third term
         drillOn(3, QDate(2026, 4, 8), 62.4, Addition, {ThreeFours}),
         drillOn(3, QDate(2026, 5, 20), 48.7, Addition),
+        drillOn(3, QDate(2026, 5, 20), 50.1, Addition),                   // slower, the same day
         drillOn(3, QDate(2026, 7, 15), 41.2, Addition, {}, true),         // on paper, the best
         drillOn(3, QDate(2026, 6, 1), 95.0, HardMultiplication, {SevenEights, SixNines}),
         drillOn(3, QDate(2026, 6, 3), 88.3, HardMultiplication, {SevenEights}),
@@ -99,15 +100,15 @@ private slots:
         const ChildReport report = childReport(Class[1], classDrills(), Addition, FirstTerm2026);
         QCOMPARE(report.pupil, Class[1]);
 
-        // The chart: the term's additions only, oldest first.
+        // The chart: the term's additions only, a day's best each, oldest first.
         QList<qint64> chartMs;
-        for (const records::TimePoint &point : report.chartTimes)
-            chartMs << point.durationMs;
+        for (const records::DayBest &day : report.chartDays)
+            chartMs << day.bestMs;
         QCOMPARE(chartMs, (QList<qint64>{62400, 48700, 41200}));
 
         QCOMPARE(report.bests.size(), 6);
         QCOMPARE(report.bests[0].mode, Addition);
-        QCOMPARE(report.bests[0].drills, 3);
+        QCOMPARE(report.bests[0].drills, 4);
         QCOMPARE(report.bests[0].best, (WeekTime{41200, true}));
         QCOMPARE(report.bests[5].mode, HardMultiplication);
         QCOMPARE(report.bests[5].drills, 3);
@@ -156,7 +157,7 @@ private slots:
         }
         const QString &first = pages[0].text;
         // The best per mode, the paper drill marked; the chart's first and last day; the facts.
-        static const QRegularExpression additionRow(QStringLiteral("たし算 やさしい\\s+3 かい\\s+0:41\\.2（プリント）"));
+        static const QRegularExpression additionRow(QStringLiteral("たし算 やさしい\\s+4 かい\\s+0:41\\.2（プリント）"));
         static const QRegularExpression multiplicationRow(QStringLiteral("九九 むずかしい\\s+3 かい\\s+1:20\\.9\\s"));
         static const QRegularExpression unplayedRow(QStringLiteral("ひき算 やさしい\\s+0 かい\\s+—"));
         QVERIFY2(first.contains(additionRow), qPrintable(first));
