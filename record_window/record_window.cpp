@@ -4,6 +4,7 @@
 
 #include "record_window/record_window.h"
 
+#include "record_window/background_job.h"
 #include "record_window/paper_drill_dialog.h"
 #include "record_window/time_chart.h"
 #include "drill/mode_names.h"
@@ -562,6 +563,8 @@ void RecordWindow::reloadChildren(std::optional<qint64> choose)
     useStore([&](RecordStore &store) { children = store.children(); });
     m_children->clear();
     for (const records::Child &child : children) {
+        if (child.id == m_deleting)
+            continue;
         m_children->addItem(shownName(child.name), child.id);
         m_children->setItemData(m_children->count() - 1, child.name, Qt::ToolTipRole);
     }
@@ -589,9 +592,14 @@ void RecordWindow::addChild()
     qint64 id = 0;
     if (!useStore([&](RecordStore &store) {
             id = store.addChild(name);
-            store.setLastUsedChild(id);
+            if (id != m_deleting)
+                store.setLastUsedChild(id);
         }))
         return;
+    if (id == m_deleting) { // the name is still in the file until the deletion ends
+        showMessage(QStringLiteral("%1 さんの きろくを けして います。").arg(shownName(name)), true);
+        return;
+    }
     m_newName->clear();
     reloadChildren(id);
     refresh();
@@ -610,7 +618,7 @@ void RecordWindow::childChosen()
 void RecordWindow::deleteChild()
 {
     const std::optional<qint64> child = chosenChild();
-    if (!child)
+    if (!child || m_job)
         return;
     QMessageBox box(QMessageBox::Question, windowTitle(),
                     QStringLiteral("%1 さんの きろくを ぜんぶ けします。もとに もどせません。").arg(shownName(chosenName())),
@@ -620,14 +628,49 @@ void RecordWindow::deleteChild()
     box.exec();
     if (box.clickedButton() != erase)
         return;
+    // Off the window's thread: years of drills take a while to delete. Meanwhile the child is no
+    // longer listed, and a drill finished for another child waits until the file takes it.
+    constexpr int DeleteBusyTimeoutMs = 60'000; // the window's own writes may hold the file a moment
+    auto *job = new BackgroundJob(this, QStringLiteral("きろくを けして います…"), false,
+                                  [path = m_storePath, id = *child](const records::Progress &progress) {
+                                      RecordStore(path, DeleteBusyTimeoutMs).deleteChild(id, progress);
+                                      return QString();
+                                  });
+    connect(job, &BackgroundJob::finished, this,
+            [this](const QString &failure) { runHandler(this, [&] { childDeleted(failure); }); });
+    if (!startJob(job))
+        return;
     m_book.childDeleted(*child);
-    std::optional<qint64> next;
-    if (useStore([&](RecordStore &store) {
-            store.deleteChild(*child);
-            next = store.lastUsedChild();
-        }))
-        reloadChildren(next);
+    m_deleting = child;
+    reloadChildren(std::nullopt);
+    m_celebration->hide();
     refresh();
+}
+
+void RecordWindow::childDeleted(const QString &failure)
+{
+    m_job->deleteLater();
+    m_job = nullptr;
+    m_deleting.reset();
+    if (!failure.isEmpty())
+        showMessage(QStringLiteral("きろくを けせませんでした: %1").arg(failure), true);
+    std::optional<qint64> next = chosenChild();
+    if (!next)
+        useStore([&](RecordStore &store) { next = store.lastUsedChild(); });
+    reloadChildren(next);
+    refresh();
+}
+
+bool RecordWindow::startJob(BackgroundJob *job)
+{
+    if (m_job) {
+        delete job;
+        return false;
+    }
+    m_job = job;
+    m_job->start();
+    refresh(); // the buttons that would start another
+    return true;
 }
 
 void RecordWindow::exportCsv()
@@ -635,26 +678,18 @@ void RecordWindow::exportCsv()
     const std::optional<qint64> child = chosenChild();
     if (!child)
         return;
-    const QString name = chosenName();
-    QList<records::NamedDrill> drills;
-    if (!useStore([&](RecordStore &store) {
-            for (const records::StoredDrill &drill : store.history(*child))
-                drills.append({name, drill});
-        }))
-        return;
-    saveCsv(QStringLiteral("%1-きろく.csv").arg(name), drills);
+    saveCsv(QStringLiteral("%1-きろく.csv").arg(chosenName()), child);
 }
 
 void RecordWindow::exportEveryonesCsv()
 {
-    QList<records::NamedDrill> drills;
-    if (!useStore([&](RecordStore &store) { drills = store.everyonesHistory(); }))
-        return;
-    saveCsv(QStringLiteral("みんなの-きろく.csv"), drills);
+    saveCsv(QStringLiteral("みんなの-きろく.csv"), std::nullopt);
 }
 
-void RecordWindow::saveCsv(const QString &suggestedName, const QList<records::NamedDrill> &drills)
+void RecordWindow::saveCsv(const QString &suggestedName, std::optional<qint64> childId)
 {
+    if (m_job)
+        return;
     // A name is the child's to choose: a "/" in it must not lead the suggestion into another folder.
     QString fileName = suggestedName;
     fileName.replace(QLatin1Char('/'), QLatin1Char('_'));
@@ -662,11 +697,33 @@ void RecordWindow::saveCsv(const QString &suggestedName, const QList<records::Na
                                                       QDir::home().filePath(fileName), QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    const QString failure = records::writeCsvFile(path, drills);
-    if (failure.isEmpty())
-        showMessage(QStringLiteral("ほぞんしました: %1").arg(path), false);
-    else
-        showMessage(QStringLiteral("CSV を ほぞん できませんでした: %1 (%2)").arg(path, failure), true);
+    // Written on the job's thread, put in place here: a cancel seen here, however late, leaves no file.
+    auto csv = std::make_shared<records::CsvExport>(path);
+    auto *job = new BackgroundJob(this, QStringLiteral("CSV を ほぞん して います…"), true,
+                                  [store = m_storePath, childId, csv](const records::Progress &progress) {
+                                      RecordStore reader(store);
+                                      return csv->write(reader, childId, progress).value_or(QString());
+                                  });
+    connect(job, &BackgroundJob::finished, this, [this, job, csv, path](const QString &failure) {
+        runHandler(this, [&] {
+            m_job = nullptr;
+            job->deleteLater();
+            QString problem = failure;
+            if (job->cancelled() || csv->stopped()) {
+                showMessage(QStringLiteral("CSV の ほぞんを やめました。"), false);
+                refresh();
+                return;
+            }
+            if (problem.isEmpty())
+                problem = csv->commit().value_or(QString());
+            if (problem.isEmpty())
+                showMessage(QStringLiteral("ほぞんしました: %1").arg(path), false);
+            else
+                showMessage(QStringLiteral("CSV を ほぞん できませんでした: %1 (%2)").arg(path, problem), true);
+            refresh();
+        });
+    });
+    startJob(job);
 }
 
 // What is shown
@@ -675,20 +732,20 @@ void RecordWindow::refresh()
 {
     m_mode->setText(records::operationName(m_operation) + QStringLiteral("・") + records::levelName(m_level));
     const std::optional<qint64> child = chosenChild();
-    m_export->setEnabled(child.has_value());
-    m_exportEveryone->setEnabled(m_children->count() > 0);
-    m_delete->setEnabled(child.has_value());
-    m_paper->setEnabled(child.has_value());
+    m_export->setEnabled(child.has_value() && !m_job);
+    m_exportEveryone->setEnabled(m_children->count() > 0 && !m_job);
+    m_delete->setEnabled(child.has_value() && !m_job);
+    m_paper->setEnabled(child.has_value()); // filed like a drill window's, so it waits out a deletion
     loadSettings();
     showPlayer();
 
     records::ModeSummary summary;
-    QList<records::TimePoint> times;
+    QList<records::DayBest> days;
     QList<records::FactCount> often;
     if (child)
         useStore([&](RecordStore &store) {
             summary = store.summary(*child, m_operation, m_level);
-            times = store.times(*child, m_operation, m_level);
+            days = store.dailyBests(*child, m_operation, m_level);
             often = store.mostMissed(*child, m_operation, MostMissedShown);
         });
 
@@ -700,7 +757,7 @@ void RecordWindow::refresh()
     m_lastTime->setText(last ? records::durationText(last->durationMs) : NoValue);
     m_bestTime->setText(summary.bestMs ? records::durationText(*summary.bestMs) : NoValue);
     m_count->setText(QStringLiteral("%1 かい").arg(summary.count));
-    m_chart->setData(records::chartData(times));
+    m_chart->setData(records::chartData(days));
     if (!last)
         m_lastMissed->setText(NoValue);
     else if (last->missed.isEmpty())

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class BackgroundJob;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -80,7 +81,8 @@ private:
     void refresh();
     void exportCsv();
     void exportEveryonesCsv(); // every child's drills in one file, for a teacher
-    void saveCsv(const QString &suggestedName, const QList<records::NamedDrill> &drills);
+    // Asks where, then writes the child's drills (everyone's without a child) on a thread of its own.
+    void saveCsv(const QString &suggestedName, std::optional<qint64> childId);
     void deleteChild();
     void enterPaperDrill();
     void giveUnowned();
@@ -96,6 +98,8 @@ private:
     void showPlayer();
     void refreshModes(std::optional<qint64> child);
     void refreshUnowned();
+    void childDeleted(const QString &failure); // when the deleting job has ended
+    bool startJob(BackgroundJob *job); // one at a time; false when one runs
     std::optional<qint64> chosenChild() const;
     QString chosenName() const; // whole, as it was typed
     QString nameOf(qint64 childId) const;
@@ -129,6 +133,8 @@ private:
     std::unique_ptr<records::RecordStore> m_store;
     int m_operation = 0;
     int m_level = 0;
+    BackgroundJob *m_job = nullptr;      // the export or deletion running, if any
+    std::optional<qint64> m_deleting;    // the child being deleted: not listed, not chosen
 
     QComboBox *m_children = nullptr;
     QLineEdit *m_newName = nullptr;

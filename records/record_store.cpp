@@ -151,6 +151,86 @@ Fact factOfRow(const QSqlQuery &row, int first = 0)
     return {row.value(first).toInt(), row.value(first + 1).toInt(), row.value(first + 2).toInt()};
 }
 
+// A drill's local day, as a day number that SQLite works out from its columns: the instant moved
+// by the drill's own UTC offset, and shifted by DayShift days so that every date of the years 1 to
+// 9999 gives a positive number, which integer division rounds down. DailyBestIndexSql indexes the
+// very same expression, so that queries written with it are answered from the index.
+constexpr qint64 MsPerDay = 86'400'000;
+constexpr qint64 DayShift = 3'000'000;
+constexpr qint64 JulianDayOfEpoch = 2'440'588; // 1970-01-01
+const QString LocalDay = QStringLiteral("((finished_at_ms + utc_offset_s * 1000 + %1) / %2)")
+                             .arg(DayShift * MsPerDay).arg(MsPerDay);
+
+QDate dateOfDayNumber(qint64 dayNumber)
+{
+    const qint64 firstDay = FirstMs / MsPerDay, lastDay = LastMs / MsPerDay;
+    return QDate::fromJulianDay(std::clamp(dayNumber - DayShift, firstDay, lastDay) + JulianDayOfEpoch);
+}
+
+// The same day for a drill about to be filed, as SQLite will find it.
+QDate localDayOf(const QDateTime &when)
+{
+    return dateOfDayNumber((when.toMSecsSinceEpoch() + qint64(when.offsetFromUtc()) * 1000 + DayShift * MsPerDay)
+                           / MsPerDay);
+}
+
+// Qt binds each "?" apart, so a statement that names the mode n times is given it n times.
+const QString ModeCondition = QStringLiteral("child_id = ? AND operation = ? AND level = ?");
+constexpr int ModesInDailyBestsBySeeks = 2;
+
+// Each day with drills in the mode and its fastest drill (the better score among equal times),
+// found by hopping through the index from day to day: ordered by day, time and score, the first
+// entry past one day's best is the next day's best. One seek a day, whatever the drills in it.
+QString dailyBestsBySeeks()
+{
+    return QStringLiteral("WITH RECURSIVE day(best) AS ("
+                          " SELECT (SELECT id FROM drills WHERE %2 ORDER BY %1, duration_ms, score DESC LIMIT 1)"
+                          " UNION ALL SELECT (SELECT id FROM drills WHERE %2 AND %1 > (SELECT %1 FROM drills WHERE id = day.best)"
+                          "  ORDER BY %1, duration_ms, score DESC LIMIT 1)"
+                          " FROM day WHERE day.best IS NOT NULL)"
+                          " SELECT %1 AS d, duration_ms, score, paper FROM day JOIN drills ON drills.id = day.best ORDER BY d")
+        .arg(LocalDay, ModeCondition);
+}
+
+// The same by reading every drill of the mode, for a file without the index. With one min() in
+// it, SQLite takes the bare columns from the row of the minimum: the fastest, the better score first.
+QString dailyBestsByScan()
+{
+    return QStringLiteral("SELECT %1 AS d, duration_ms, score, paper, min(duration_ms - score / 1000.0) FROM drills"
+                          " WHERE %2 GROUP BY d ORDER BY d").arg(LocalDay, ModeCondition);
+}
+
+// The drills of the last `recentDrills` of a child's operation, each level's found from the index.
+const QString RecentMissedFacts = QStringLiteral(
+    "SELECT left_number, top_number, result, count(*) AS times FROM missed_facts WHERE drill_id IN ("
+    " SELECT id FROM ("
+    "  SELECT * FROM (SELECT id, finished_at_ms FROM drills WHERE child_id = ? AND operation = ? AND level = 0"
+    "   ORDER BY finished_at_ms DESC, id DESC LIMIT ?)"
+    "  UNION ALL"
+    "  SELECT * FROM (SELECT id, finished_at_ms FROM drills WHERE child_id = ? AND operation = ? AND level = 1"
+    "   ORDER BY finished_at_ms DESC, id DESC LIMIT ?))"
+    " ORDER BY finished_at_ms DESC, id DESC LIMIT ?)"
+    " GROUP BY left_number, top_number, result ORDER BY times DESC, left_number, top_number LIMIT ?");
+
+// A child's drills, oldest first, each with its missed facts in cell order (the order of the index
+// missed_by_drill) as "left top result left top result ...".
+const QString DrillsWithFacts = QStringLiteral(
+    "SELECT %1,"
+    " (SELECT group_concat(left_number || ' ' || top_number || ' ' || result, ' ') FROM missed_facts"
+    "  WHERE drill_id = drills.id)"
+    " FROM drills WHERE child_id = ? ORDER BY finished_at_ms, id").arg(DrillColumns);
+
+QList<Fact> factsOfText(const QString &text)
+{
+    const QStringList numbers = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QList<Fact> facts;
+    for (qsizetype i = 0; i + 2 < numbers.size(); i += 3)
+        facts.append({numbers[i].toInt(), numbers[i + 1].toInt(), numbers[i + 2].toInt()});
+    return facts;
+}
+
+constexpr int DeleteBatch = 20'000; // rows a statement, between two reports of progress
+
 } // namespace
 
 QString RecordStore::defaultPath()
@@ -315,6 +395,20 @@ void RecordStore::prepare(int version)
     run(QStringLiteral("PRAGMA foreign_keys=ON"));
 }
 
+QStringList RecordStore::refreshStatements(bool withDailyBestIndex)
+{
+    return {QStringLiteral("SELECT count(*) FROM drills WHERE %1").arg(ModeCondition),
+            QStringLiteral("SELECT %1 FROM drills WHERE %2 ORDER BY finished_at_ms DESC, id DESC LIMIT 1")
+                .arg(DrillColumns, ModeCondition),
+            withDailyBestIndex ? dailyBestsBySeeks() : dailyBestsByScan(), RecentMissedFacts};
+}
+
+QString RecordStore::dailyBestIndexSql()
+{
+    return QStringLiteral("CREATE INDEX drills_by_child_mode_day ON drills (child_id, operation, level, %1,"
+                          " duration_ms, score DESC)").arg(LocalDay);
+}
+
 QList<Child> RecordStore::children()
 {
     QList<Child> result;
@@ -347,11 +441,25 @@ void RecordStore::setLastUsedChild(qint64 childId)
         {childId});
 }
 
-void RecordStore::deleteChild(qint64 childId)
+void RecordStore::deleteChild(qint64 childId, const Progress &progress)
 {
+    m_figures.clear();
     inTransaction([&] {
-        run(QStringLiteral("DELETE FROM missed_facts WHERE child_id = ?"), {childId});
-        run(QStringLiteral("DELETE FROM drills WHERE child_id = ?"), {childId});
+        // In batches, so that the progress can be told; all in the one transaction all the same.
+        const qint64 total = firstValue(QStringLiteral("SELECT count(*) FROM missed_facts WHERE child_id = ?"), {childId})
+                                 .toLongLong()
+                             + firstValue(QStringLiteral("SELECT count(*) FROM drills WHERE child_id = ?"), {childId})
+                                   .toLongLong();
+        qint64 done = 0;
+        for (const QString table : {"missed_facts", "drills"}) {
+            const QString batch = QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 WHERE child_id = ?"
+                                                 " LIMIT %2)").arg(table).arg(DeleteBatch);
+            for (int deleted = DeleteBatch; deleted == DeleteBatch; done += deleted) {
+                deleted = run(batch, {childId}).numRowsAffected();
+                if (progress)
+                    progress(done + deleted, total);
+            }
+        }
         run(QStringLiteral("DELETE FROM children WHERE id = ?"), {childId});
     });
 }
@@ -377,6 +485,7 @@ qint64 RecordStore::addDrill(qint64 childId, const DrillResult &drill)
                 {drillId, childId, drill.operation, fact.left, fact.top, fact.result});
         setLastUsedChild(childId);
     });
+    rememberFiled(childId, drill);
     return drillId;
 }
 
@@ -390,19 +499,50 @@ QHash<qint64, QList<Fact>> RecordStore::missedFacts(const QString &condition, co
     return missed;
 }
 
+RecordStore::ModeFigures &RecordStore::figures(const ModeKey &mode)
+{
+    const qint64 version = firstValue(QStringLiteral("PRAGMA data_version")).toLongLong();
+    if (version != m_dataVersion) {
+        m_figures.clear();
+        m_dataVersion = version;
+    }
+    return m_figures[mode];
+}
+
+// This connection's own writes leave data_version as it was: the drill is counted in here.
+void RecordStore::rememberFiled(qint64 childId, const DrillResult &drill)
+{
+    const auto found = m_figures.find({childId, drill.operation, drill.level});
+    if (found == m_figures.end())
+        return;
+    ModeFigures &mode = found->second;
+    if (mode.count)
+        ++*mode.count;
+    if (mode.days) {
+        const DayBest filed{localDayOf(drill.finishedAt), std::clamp<qint64>(drill.durationMs, 0, LongestDurationMs),
+                            std::clamp(drill.score, 0, 100), drill.paper};
+        QList<DayBest> &days = *mode.days;
+        const auto at = std::lower_bound(days.begin(), days.end(), filed.day,
+                                         [](const DayBest &day, QDate date) { return day.day < date; });
+        if (at == days.end() || at->day != filed.day)
+            days.insert(at, filed);
+        else if (filed.bestMs < at->bestMs || (filed.bestMs == at->bestMs && filed.score > at->score))
+            *at = filed;
+    }
+}
+
 ModeSummary RecordStore::summary(qint64 childId, int operation, int level)
 {
     const QVariantList mode{childId, operation, level};
     ModeSummary summary;
-    QSqlQuery totals = run(QStringLiteral("SELECT count(*), min(duration_ms) FROM drills"
-                                          " WHERE child_id = ? AND operation = ? AND level = ?"), mode);
-    if (totals.next()) {
-        summary.count = totals.value(0).toInt();
-        if (!totals.value(1).isNull())
-            summary.bestMs = durationOfColumn(totals, 1);
-    }
-    QSqlQuery last = run(QStringLiteral("SELECT %1 FROM drills WHERE child_id = ? AND operation = ? AND level = ?"
-                                        " ORDER BY finished_at_ms DESC, id DESC LIMIT 1").arg(DrillColumns), mode);
+    ModeFigures &remembered = figures({childId, operation, level});
+    if (!remembered.count)
+        remembered.count = firstValue(refreshStatements(false)[0], mode).toInt();
+    summary.count = *remembered.count;
+    for (const DayBest &day : dailyBests(childId, operation, level))
+        if (!summary.bestMs || day.bestMs < *summary.bestMs)
+            summary.bestMs = day.bestMs;
+    QSqlQuery last = run(refreshStatements(false)[1], mode);
     if (last.next()) {
         StoredDrill drill = drillOfRow(last);
         drill.result.missed = missedFacts(QStringLiteral("drill_id = ?"), {drill.id}).value(drill.id);
@@ -411,57 +551,110 @@ ModeSummary RecordStore::summary(qint64 childId, int operation, int level)
     return summary;
 }
 
-QList<TimePoint> RecordStore::times(qint64 childId, int operation, int level)
+QList<DayBest> RecordStore::dailyBests(qint64 childId, int operation, int level)
 {
-    QList<TimePoint> points;
-    QSqlQuery query = run(QStringLiteral("SELECT finished_at_ms, utc_offset_s, duration_ms, score, paper FROM drills"
-                                         " WHERE child_id = ? AND operation = ? AND level = ?"
-                                         " ORDER BY finished_at_ms, id"), {childId, operation, level});
-    while (query.next())
-        points.append({dateTimeOfColumns(query, 0), durationOfColumn(query, 2), scoreOfColumn(query, 3),
-                       query.value(4).toBool()});
-    return points;
+    const ModeKey mode{childId, operation, level};
+    ModeFigures &remembered = figures(mode);
+    if (!remembered.days)
+        remembered.days = readDailyBests(mode);
+    return *remembered.days;
 }
 
-QList<FactCount> RecordStore::mostMissed(qint64 childId, int operation, int limit)
+QList<DayBest> RecordStore::readDailyBests(const ModeKey &mode)
+{
+    const auto &[childId, operation, level] = mode;
+    QList<DayBest> days;
+    // Looked for at the first need, so that opening the file reads nothing more than it did.
+    if (!m_hasDailyBestIndex)
+        m_hasDailyBestIndex = firstValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'"
+                                                        " AND name = 'drills_by_child_mode_day'")).toInt() > 0;
+    QVariantList values;
+    for (int i = 0; i < (*m_hasDailyBestIndex ? ModesInDailyBestsBySeeks : 1); ++i)
+        values << childId << operation << level;
+    QSqlQuery query = run(*m_hasDailyBestIndex ? dailyBestsBySeeks() : dailyBestsByScan(), values);
+    while (query.next()) {
+        // A sum beyond 64 bits (a file changed by hand) comes back as a real number.
+        const double dayNumber = std::clamp(query.value(0).toDouble(), double(DayShift + FirstMs / MsPerDay),
+                                            double(DayShift + LastMs / MsPerDay));
+        const DayBest day{dateOfDayNumber(qint64(dayNumber)), durationOfColumn(query, 1), scoreOfColumn(query, 2),
+                          query.value(3).toBool()};
+        // Days a file changed by hand puts beyond the years 1 to 9999 are drawn at the first or last.
+        if (!days.isEmpty() && days.back().day == day.day) {
+            if (day.bestMs < days.back().bestMs)
+                days.back() = day;
+        } else
+            days.append(day);
+    }
+    return days;
+}
+
+QList<FactCount> RecordStore::mostMissed(qint64 childId, int operation, int limit, int recentDrills)
 {
     QList<FactCount> counts;
-    QSqlQuery query = run(QStringLiteral("SELECT left_number, top_number, result, count(*) AS times FROM missed_facts"
-                                         " WHERE child_id = ? AND operation = ?"
-                                         " GROUP BY left_number, top_number, result"
-                                         " ORDER BY times DESC, left_number, top_number LIMIT ?"),
-                          {childId, operation, limit});
+    QSqlQuery query = run(RecentMissedFacts,
+                          {childId, operation, recentDrills, childId, operation, recentDrills, recentDrills, limit});
     while (query.next())
         counts.append({factOfRow(query), query.value(3).toInt()});
     return counts;
 }
 
+qint64 RecordStore::drillCount(std::optional<qint64> childId)
+{
+    if (childId)
+        return firstValue(QStringLiteral("SELECT count(*) FROM drills WHERE child_id = ?"), {*childId}).toLongLong();
+    return firstValue(QStringLiteral("SELECT count(*) FROM drills")).toLongLong();
+}
+
+bool RecordStore::readDrills(std::optional<qint64> childId, const std::function<bool(const NamedDrill &)> &take)
+{
+    // One snapshot of the file: a drill filed meanwhile by another Pelmora is in it whole or not at all.
+    run(QStringLiteral("BEGIN"));
+    try {
+        QList<Child> whose;
+        if (childId) {
+            const QVariant name = firstValue(QStringLiteral("SELECT name FROM children WHERE id = ?"), {*childId});
+            whose.append({*childId, name.toString()});
+        } else {
+            QSqlQuery names = run(QStringLiteral("SELECT id, name FROM children ORDER BY name, id"));
+            while (names.next())
+                whose.append({names.value(0).toLongLong(), names.value(1).toString()});
+        }
+        bool whole = true;
+        for (const Child &child : whose) {
+            QSqlQuery query = run(DrillsWithFacts, {child.id});
+            while (whole && query.next()) {
+                NamedDrill named{child.name, drillOfRow(query)};
+                named.drill.result.missed = factsOfText(query.value(DrillColumnCount).toString());
+                whole = take(named);
+            }
+            if (!whole)
+                break;
+        }
+        run(QStringLiteral("COMMIT"));
+        return whole;
+    } catch (...) {
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
 QList<StoredDrill> RecordStore::history(qint64 childId)
 {
-    const QHash<qint64, QList<Fact>> missed = missedFacts(QStringLiteral("child_id = ?"), {childId});
     QList<StoredDrill> drills;
-    QSqlQuery query = run(QStringLiteral("SELECT %1 FROM drills WHERE child_id = ? ORDER BY finished_at_ms, id")
-                              .arg(DrillColumns), {childId});
-    while (query.next()) {
-        StoredDrill drill = drillOfRow(query);
-        drill.result.missed = missed.value(drill.id);
-        drills.append(drill);
-    }
+    readDrills(childId, [&](const NamedDrill &named) {
+        drills.append(named.drill);
+        return true;
+    });
     return drills;
 }
 
 QList<NamedDrill> RecordStore::everyonesHistory()
 {
     QList<NamedDrill> drills;
-    QSqlQuery query = run(QStringLiteral("SELECT %1, (SELECT name FROM children WHERE children.id = child_id) AS name"
-                                         " FROM drills ORDER BY name, child_id, finished_at_ms, id")
-                              .arg(DrillColumns));
-    while (query.next())
-        drills.append({query.value(DrillColumnCount).toString(), drillOfRow(query)});
-    // Read after the drills, so that a drill filed meanwhile by another Pelmora cannot lose its facts.
-    const QHash<qint64, QList<Fact>> missed = missedFacts(QStringLiteral("1"), {}); // every drill's
-    for (NamedDrill &named : drills)
-        named.drill.result.missed = missed.value(named.drill.id);
+    readDrills(std::nullopt, [&](const NamedDrill &named) {
+        drills.append(named);
+        return true;
+    });
     return drills;
 }
 

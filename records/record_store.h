@@ -4,9 +4,10 @@
 
 #pragma once
 // Each child's drills in one SQLite file (Qt SQL): the children, one row per finished drill and
-// the facts missed in it, and each child's settings. The file is in WAL mode with full sync, so a killed program loses no
-// finished drill, and a busy timeout lets two Pelmora windows write to it in turn. Every failure
-// is a StoreError; the file is never deleted, emptied or replaced because of one.
+// the facts missed in it, and each child's settings. The file is in WAL mode with full sync, so a
+// killed program loses no finished drill, and a busy timeout lets two Pelmora windows write to it
+// in turn. Every failure is a StoreError; the file is never deleted, emptied or replaced because
+// of one.
 // An existing file is read, and nothing else, until it is known to be ours: marked with our
 // application id, or (made before the mark) holding exactly our tables. Any other file is left as
 // it is. Child ids are never used twice, so a drill meant for a deleted child cannot reach another.
@@ -20,7 +21,10 @@
 #include <QVariantList>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
+#include <tuple>
 
 class QSqlError;
 class QSqlQuery;
@@ -78,6 +82,9 @@ struct FactCount {
     int times = 0;
 };
 
+// Told how far a long piece of work has come (done of total rows); returns false to stop it.
+using Progress = std::function<bool(qint64 done, qint64 total)>;
+
 class RecordStore {
 public:
     static constexpr int SchemaVersion = 4;
@@ -97,17 +104,31 @@ public:
     qint64 addChild(const QString &name);    // the id of the child of that name, added if new
     std::optional<qint64> lastUsedChild();
     void setLastUsedChild(qint64 childId);
-    void deleteChild(qint64 childId);        // the child and all its drills
+    // The child and all its drills, in one transaction, telling how far it has come.
+    void deleteChild(qint64 childId, const Progress &progress = {});
 
     // Files one finished drill in one transaction; the child becomes the last used. Returns its id.
     // A child deleted meanwhile (by another window) throws StoreError::Kind::ChildGone, with
     // nothing written: the drill is the caller's to file again under the child it is told.
     qint64 addDrill(qint64 childId, const DrillResult &drill);
 
+    // What the record window reads on every refresh. None of it reads a mode's drills one by one:
+    // the count steps through the index alone, the best and last drills and each day's best are
+    // found by index seeks (a few per day with drills; each day's with the index DailyBestIndexSql,
+    // without it by reading the mode's drills), and the count and the days are remembered until
+    // another connection writes to the file (PRAGMA data_version): this one's drills update them.
     ModeSummary summary(qint64 childId, int operation, int level);
-    QList<TimePoint> times(qint64 childId, int operation, int level); // oldest first
-    QList<FactCount> mostMissed(qint64 childId, int operation, int limit);
-    QList<StoredDrill> history(qint64 childId);                       // every drill, oldest first
+    QList<DayBest> dailyBests(qint64 childId, int operation, int level); // oldest first
+    // The facts missed most often in the child's last `recentDrills` drills of the operation (both
+    // levels): what the child gets wrong now, and read from those drills only.
+    QList<FactCount> mostMissed(qint64 childId, int operation, int limit, int recentDrills = 100);
+
+    // Every drill of the child, or with no child everyone's (by name, each child's oldest first),
+    // handed over one at a time as read, in one read transaction, with their missed facts; until
+    // `take` returns false. Returns whether every drill was handed over.
+    bool readDrills(std::optional<qint64> childId, const std::function<bool(const NamedDrill &)> &take);
+    qint64 drillCount(std::optional<qint64> childId); // the child's drills, or everyone's
+    QList<StoredDrill> history(qint64 childId);       // every drill, oldest first
     QList<NamedDrill> everyonesHistory(); // every child's drills, by name, each child's oldest first
     QList<ModeTotals> modeSummaries(qint64 childId); // the modes the child has drills in, by operation and level
 
@@ -115,6 +136,12 @@ public:
     void setChildSettings(qint64 childId, const ChildSettings &settings);
     ModeSetting modeSetting(qint64 childId, int operation, int level);
     void setModeSetting(qint64 childId, int operation, int level, const ModeSetting &setting);
+
+    // The index with which dailyBests finds each day's best drill by seeks instead of reading every
+    // drill; a file without it is read the slow way. Made by the schema's migration.
+    static QString dailyBestIndexSql();
+    // The statements summary, dailyBests and mostMissed run, for a look at their query plans.
+    static QStringList refreshStatements(bool withDailyBestIndex);
 
 private:
     QSqlQuery run(const QString &sql, const QVariantList &values = {});
@@ -129,9 +156,22 @@ private:
     // The missed facts of the drills that meet the condition, by drill id, each drill's in cell order.
     QHash<qint64, QList<Fact>> missedFacts(const QString &condition, const QVariantList &values);
 
+    // The figures remembered for one child, operation and level (see summary).
+    struct ModeFigures {
+        std::optional<int> count;
+        std::optional<QList<DayBest>> days;
+    };
+    using ModeKey = std::tuple<qint64, int, int>;
+    ModeFigures &figures(const ModeKey &mode); // forgets them all first when another connection wrote
+    void rememberFiled(qint64 childId, const DrillResult &drill);
+    QList<DayBest> readDailyBests(const ModeKey &mode);
+
     QString m_path;
     QString m_connectionName;
     QSqlDatabase m_db;
+    std::optional<bool> m_hasDailyBestIndex;
+    std::map<ModeKey, ModeFigures> m_figures;
+    qint64 m_dataVersion = -1;
 };
 
 } // namespace records

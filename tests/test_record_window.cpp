@@ -25,6 +25,7 @@
 #include <QTableWidget>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -129,6 +130,44 @@ class TestRecordWindow : public QObject {
         return cells;
     }
 
+    // The progress dialog of an export or a deletion, while it is shown.
+    QProgressDialog *progress() const
+    {
+        auto *dialog = records->findChild<QProgressDialog *>("progress");
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    }
+    // Many drills for one child at once, written as one transaction.
+    void fillDrills(qint64 child, int count)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fill");
+            db.setDatabaseName(storePath());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("BEGIN"));
+            QVERIFY(query.prepare("INSERT INTO drills (child_id, finished_at_ms, utc_offset_s, operation, level,"
+                                  " duration_ms, score) VALUES (?, ?, 32400, 2, 0, ?, 98)"));
+            for (int i = 0; i < count; ++i) {
+                query.addBindValue(child);
+                query.addBindValue(1'764'572'400'000 + qint64(i) * 600'000);
+                query.addBindValue(60'000 + i % 1000);
+                QVERIFY(query.exec());
+            }
+            QVERIFY(query.exec("COMMIT"));
+        }
+        QSqlDatabase::removeDatabase("fill");
+    }
+    // Accepts the save box with this file.
+    static std::function<void(QWidget *)> saveAs(const QString &path)
+    {
+        return [path](QWidget *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            QVERIFY(files);
+            files->selectFile(path);
+            static_cast<QDialog *>(files)->accept();
+        };
+    }
+
     void openRecords()
     {
         records = std::make_unique<RecordWindow>(clock, storePath());
@@ -209,10 +248,16 @@ private slots:
         for (const QString &fact : missed + missedAgain) // three facts at most: all of them are listed
             QVERIFY2(text("mostMissed").contains(fact + " ("), qPrintable(text("mostMissed")));
 
+        // Three drills of one day: one point, the day's best time and that drill's score.
         const records::ChartData &chart = records->findChild<TimeChart *>("chart")->data();
-        QCOMPARE(chart.points.size(), 3);
-        QCOMPARE(chart.bestIndex, 2);
-        QCOMPARE(chart.points[1].scoreY, 1.0);
+        QCOMPARE(chart.points.size(), 1);
+        QCOMPARE(chart.bestIndex, 0);
+        QCOMPARE(chart.points[0].bestMs, 80'560);
+        QCOMPARE(chart.points[0].scoreY, 0.98);
+        clock.advance(24h);
+        play(2, 0, 85'000ms);
+        QCOMPARE(records->findChild<TimeChart *>("chart")->data().points.size(), 2);
+        QCOMPARE(records->findChild<TimeChart *>("chart")->data().bestIndex, 0);
 
         w->start(); // the celebration lasts until the next drill
         QVERIFY(!shown("celebration"));
@@ -399,7 +444,7 @@ private slots:
     }
 
     // かみの ドリルを いれる: a drill from paper is kept marked as paper, counted for the best
-    // time, a hollow mark on the chart and marked in the CSV. Bad input is said in the form, which
+    // time, a hollow mark on the chart where it is its day's best and marked in the CSV. Bad input is said in the form, which
     // stays open, and nothing is kept.
     void paperDrill_data()
     {
@@ -461,9 +506,11 @@ private slots:
         QCOMPARE(text("bestTime"), records::durationText(paper.result.durationMs)); // counted for the best
         QCOMPARE(text("drillCount"), QString("2 かい"));
         const records::ChartData &chart = records->findChild<TimeChart *>("chart")->data();
-        QCOMPARE(chart.points.size(), 2);
-        QCOMPARE(chart.points[daysAgo == 0 ? 1 : 0].paper, true);
-        QCOMPARE(chart.points[daysAgo == 0 ? 0 : 1].paper, false);
+        // One point a day: today the paper drill beats the screen drill and its ring stands for the day.
+        QList<bool> papers;
+        for (const records::ChartData::Point &point : chart.points)
+            papers << point.paper;
+        QCOMPARE(papers, daysAgo == 0 ? QList<bool>({true}) : QList<bool>({true, false}));
         const QList<QByteArray> lines = records::csvText({{"はなこ", paper}}).split('\n');
         QVERIFY2(lines[1].trimmed().endsWith(",31,紙"), lines[1].constData());
     }
@@ -621,6 +668,7 @@ private slots:
         });
         click("exportCsv");
         QVERIFY(save.seen());
+        QTRY_VERIFY_WITH_TIMEOUT(text("message").contains(csv), 15000);
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
@@ -654,6 +702,7 @@ private slots:
         click("exportEveryonesCsv");
         QVERIFY(save.seen());
         QCOMPARE(suggested, QDir::home().filePath("みんなの-きろく.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(text("message").contains(csv), 15000);
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -681,8 +730,90 @@ private slots:
         QVERIFY(yes.seen());
         QCOMPARE(children()->count(), 0);
         QCOMPARE(text("drillCount"), QString("0 かい"));
+        QTRY_VERIFY_WITH_TIMEOUT(records->findChild<QPushButton *>("exportEveryonesCsv")->isEnabled() == false
+                                     && !progress(), 15000);
         records::RecordStore store(storePath());
         QCOMPARE(store.children().size(), 0);
+    }
+
+    // The export runs beside the window, with a progress dialog: the window goes on following the
+    // drill window meanwhile; the file is whole at the end, or with a cancel nothing at all.
+    void exportRunsBesideTheWindow_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("to the end") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void exportRunsBesideTheWindow()
+    {
+        QFETCH(bool, cancel);
+        constexpr int Drills = 20'000;
+        addChild("はなこ");
+        fillDrills(records::RecordStore(storePath()).children().first().id, Drills);
+        const QString csv = data->filePath("exports/hanako.csv");
+        QVERIFY(QDir().mkpath(data->filePath("exports")));
+        NextDialog save(saveAs(csv));
+        click("exportCsv");
+        QVERIFY(save.seen());
+        QVERIFY(progress());
+        QVERIFY(!records->findChild<QPushButton *>("exportCsv")->isEnabled()); // one job at a time
+        w->choose(1, 1);
+        QCOMPARE(text("mode"), QString("ひき算・むずかしい"));
+        if (cancel) {
+            auto *button = progress()->findChild<QPushButton *>();
+            QVERIFY(button);
+            button->click();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(records->findChild<QPushButton *>("exportCsv")->isEnabled(), 60000); // ended
+        QVERIFY(!progress());
+        if (cancel) {
+            QVERIFY2(text("message").contains("やめました"), qPrintable(text("message")));
+            QCOMPARE(QDir(data->filePath("exports")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList());
+            return;
+        }
+        QVERIFY2(text("message").contains(csv), qPrintable(text("message")));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count("\r\n"), Drills + 1);
+    }
+
+    // Deleting a child runs beside the window: the child is off the list at once, and a drill
+    // finished for another child meanwhile (the file held by the deletion) waits and is filed after.
+    void deleteRunsBesideTheWindow()
+    {
+        addChild("はなこ");
+        const qint64 hanako = records::RecordStore(storePath()).children().first().id;
+        fillDrills(hanako, 5'000);
+        addChild("けん");
+        QTest::keyClick(children(), Qt::Key_Up); // はなこ
+        QCOMPARE(children()->currentText(), QString("はなこ"));
+        {
+            // Another program holds the file: the deletion waits for it.
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
+            other.setDatabaseName(storePath());
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec("BEGIN IMMEDIATE"));
+            NextDialog yes([](QWidget *dialog) { clickButtonOf(dialog, "けす"); });
+            click("deleteChild");
+            QVERIFY(yes.seen());
+            QVERIFY(progress());
+            QCOMPARE(children()->count(), 1);
+            QCOMPARE(children()->currentText(), QString("けん"));
+            QVERIFY(!records->findChild<QPushButton *>("deleteChild")->isEnabled());
+            play(0, 0, 70'000ms);
+            QCOMPARE(text("lastTime"), QString("1:10.0"));
+            QVERIFY(QSqlQuery(other).exec("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("another program");
+        QTRY_VERIFY_WITH_TIMEOUT(!progress(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(text("drillCount"), QString("1 かい"), 15000);
+        QCOMPARE(children()->count(), 1);
+        records::RecordStore store(storePath());
+        QCOMPARE(store.children().size(), 1);
+        QCOMPARE(store.drillCount(hanako), 0);
+        QCOMPARE(store.drillCount(std::nullopt), 1);
     }
 
     // A child deleted in another window meanwhile: the drill is shown, filed under no one, and it

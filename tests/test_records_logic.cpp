@@ -188,46 +188,119 @@ private slots:
         QCOMPARE(records::factText(operation, fact), text);
     }
 
+    // The chart's periods: a point per day with drills while they span up to MostPeriodsByDay
+    // days, per week (from Monday) up to as many weeks, per month beyond; each point the best of its
+    // days with that day's score; the star on the first of equal bests.
     void chart_data()
     {
-        QTest::addColumn<QList<qint64>>("durations"); // one drill a day, oldest first
+        QTest::addColumn<QList<records::DayBest>>("days");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QList<QDate>>("starts");
+        QTest::addColumn<QList<qint64>>("bests");
+        QTest::addColumn<QList<int>>("scores");
         QTest::addColumn<int>("bestIndex");
         QTest::addColumn<qint64>("axis");
         QTest::addColumn<qint64>("step");
-        QTest::newRow("none") << QList<qint64>{} << -1 << qint64(0) << qint64(0);
-        QTest::newRow("one drill") << QList<qint64>{95'000} << 0 << qint64(120'000) << qint64(30'000);
-        QTest::newRow("getting faster") << QList<qint64>{300'000, 200'000, 95'000} << 2 << qint64(300'000) << qint64(60'000);
-        QTest::newRow("the first of two equal bests") << QList<qint64>{90'000, 80'000, 85'000, 80'000}
-                                                      << 1 << qint64(90'000) << qint64(15'000);
-        QTest::newRow("an hour") << QList<qint64>{3'600'000, 20'000} << 1 << qint64(3'600'000) << qint64(600'000);
+
+        const QDate sunday(2026, 11, 1), monday(2026, 11, 2);
+        const auto day = [&](int after, qint64 ms, int score) { return records::DayBest{sunday.addDays(after), ms, score}; };
+        const int byDay = int(records::ChartPeriod::Day), byWeek = int(records::ChartPeriod::Week),
+                  byMonth = int(records::ChartPeriod::Month);
+        QTest::newRow("none") << QList<records::DayBest>{} << byDay << QList<QDate>{} << QList<qint64>{} << QList<int>{}
+                              << -1 << qint64(0) << qint64(0);
+        QTest::newRow("one day") << QList<records::DayBest>{day(0, 95'000, 98)} << byDay << QList<QDate>{sunday}
+                                 << QList<qint64>{95'000} << QList<int>{98} << 0 << qint64(120'000) << qint64(30'000);
+        QTest::newRow("getting faster, days apart")
+            << QList<records::DayBest>{day(0, 300'000, 90), day(1, 200'000, 95), day(9, 95'000, 100)} << byDay
+            << QList<QDate>{sunday, sunday.addDays(1), sunday.addDays(9)} << QList<qint64>{300'000, 200'000, 95'000}
+            << QList<int>{90, 95, 100} << 2 << qint64(300'000) << qint64(60'000);
+        QTest::newRow("the first of two equal bests")
+            << QList<records::DayBest>{day(0, 90'000, 90), day(1, 80'000, 91), day(2, 85'000, 92), day(3, 80'000, 93)}
+            << byDay << QList<QDate>{sunday, sunday.addDays(1), sunday.addDays(2), sunday.addDays(3)}
+            << QList<qint64>{90'000, 80'000, 85'000, 80'000} << QList<int>{90, 91, 92, 93} << 1 << qint64(90'000)
+            << qint64(15'000);
+        QTest::newRow("the last span by days") << QList<records::DayBest>{day(0, 60'000, 90), day(records::MostPeriodsByDay - 1, 70'000, 91)}
+                                               << byDay << QList<QDate>{sunday, sunday.addDays(records::MostPeriodsByDay - 1)}
+                                               << QList<qint64>{60'000, 70'000} << QList<int>{90, 91} << 0
+                                               << qint64(75'000) << qint64(15'000);
+        // Sunday ends the week that began on Monday 10/26; the best day of a week brings its score.
+        QTest::newRow("weeks from Monday, the best day's score")
+            << QList<records::DayBest>{day(0, 90'000, 90), day(1, 100'000, 80), day(3, 70'000, 97), day(7, 75'000, 99),
+                                       day(records::MostPeriodsByDay, 65'000, 100)}
+            << byWeek << QList<QDate>{monday.addDays(-7), monday, monday.addDays(records::MostPeriodsByDay / 7 * 7)}
+            << QList<qint64>{90'000, 70'000, 65'000} << QList<int>{90, 97, 100} << 2 << qint64(90'000) << qint64(15'000);
+        QTest::newRow("months beyond so many weeks")
+            << QList<records::DayBest>{day(0, 90'000, 90), day(29, 80'000, 91), day(30, 85'000, 92),
+                                       day(7 * records::MostPeriodsByDay, 60'000, 93)}
+            << byMonth << QList<QDate>{QDate(2026, 11, 1), QDate(2026, 12, 1), QDate(2028, 8, 1)}
+            << QList<qint64>{80'000, 85'000, 60'000} << QList<int>{91, 92, 93} << 2 << qint64(90'000) << qint64(15'000);
     }
     void chart()
     {
-        QFETCH(QList<qint64>, durations);
+        QFETCH(QList<records::DayBest>, days);
+        QFETCH(int, period);
+        QFETCH(QList<QDate>, starts);
+        QFETCH(QList<qint64>, bests);
+        QFETCH(QList<int>, scores);
         QFETCH(int, bestIndex);
         QFETCH(qint64, axis);
         QFETCH(qint64, step);
-        QList<records::TimePoint> times;
-        const QDateTime first(QDate(2026, 11, 1), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600);
-        for (int i = 0; i < durations.size(); ++i)
-            times.append({first.addDays(i), durations[i], 90 + i});
-        const records::ChartData chart = records::chartData(times);
+        const records::ChartData chart = records::chartData(days);
+        QCOMPARE(int(chart.period), period);
         QCOMPARE(chart.bestIndex, bestIndex);
         QCOMPARE(chart.timeAxisMs, axis);
         QCOMPARE(chart.timeStepMs, step);
-        QCOMPARE(chart.points.size(), durations.size());
-        for (int i = 0; i < durations.size(); ++i) {
-            const auto &point = chart.points[i];
-            QVERIFY(point.timeY > 0 && point.timeY <= 1);
-            QCOMPARE(point.timeY, double(durations[i]) / double(axis));
-            QCOMPARE(point.scoreY, (90 + i) / 100.0);
-            QCOMPARE(point.x, durations.size() == 1 ? 0.5 : double(i) / (durations.size() - 1));
+        QList<QDate> shownStarts;
+        QList<qint64> shownBests;
+        for (const auto &point : chart.points) {
+            shownStarts << point.start;
+            shownBests << point.bestMs;
         }
-        if (!durations.isEmpty()) {
-            QCOMPARE(chart.firstDay, first.date());
-            QCOMPARE(chart.lastDay, first.date().addDays(durations.size() - 1));
+        QCOMPARE(shownStarts, starts);
+        QCOMPARE(shownBests, bests);
+        for (int i = 0; i < chart.points.size(); ++i) {
+            const auto &point = chart.points[i];
+            QCOMPARE(point.timeY, double(bests[i]) / double(axis));
+            QCOMPARE(point.scoreY, scores[i] / 100.0);
+            const double span = double(starts.front().daysTo(starts.back()));
+            QCOMPARE(point.x, span > 0 ? starts.front().daysTo(starts[i]) / span : 0.5);
+        }
+        if (!days.isEmpty()) {
+            QCOMPARE(chart.firstDay, days.front().day);
+            QCOMPARE(chart.lastDay, days.back().day);
             QVERIFY(axis / step <= 6);
         }
+    }
+
+    // A period is drawn as a paper drill's ring when the drill that made its best time was on
+    // paper: a paper day that is not its week's best leaves the week a dot.
+    void chartMarksPaperBests_data()
+    {
+        QTest::addColumn<QList<records::DayBest>>("days");
+        QTest::addColumn<QList<bool>>("papers");
+        const QDate monday(2026, 11, 2);
+        const auto day = [&](int after, qint64 ms, bool paper) { return records::DayBest{monday.addDays(after), ms, 95, paper}; };
+        const int weeks = records::MostPeriodsByDay; // far enough apart to be drawn by weeks
+        QTest::newRow("by day") << QList<records::DayBest>{day(0, 90'000, false), day(1, 80'000, true), day(2, 85'000, false)}
+                                << QList<bool>{false, true, false};
+        QTest::newRow("a week's best on paper")
+            << QList<records::DayBest>{day(0, 90'000, false), day(3, 70'000, true), day(weeks, 60'000, false)}
+            << QList<bool>{true, false};
+        QTest::newRow("a week's paper day beaten on screen")
+            << QList<records::DayBest>{day(0, 70'000, true), day(3, 65'000, false), day(weeks, 60'000, true)}
+            << QList<bool>{false, true};
+        QTest::newRow("equal times in a week: the first day's")
+            << QList<records::DayBest>{day(0, 70'000, true), day(3, 70'000, false), day(weeks, 60'000, false)}
+            << QList<bool>{true, false};
+    }
+    void chartMarksPaperBests()
+    {
+        QFETCH(QList<records::DayBest>, days);
+        QFETCH(QList<bool>, papers);
+        QList<bool> shown;
+        for (const records::ChartData::Point &point : records::chartData(days).points)
+            shown << point.paper;
+        QCOMPARE(shown, papers);
     }
 
     // Values no drill has, from a file changed by hand: drawn inside the plot, and (in the
@@ -235,27 +308,27 @@ private slots:
     void chartOfValuesNoDrillHas_data()
     {
         constexpr qint64 Most = std::numeric_limits<qint64>::max(), Least = std::numeric_limits<qint64>::min();
-        const qint64 day = 86'400'000, now = 1'764'572'400'000;
         QTest::addColumn<QList<qint64>>("durations");
-        QTest::addColumn<QList<qint64>>("finishedMs"); // oldest first
-        QTest::newRow("the longest time there is") << QList<qint64>{60'000, Most} << QList<qint64>{now, now + day};
-        QTest::newRow("below no time") << QList<qint64>{-1, Least, 60'000} << QList<qint64>{now, now + day, now + 2 * day};
-        QTest::newRow("dates half the range apart")
-            << QList<qint64>{60'000, 70'000, 80'000} << QList<qint64>{-(qint64(1) << 62), 0, qint64(1) << 62};
+        QTest::addColumn<QList<QDate>>("days"); // oldest first
+        const QDate today(2026, 12, 1);
+        QTest::newRow("the longest time there is") << QList<qint64>{60'000, Most} << QList<QDate>{today, today.addDays(1)};
+        QTest::newRow("below no time") << QList<qint64>{-1, Least, 60'000}
+                                       << QList<QDate>{today, today.addDays(1), today.addDays(2)};
+        QTest::newRow("the first and last days there are")
+            << QList<qint64>{60'000, 70'000, 80'000} << QList<QDate>{QDate(1, 1, 2), today, QDate(9999, 12, 30)};
     }
     void chartOfValuesNoDrillHas()
     {
         QFETCH(QList<qint64>, durations);
-        QFETCH(QList<qint64>, finishedMs);
-        QList<records::TimePoint> times;
+        QFETCH(QList<QDate>, days);
+        QList<records::DayBest> bests;
         for (int i = 0; i < durations.size(); ++i)
-            times.append({QDateTime::fromMSecsSinceEpoch(finishedMs[i], QTimeZone::utc()), durations[i], 90});
-        const records::ChartData chart = records::chartData(times);
-        QCOMPARE(chart.points.size(), durations.size());
-        QVERIFY(chart.bestIndex >= 0 && chart.bestIndex < durations.size());
+            bests.append({days[i], durations[i], 90});
+        const records::ChartData chart = records::chartData(bests);
+        QVERIFY(chart.bestIndex >= 0 && chart.bestIndex < chart.points.size());
         QVERIFY(chart.timeStepMs > 0 && chart.timeAxisMs >= chart.timeStepMs);
         QVERIFY(chart.timeAxisMs / chart.timeStepMs <= 6);
-        for (int i = 0; i < durations.size(); ++i) {
+        for (int i = 0; i < chart.points.size(); ++i) {
             const auto &point = chart.points[i];
             QVERIFY2(point.timeY >= 0 && point.timeY <= 1, qPrintable(QString::number(point.timeY)));
             QVERIFY2(point.x >= 0 && point.x <= 1, qPrintable(QString::number(point.x)));
@@ -266,8 +339,6 @@ private slots:
         QCOMPARE(chart.points.back().x, 1.0);
     }
 
-    // One drill a file: the exact bytes (byte order mark, header, the drill's line), and the
-    // fields a CSV reader finds in them.
     // Times as a parent types them: for a target, and for a drill played on paper.
     void durationTexts_data()
     {
@@ -350,6 +421,8 @@ private slots:
             QCOMPARE(QString::number(*check.drill->seed), sheet);
     }
 
+    // One drill a file: the exact bytes (byte order mark, header, the drill's line), and the
+    // fields a CSV reader finds in them.
     void csvLine_data()
     {
         QTest::addColumn<QString>("name");
