@@ -188,8 +188,18 @@ void TimeChart::paintEvent(QPaintEvent *)
     painter.drawPolyline(polyline);
     painter.setBrush(TimeColour);
     const double dot = (m_data.points.size() > 60 ? 0.1 : 0.2) * line;
-    for (const QPointF &corner : polyline)
-        painter.drawEllipse(corner, dot, dot);
+    // A drill played on paper is a hollow ring, larger than a screen drill's dot.
+    for (int i = 0; i < polyline.size(); ++i) {
+        if (!m_data.points[i].paper) {
+            painter.drawEllipse(polyline[i], dot, dot);
+            continue;
+        }
+        painter.save();
+        painter.setBrush(Qt::white);
+        painter.setPen(QPen(TimeColour, std::max(1.5, line / 10)));
+        painter.drawEllipse(polyline[i], 2 * dot + 1, 2 * dot + 1);
+        painter.restore();
+    }
 
     painter.setPen(QPen(BestColour.darker(130), 1));
     painter.setBrush(BestColour);

@@ -58,17 +58,22 @@ ChartData chartData(const QList<DayBest> &days)
     chart.lastDay = days.back().day;
     chart.period = periodFor(chart.firstDay, chart.lastDay);
 
-    // Each period keeps its best day's time and that drill's score. Times outside what a drill can
-    // take are drawn at its bounds, so that nothing below overflows.
+    // Each period keeps its best day's time, that drill's score and whether it was on paper.
+    // Times outside what a drill can take are drawn at its bounds, so that nothing below overflows.
     QList<int> scores;
     for (const DayBest &day : days) {
         const QDate start = periodStart(day.day, chart.period);
         const qint64 best = std::clamp<qint64>(day.bestMs, 0, LongestDurationMs);
         if (chart.points.isEmpty() || chart.points.back().start != start) {
-            chart.points.append({start, best});
+            ChartData::Point point;
+            point.start = start;
+            point.bestMs = best;
+            point.paper = day.paper;
+            chart.points.append(point);
             scores.append(day.score);
         } else if (best < chart.points.back().bestMs) {
             chart.points.back().bestMs = best;
+            chart.points.back().paper = day.paper;
             scores.back() = day.score;
         }
     }

@@ -6,10 +6,10 @@
 // The chart of one child's drill times (and first-try scores) by date, worked out in fractions of
 // the plot area, so that the widget drawing it only scales and paints. It shows one point per day,
 // or per week or month when the drills span more days than the chart has room for: the best time
-// of that period and the first-try score of the drill that made it. The best time rather than the
-// mean, because the best is what the window celebrates and marks with a star, one slow try left
-// unfinished does not drag a day down, and the store finds it from an index without reading the
-// day's drills one by one.
+// of that period and the first-try score of the drill that made it, marked when that drill was
+// played on paper. The best time rather than the mean, because the best is what the window
+// celebrates and marks with a star, one slow try left unfinished does not drag a day down, and the
+// store finds it from an index without reading the day's drills one by one.
 
 #include <QDate>
 #include <QList>
@@ -20,7 +20,8 @@ namespace records {
 struct DayBest {
     QDate day;
     qint64 bestMs = 0;
-    int score = 0; // of the drill with the best time
+    int score = 0;      // of the drill with the best time
+    bool paper = false; // that drill was played on paper
     bool operator==(const DayBest &) const = default;
 };
 
@@ -33,6 +34,7 @@ struct ChartData {
         double x = 0;      // 0 at the first period, 1 at the last, by date
         double timeY = 0;  // 0 at the bottom, 1 at timeAxisMs
         double scoreY = 0; // 0 at no points, 1 at 100
+        bool paper = false; // the period's best drill was played on paper
     };
     ChartPeriod period = ChartPeriod::Day;
     QList<Point> points; // oldest first

@@ -48,7 +48,7 @@ QString csvLine(const QStringList &fields)
 
 QByteArray csvHeader()
 {
-    return QByteArrayLiteral("\xEF\xBB\xBF") + QStringLiteral("なまえ,日時,計算,レベル,秒,点数,まちがえた問題\r\n").toUtf8();
+    return QByteArrayLiteral("\xEF\xBB\xBF") + QStringLiteral("なまえ,日時,計算,レベル,秒,点数,まちがえた問題,シート,紙\r\n").toUtf8();
 }
 
 QByteArray csvLine(const NamedDrill &named)
@@ -59,7 +59,8 @@ QByteArray csvLine(const NamedDrill &named)
         facts << factText(drill.operation, fact);
     return csvLine({named.childName, csvDateTime(drill.finishedAt), operationName(drill.operation),
                     levelName(drill.level), csvSeconds(drill.durationMs), QString::number(drill.score),
-                    facts.join(QStringLiteral("; "))})
+                    facts.join(QStringLiteral("; ")), drill.seed ? QString::number(*drill.seed) : QString(),
+                    drill.paper ? QStringLiteral("紙") : QString()})
         .toUtf8();
 }
 

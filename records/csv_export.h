@@ -6,9 +6,10 @@
 // Drills as CSV for a spreadsheet: UTF-8 with a byte order mark (so that Excel on a Japanese
 // Windows does not read it as Shift_JIS), a header line, then one drill a line with the child's
 // name, the date and time as the child's clock showed it ("2026/12/01 16:05:09", which
-// spreadsheets read as a date), the operation, level, seconds, first-try score and the facts
-// missed. Fields are quoted as RFC 4180 says when they need it, and a field that a spreadsheet
-// would run as a formula (a name like "=1+2" or "-たろう") is made plain text by a leading "'".
+// spreadsheets read as a date), the operation, level, seconds, first-try score, the facts
+// missed, the sheet number and "紙" for a drill played on paper. Fields are quoted as RFC 4180
+// says when they need it, and a field that a spreadsheet would run as a formula (a name like
+// "=1+2" or "-たろう") is made plain text by a leading "'".
 
 #include "files/output_file.h"
 #include "records/record_store.h"

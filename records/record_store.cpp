@@ -58,8 +58,18 @@ const QList<QStringList> MigrationSteps = {
                        "(SELECT coalesce(max(id), 0) FROM children), (SELECT coalesce(max(child_id), 0) FROM drills),"
                        " (SELECT coalesce(max(child_id), 0) FROM missed_facts))"),
     },
+    // 4: the routine: each drill's sheet number and whether it was played on paper; per child and
+    // mode the target time and today's sheet; per child whether the running time is hidden.
+    {
+        QStringLiteral("ALTER TABLE drills ADD COLUMN seed INTEGER"),
+        QStringLiteral("ALTER TABLE drills ADD COLUMN paper INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("ALTER TABLE children ADD COLUMN hide_time INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("CREATE TABLE mode_settings (child_id INTEGER NOT NULL REFERENCES children(id) ON DELETE CASCADE,"
+                       " operation INTEGER NOT NULL, level INTEGER NOT NULL, target_ms INTEGER, sheet INTEGER,"
+                       " PRIMARY KEY (child_id, operation, level))"),
+    },
 };
-static_assert(RecordStore::SchemaVersion == 3, "add a migration step for the new version");
+static_assert(RecordStore::SchemaVersion == 4, "add a migration step for the new version");
 
 // The tables, column by column, of the record files made before they carried our application id
 // (schema versions 1 and 2). A file without the id is taken as ours only when it has exactly these.
@@ -103,8 +113,22 @@ int scoreOfColumn(const QSqlQuery &row, int column)
     return int(std::clamp<qint64>(row.value(column).toLongLong(), 0, 100));
 }
 
+// A sheet number, or none for NULL or a number no sheet has.
+std::optional<std::uint32_t> seedOfColumn(const QSqlQuery &row, int column)
+{
+    bool ok = false;
+    const qint64 seed = row.value(column).toLongLong(&ok);
+    if (row.value(column).isNull() || !ok || seed < 0 || seed > qint64(UINT32_MAX))
+        return std::nullopt;
+    return std::uint32_t(seed);
+}
+
+QVariant nullable(const std::optional<qint64> &value) { return value ? QVariant(*value) : QVariant(QMetaType(QMetaType::LongLong)); }
+
 // The columns drillOfRow reads, in its order; a query selects them first.
-const QString DrillColumns = QStringLiteral("id, finished_at_ms, utc_offset_s, operation, level, duration_ms, score");
+const QString DrillColumns = QStringLiteral("id, finished_at_ms, utc_offset_s, operation, level, duration_ms, score,"
+                                           " seed, paper");
+constexpr int DrillColumnCount = 9;
 
 // One drill from a row that starts with DrillColumns; its missed facts are read apart.
 StoredDrill drillOfRow(const QSqlQuery &row)
@@ -116,6 +140,8 @@ StoredDrill drillOfRow(const QSqlQuery &row)
     drill.result.level = row.value(4).toInt();
     drill.result.durationMs = durationOfColumn(row, 5);
     drill.result.score = scoreOfColumn(row, 6);
+    drill.result.seed = seedOfColumn(row, 7);
+    drill.result.paper = row.value(8).toBool();
     return drill;
 }
 
@@ -162,7 +188,7 @@ QString dailyBestsBySeeks()
                           " UNION ALL SELECT (SELECT id FROM drills WHERE %2 AND %1 > (SELECT %1 FROM drills WHERE id = day.best)"
                           "  ORDER BY %1, duration_ms, score DESC LIMIT 1)"
                           " FROM day WHERE day.best IS NOT NULL)"
-                          " SELECT %1 AS d, duration_ms, score FROM day JOIN drills ON drills.id = day.best ORDER BY d")
+                          " SELECT %1 AS d, duration_ms, score, paper FROM day JOIN drills ON drills.id = day.best ORDER BY d")
         .arg(LocalDay, ModeCondition);
 }
 
@@ -170,7 +196,7 @@ QString dailyBestsBySeeks()
 // it, SQLite takes the bare columns from the row of the minimum: the fastest, the better score first.
 QString dailyBestsByScan()
 {
-    return QStringLiteral("SELECT %1 AS d, duration_ms, score, min(duration_ms - score / 1000.0) FROM drills"
+    return QStringLiteral("SELECT %1 AS d, duration_ms, score, paper, min(duration_ms - score / 1000.0) FROM drills"
                           " WHERE %2 GROUP BY d ORDER BY d").arg(LocalDay, ModeCondition);
 }
 
@@ -189,10 +215,10 @@ const QString RecentMissedFacts = QStringLiteral(
 // A child's drills, oldest first, each with its missed facts in cell order (the order of the index
 // missed_by_drill) as "left top result left top result ...".
 const QString DrillsWithFacts = QStringLiteral(
-    "SELECT id, finished_at_ms, utc_offset_s, operation, level, duration_ms, score,"
+    "SELECT %1,"
     " (SELECT group_concat(left_number || ' ' || top_number || ' ' || result, ' ') FROM missed_facts"
     "  WHERE drill_id = drills.id)"
-    " FROM drills WHERE child_id = ? ORDER BY finished_at_ms, id");
+    " FROM drills WHERE child_id = ? ORDER BY finished_at_ms, id").arg(DrillColumns);
 
 QList<Fact> factsOfText(const QString &text)
 {
@@ -446,9 +472,12 @@ qint64 RecordStore::addDrill(qint64 childId, const DrillResult &drill)
         if (firstValue(QStringLiteral("SELECT count(*) FROM children WHERE id = ?"), {childId}).toInt() == 0)
             throw StoreError::childGone(m_path, childId);
         QSqlQuery insert = run(QStringLiteral("INSERT INTO drills (child_id, finished_at_ms, utc_offset_s, operation,"
-                                              " level, duration_ms, score) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                              " level, duration_ms, score, seed, paper)"
+                                              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                {childId, drill.finishedAt.toMSecsSinceEpoch(), drill.finishedAt.offsetFromUtc(),
-                                drill.operation, drill.level, drill.durationMs, drill.score});
+                                drill.operation, drill.level, drill.durationMs, drill.score,
+                                nullable(drill.seed ? std::optional<qint64>(*drill.seed) : std::nullopt),
+                                int(drill.paper)});
         drillId = insert.lastInsertId().toLongLong();
         for (const Fact &fact : drill.missed)
             run(QStringLiteral("INSERT INTO missed_facts (drill_id, child_id, operation, left_number, top_number,"
@@ -491,7 +520,7 @@ void RecordStore::rememberFiled(qint64 childId, const DrillResult &drill)
         ++*mode.count;
     if (mode.days) {
         const DayBest filed{localDayOf(drill.finishedAt), std::clamp<qint64>(drill.durationMs, 0, LongestDurationMs),
-                            std::clamp(drill.score, 0, 100)};
+                            std::clamp(drill.score, 0, 100), drill.paper};
         QList<DayBest> &days = *mode.days;
         const auto at = std::lower_bound(days.begin(), days.end(), filed.day,
                                          [](const DayBest &day, QDate date) { return day.day < date; });
@@ -547,7 +576,8 @@ QList<DayBest> RecordStore::readDailyBests(const ModeKey &mode)
         // A sum beyond 64 bits (a file changed by hand) comes back as a real number.
         const double dayNumber = std::clamp(query.value(0).toDouble(), double(DayShift + FirstMs / MsPerDay),
                                             double(DayShift + LastMs / MsPerDay));
-        const DayBest day{dateOfDayNumber(qint64(dayNumber)), durationOfColumn(query, 1), scoreOfColumn(query, 2)};
+        const DayBest day{dateOfDayNumber(qint64(dayNumber)), durationOfColumn(query, 1), scoreOfColumn(query, 2),
+                          query.value(3).toBool()};
         // Days a file changed by hand puts beyond the years 1 to 9999 are drawn at the first or last.
         if (!days.isEmpty() && days.back().day == day.day) {
             if (day.bestMs < days.back().bestMs)
@@ -594,7 +624,7 @@ bool RecordStore::readDrills(std::optional<qint64> childId, const std::function<
             QSqlQuery query = run(DrillsWithFacts, {child.id});
             while (whole && query.next()) {
                 NamedDrill named{child.name, drillOfRow(query)};
-                named.drill.result.missed = factsOfText(query.value(7).toString());
+                named.drill.result.missed = factsOfText(query.value(DrillColumnCount).toString());
                 whole = take(named);
             }
             if (!whole)
@@ -626,6 +656,55 @@ QList<NamedDrill> RecordStore::everyonesHistory()
         return true;
     });
     return drills;
+}
+
+QList<ModeTotals> RecordStore::modeSummaries(qint64 childId)
+{
+    QList<ModeTotals> result;
+    QSqlQuery query = run(QStringLiteral("SELECT operation, level, count(*), min(duration_ms),"
+                                         " (SELECT duration_ms FROM drills AS newest WHERE newest.child_id = drills.child_id"
+                                         " AND newest.operation = drills.operation AND newest.level = drills.level"
+                                         " ORDER BY finished_at_ms DESC, id DESC LIMIT 1)"
+                                         " FROM drills WHERE child_id = ? GROUP BY operation, level ORDER BY operation, level"),
+                          {childId});
+    while (query.next())
+        result.append({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt(),
+                       durationOfColumn(query, 4), durationOfColumn(query, 3)});
+    return result;
+}
+
+ChildSettings RecordStore::childSettings(qint64 childId)
+{
+    ChildSettings settings;
+    settings.hideTime = firstValue(QStringLiteral("SELECT hide_time FROM children WHERE id = ?"), {childId}).toBool();
+    return settings;
+}
+
+void RecordStore::setChildSettings(qint64 childId, const ChildSettings &settings)
+{
+    run(QStringLiteral("UPDATE children SET hide_time = ? WHERE id = ?"), {int(settings.hideTime), childId});
+}
+
+ModeSetting RecordStore::modeSetting(qint64 childId, int operation, int level)
+{
+    ModeSetting setting;
+    QSqlQuery query = run(QStringLiteral("SELECT target_ms, sheet FROM mode_settings"
+                                         " WHERE child_id = ? AND operation = ? AND level = ?"),
+                          {childId, operation, level});
+    if (query.next()) {
+        if (!query.value(0).isNull())
+            setting.targetMs = durationOfColumn(query, 0);
+        setting.sheet = seedOfColumn(query, 1);
+    }
+    return setting;
+}
+
+void RecordStore::setModeSetting(qint64 childId, int operation, int level, const ModeSetting &setting)
+{
+    run(QStringLiteral("INSERT OR REPLACE INTO mode_settings (child_id, operation, level, target_ms, sheet)"
+                       " VALUES (?, ?, ?, ?, ?)"),
+        {childId, operation, level, nullable(setting.targetMs),
+         nullable(setting.sheet ? std::optional<qint64>(*setting.sheet) : std::nullopt)});
 }
 
 } // namespace records

@@ -4,9 +4,10 @@
 
 #pragma once
 // Each child's drills in one SQLite file (Qt SQL): the children, one row per finished drill and
-// the facts missed in it. The file is in WAL mode with full sync, so a killed program loses no
-// finished drill, and a busy timeout lets two Pelmora windows write to it in turn. Every failure
-// is a StoreError; the file is never deleted, emptied or replaced because of one.
+// the facts missed in it, and each child's settings. The file is in WAL mode with full sync, so a
+// killed program loses no finished drill, and a busy timeout lets two Pelmora windows write to it
+// in turn. Every failure is a StoreError; the file is never deleted, emptied or replaced because
+// of one.
 // An existing file is read, and nothing else, until it is known to be ours: marked with our
 // application id, or (made before the mark) holding exactly our tables. Any other file is left as
 // it is. Child ids are never used twice, so a drill meant for a deleted child cannot reach another.
@@ -19,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QVariantList>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -53,6 +55,28 @@ struct ModeSummary {
     std::optional<StoredDrill> last; // the latest drill, with its missed facts
 };
 
+// One line of a child's table of every mode played.
+struct ModeTotals {
+    int operation = 0;
+    int level = 0;
+    int count = 0;
+    qint64 lastMs = 0;
+    qint64 bestMs = 0;
+    bool operator==(const ModeTotals &) const = default;
+};
+
+// What is kept for a child apart from the drills.
+struct ChildSettings {
+    bool hideTime = false; // the running time is not shown during the drill
+};
+
+// What is kept for a child in one operation and level.
+struct ModeSetting {
+    std::optional<qint64> targetMs;       // めあて
+    std::optional<std::uint32_t> sheet;   // the sheet every start draws from; none for the clock's
+    bool operator==(const ModeSetting &) const = default;
+};
+
 struct FactCount {
     Fact fact;
     int times = 0;
@@ -63,7 +87,7 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 
 class RecordStore {
 public:
-    static constexpr int SchemaVersion = 3;
+    static constexpr int SchemaVersion = 4;
     static constexpr qint32 ApplicationId = 0x504C4D52; // "PLMR", in the header of every record file
     static constexpr int DefaultBusyTimeoutMs = 5000;
 
@@ -106,6 +130,12 @@ public:
     qint64 drillCount(std::optional<qint64> childId); // the child's drills, or everyone's
     QList<StoredDrill> history(qint64 childId);       // every drill, oldest first
     QList<NamedDrill> everyonesHistory(); // every child's drills, by name, each child's oldest first
+    QList<ModeTotals> modeSummaries(qint64 childId); // the modes the child has drills in, by operation and level
+
+    ChildSettings childSettings(qint64 childId); // the defaults for a child not there
+    void setChildSettings(qint64 childId, const ChildSettings &settings);
+    ModeSetting modeSetting(qint64 childId, int operation, int level);
+    void setModeSetting(qint64 childId, int operation, int level, const ModeSetting &setting);
 
     // The index with which dailyBests finds each day's best drill by seeks instead of reading every
     // drill; a file without it is read the slow way. Made by the schema's migration.

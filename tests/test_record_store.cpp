@@ -41,7 +41,13 @@ QDateTime day(int d, int hour = 16) { return QDateTime(QDate(2026, 11, d), QTime
 
 DrillResult drillOn(QDateTime when, int operation, int level, qint64 ms, int score = 100, QList<Fact> missed = {})
 {
-    return {std::move(when), operation, level, ms, score, std::move(missed)};
+    return {std::move(when), operation, level, ms, score, std::move(missed), std::nullopt, false};
+}
+
+DrillResult onPaper(DrillResult drill)
+{
+    drill.paper = true;
+    return drill;
 }
 
 QByteArray bytesOf(const QString &path)
@@ -180,6 +186,7 @@ private slots:
         QTest::addColumn<int>("version");
         QTest::newRow("first version") << 1;
         QTest::newRow("with the indexes") << 2;
+        QTest::newRow("marked, child ids never reused") << 3;
     }
     void olderFilesAreUpgradedKeepingTheirRows()
     {
@@ -188,6 +195,10 @@ private slots:
             RawDatabase raw(path());
             QVERIFY(raw.exec("PRAGMA journal_mode=WAL"));
             QVERIFY(createFirstVersionTables(raw));
+            if (version >= 3) // children made anew with AUTOINCREMENT, as the step to 3 does
+                QVERIFY(raw.exec("DROP TABLE children")
+                        && raw.exec("CREATE TABLE children (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                    " name TEXT NOT NULL UNIQUE, last_used INTEGER NOT NULL DEFAULT 0)"));
             if (version >= 2)
                 QVERIFY(raw.exec("CREATE INDEX drills_by_child_mode ON drills (child_id, operation, level, finished_at_ms)")
                         && raw.exec("CREATE INDEX missed_by_child_operation"
@@ -197,6 +208,9 @@ private slots:
             QVERIFY(raw.exec("INSERT INTO drills VALUES (1, 1, 1764572400000, 32400, 2, 0, 95000, 98)"));
             QVERIFY(raw.exec("INSERT INTO missed_facts VALUES (1, 1, 2, 7, 8, 56)"));
             QVERIFY(raw.exec("INSERT INTO drills VALUES (2, 3, 1764572500000, 32400, 2, 0, 70000, 100)")); // child 3 is gone
+            if (version >= 3)
+                QVERIFY(raw.exec("UPDATE sqlite_sequence SET seq = 3 WHERE name = 'children'")
+                        && raw.exec(QStringLiteral("PRAGMA application_id = %1").arg(RecordStore::ApplicationId)));
             QVERIFY(raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
         }
         RecordStore store(path());
@@ -207,6 +221,10 @@ private slots:
         QCOMPARE(summary.bestMs, std::optional<qint64>(95000));
         QCOMPARE(summary.last->result.missed, QList<Fact>({{7, 8, 56}}));
         QCOMPARE(summary.last->result.finishedAt.offsetFromUtc(), 9 * 3600);
+        QVERIFY(!summary.last->result.seed); // drills before sheet numbers were kept
+        QVERIFY(!summary.last->result.paper);
+        QCOMPARE(store.modeSetting(1, 2, 0), records::ModeSetting());
+        QVERIFY(!store.childSettings(1).hideTime);
         // A child added now gets none of the ids the file has used, so the left-over drill stays apart.
         const qint64 added = store.addChild("たろう");
         QCOMPARE(added, 4);
@@ -564,6 +582,14 @@ private slots:
              {drillOn(at(QDate(2026, 11, 3), QTime(8, 0), 9), 2, 0, 90'000, 91),
               drillOn(at(second, QTime(23, 30), 0), 2, 0, 95'000, 92)},
              {{second, 95'000, 92}, {QDate(2026, 11, 3), 90'000, 91}}},
+            // Paper drills count for the best time; the day is marked when its best was on paper.
+            {"the day's best on paper",
+             {drillOn(at(first, QTime(16, 0), 9), 2, 0, 90'000, 99), onPaper(drillOn(at(first, QTime(17, 0), 9), 2, 0, 80'000, 96)),
+              onPaper(drillOn(at(second, QTime(16, 0), 9), 2, 0, 85'000, 99)), drillOn(at(second, QTime(17, 0), 9), 2, 0, 84'000, 95)},
+             {{first, 80'000, 96, true}, {second, 84'000, 95, false}}},
+            {"a paper drill ties a screen drill with a better score",
+             {drillOn(at(first, QTime(16, 0), 9), 2, 0, 80'000, 94), onPaper(drillOn(at(first, QTime(17, 0), 9), 2, 0, 80'000, 98))},
+             {{first, 80'000, 98, true}}},
             {"before 1970",
              {drillOn(at(QDate(1969, 12, 31), QTime(23, 0), 0), 2, 0, 90'000, 91),
               drillOn(at(QDate(1970, 1, 1), QTime(1, 0), 0), 2, 0, 95'000, 92)},
@@ -796,8 +822,67 @@ private slots:
         }
     }
 
-    // For a teacher's file: every child's drills, children by name, each child's oldest first,
-    // each drill with its own missed facts; a deleted child is not in it.
+    // Each drill keeps its sheet number and paper mark; the table of every mode has the counts,
+    // the last and the best times, paper drills counted.
+    void seedsPaperAndEveryMode()
+    {
+        RecordStore store(path());
+        const qint64 hanako = store.addChild("はなこ");
+        const qint64 taro = store.addChild("たろう");
+        DrillResult first = drillOn(day(1), 2, 0, 95'000);
+        first.seed = 4'294'967'295u;
+        DrillResult paper = drillOn(day(2), 2, 0, 88'000, 97);
+        paper.paper = true;
+        store.addDrill(hanako, first);
+        store.addDrill(hanako, paper);
+        store.addDrill(hanako, drillOn(day(3), 2, 0, 91'000));
+        store.addDrill(hanako, drillOn(day(3), 0, 1, 61'000));
+        store.addDrill(taro, drillOn(day(3), 1, 0, 50'000));
+
+        const QList<records::StoredDrill> history = store.history(hanako);
+        QCOMPARE(history.size(), 4);
+        QCOMPARE(history[0].result.seed, 4'294'967'295u);
+        QVERIFY(!history[0].result.paper);
+        QVERIFY(!history[1].result.seed);
+        QVERIFY(history[1].result.paper);
+        QCOMPARE(store.everyonesHistory().size(), 5);
+        QCOMPARE(store.everyonesHistory().first().childName, QString("たろう"));
+        const QList<records::DayBest> days = store.dailyBests(hanako, 2, 0);
+        QCOMPARE(days.size(), 3);
+        QVERIFY(!days[0].paper && days[1].paper && !days[2].paper);
+        QCOMPARE(store.summary(hanako, 2, 0).bestMs, 88'000); // the paper drill's
+
+        using records::ModeTotals;
+        QCOMPARE(store.modeSummaries(hanako), (QList<ModeTotals>{{0, 1, 1, 61'000, 61'000}, {2, 0, 3, 91'000, 88'000}}));
+        QCOMPARE(store.modeSummaries(taro), (QList<ModeTotals>{{1, 0, 1, 50'000, 50'000}}));
+    }
+
+    // Target, today's sheet and the hidden time are each child's, and the first two each mode's;
+    // they go with the child.
+    void settingsPerChildAndMode()
+    {
+        RecordStore store(path());
+        const qint64 hanako = store.addChild("はなこ");
+        const qint64 taro = store.addChild("たろう");
+        const records::ModeSetting multiply{90'000, 4'294'967'295u};
+        store.setModeSetting(hanako, 2, 0, multiply);
+        store.setModeSetting(hanako, 0, 0, {std::nullopt, 0u});
+        store.setChildSettings(taro, {true});
+        QCOMPARE(store.modeSetting(hanako, 2, 0), multiply);
+        QCOMPARE(store.modeSetting(hanako, 0, 0), (records::ModeSetting{std::nullopt, 0u}));
+        QCOMPARE(store.modeSetting(hanako, 2, 1), records::ModeSetting());
+        QCOMPARE(store.modeSetting(taro, 2, 0), records::ModeSetting());
+        QVERIFY(!store.childSettings(hanako).hideTime);
+        QVERIFY(store.childSettings(taro).hideTime);
+
+        store.setModeSetting(hanako, 2, 0, {std::nullopt, std::nullopt}); // both cleared
+        QCOMPARE(store.modeSetting(hanako, 2, 0), records::ModeSetting());
+
+        store.deleteChild(hanako);
+        RawDatabase raw(path());
+        QCOMPARE(raw.value(QStringLiteral("SELECT count(*) FROM mode_settings WHERE child_id = %1").arg(hanako)).toInt(), 0);
+    }
+
     void everyonesHistory()
     {
         RecordStore store(path());
