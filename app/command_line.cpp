@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 
 #include "app/sheet_command.h"
+#include "app/whole_number.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -16,6 +17,7 @@ namespace {
 const QString RecordOption = QStringLiteral("record");
 const QString ClassDatabaseOption = QStringLiteral("class-db");
 const QString ClassSetupOption = QStringLiteral("class-setup");
+const QString SeedOption = QStringLiteral("seed");
 
 void print(std::FILE *stream, const QString &text)
 {
@@ -36,6 +38,10 @@ void buildCommandLineParser(QCommandLineParser &parser)
                       QStringLiteral("connection")});
     parser.addOption({ClassSetupOption, QStringLiteral("Create or upgrade the class database's tables, print the grants "
                                                        "for the teacher's and the pupils' roles, and open no window.")});
+    parser.addOption({SeedOption,
+                      QStringLiteral("Every start draws sheet S (0 to 4294967295), the grid that '--sheet ... --seed S' "
+                                     "prints, instead of the clock's choice."),
+                      QStringLiteral("S")});
     parser.addOption({SheetOption, QStringLiteral("As the first option: write printable sheets to a PDF file and open no "
                                                   "window (see '--sheet --help').")});
 }
@@ -75,6 +81,15 @@ CommandLine readCommandLine(const QStringList &arguments)
                           .arg(program, parser.positionalArguments().first()));
         result.exitStatus = 2;
         return result;
+    }
+    if (parser.isSet(SeedOption)) {
+        result.options.seed = parseUnsigned(parser.value(SeedOption));
+        if (!result.options.seed) {
+            print(stderr, QStringLiteral("%1: the sheet number must be a whole number from 0 to 4294967295, not '%2'\n")
+                              .arg(program, parser.value(SeedOption)));
+            result.exitStatus = 2;
+            return result;
+        }
     }
     result.options.record = parser.isSet(RecordOption);
     result.options.classDatabase = parser.value(ClassDatabaseOption);

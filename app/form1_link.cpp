@@ -10,6 +10,9 @@
 QWidget &Form1Link::window() const { return m_form; }
 int Form1Link::chosenOperation() const { return m_form.chosenOperation(); }
 int Form1Link::chosenLevel() const { return m_form.chosenLevel(); }
+std::uint32_t Form1Link::drillSeed() const { return m_form.drillSeed(); }
+std::optional<std::uint32_t> Form1Link::sheet() const { return m_form.sheet(); }
+void Form1Link::useSheet(std::optional<std::uint32_t> seed) { m_form.setSheet(seed); }
 
 void Form1Link::listen(DrillListener &listener, QWidget &owner)
 {

@@ -16,6 +16,9 @@ public:
     QWidget &window() const override;
     int chosenOperation() const override;
     int chosenLevel() const override;
+    std::uint32_t drillSeed() const override;
+    std::optional<std::uint32_t> sheet() const override;
+    void useSheet(std::optional<std::uint32_t> seed) override;
     void listen(DrillListener &listener, QWidget &owner) override;
 
 private:

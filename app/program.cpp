@@ -8,6 +8,7 @@
 
 Program::Program(const StartOptions &options, RecordWindowOpener openRecordWindow)
 {
+    m_drillWindow.setSheet(options.seed);
     m_drillWindow.showAtStart();
     if (!options.record)
         return;

@@ -5,21 +5,23 @@
 #include "app/sheet_command.h"
 
 #include "app/qt_arguments.h"
+#include "app/whole_number.h"
 #include "drill/mode_names.h"
 #include "drill/random_source.h"
 #include "sheets/sheet.h"
+#include "sheets/sheet_output.h"
 #include "sheets/sheet_pdf.h"
 #include "widgets/application.h"
 
-#include <QBuffer>
 #include <QCommandLineParser>
 #include <QFile>
 #include <QGuiApplication>
 
 #include <array>
-#include <charconv>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <unistd.h>
 
@@ -33,7 +35,9 @@ constexpr int SheetBadInput = 2;
 const QString SeedOption = QStringLiteral("seed");
 const QString CountOption = QStringLiteral("count");
 const QString AnswersOption = QStringLiteral("answers");
+const QString KeysAtEndOption = QStringLiteral("keys-at-end");
 const QString OutputOption = QStringLiteral("output");
+const QString AnswersOutputOption = QStringLiteral("answers-output");
 
 constexpr int MaxCount = 500;
 
@@ -61,59 +65,91 @@ QString namesOf(const std::array<std::string_view, N> &japanese, const std::arra
     return names.join(QStringLiteral(", "));
 }
 
-// Decimal digits only, nothing else, within 32 bits.
-std::optional<std::uint32_t> parseUnsigned(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    const char *end = bytes.constData() + bytes.size();
-    std::uint32_t value = 0;
-    const auto [stop, error] = std::from_chars(bytes.constData(), end, value);
-    if (error != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
-}
-
 int fail(int status, const QString &message)
 {
     std::fputs(qPrintable(QStringLiteral("pelmora: %1\n").arg(message)), stderr);
     return status;
 }
 
-// Adds --sheet, --seed, --count, --answers and --output. OPERATION and LEVEL are the first two
-// positional arguments.
+// Adds --sheet, --seed, --count, --answers, --keys-at-end, --output and --answers-output.
+// OPERATION and LEVEL are the first two positional arguments.
 void AddSheetOptions(QCommandLineParser &parser)
 {
     parser.addOptions({
         {SheetOption, QStringLiteral("Write printable hundred-cell sheets to a PDF file, with no window. Give "
-                                     "the OPERATION (%1) and the LEVEL (%2) after it.")
+                                     "the OPERATION (%1) and the LEVEL (%2) after it. Each sheet has a log of "
+                                     "fourteen days (date, time, mistakes), for doing it every day for two "
+                                     "weeks.")
                           .arg(namesOf(drill::OperationNames, drill::EnglishOperationNames),
                                namesOf(drill::LevelNames, drill::EnglishLevelNames))},
         {SeedOption, QStringLiteral("With --sheet: the first sheet's seed, 0 to 4294967295; the next sheets "
                                     "take the seeds after it. Without it the clock chooses, as at a start "
-                                    "in the window. Every sheet shows its seed."),
+                                    "in the window. Every sheet shows its seed as its シート ばんごう; the "
+                                    "PDF's creator (pdfinfo) is the command line that writes it again."),
          QStringLiteral("S")},
         {CountOption, QStringLiteral("With --sheet: how many sheets, 1 to %1 (1 unless given).").arg(MaxCount),
          QStringLiteral("N")},
         {AnswersOption, QStringLiteral("With --sheet: each sheet is followed by its answer key.")},
+        {KeysAtEndOption, QStringLiteral("With --sheet and --answers: the answer keys come after all the sheets, "
+                                         "for printing on both sides (a blank page after an odd number of "
+                                         "sheets keeps the first key off the last sheet's back).")},
         {OutputOption, QStringLiteral("With --sheet: the PDF file to write, or - for standard output. Only a "
                                       "regular file is replaced."), QStringLiteral("FILE.pdf")},
+        {AnswersOutputOption, QStringLiteral("With --sheet: the answer keys go into this second PDF file "
+                                             "instead (--answers is then implied), or - for standard output; "
+                                             "the same rules as for --output."),
+         QStringLiteral("KEYS.pdf")},
     });
 }
 
-// Drawn whole first, so that a reader gets the whole PDF or, on a failure, nothing.
-int writeToStandardOutput(const sheets::SheetRequest &request)
+// The command line that writes the same files again, with example file names: the PDF's creator.
+QString CommandLineOf(const sheets::SheetRequest &request)
 {
-    if (::isatty(STDOUT_FILENO))
-        return fail(SheetBadInput, QStringLiteral("--output - writes the PDF to standard output, which is a "
-                                                  "terminal here: send it to a file or a pipe"));
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    if (const auto error = sheets::WriteSheetsPdf(pdf, request))
-        return fail(SheetNotWritten, QStringLiteral("cannot write to standard output: %1").arg(*error));
-    QFile out;
-    if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)
-        || out.write(pdf.data()) != pdf.size() || !out.flush())
-        return fail(SheetNotWritten, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
+    QStringList words{QStringLiteral("pelmora"), QStringLiteral("--%1").arg(SheetOption),
+                      latin1(drill::EnglishOperationNames[std::size_t(request.operationIndex)]),
+                      latin1(drill::EnglishLevelNames[std::size_t(request.levelIndex)]),
+                      QStringLiteral("--%1").arg(SeedOption), QString::number(request.firstSeed)};
+    if (request.count != 1)
+        words << QStringLiteral("--%1").arg(CountOption) << QString::number(request.count);
+    if (request.answerKeys && request.keyPlace != sheets::KeyPlace::OwnFile)
+        words << QStringLiteral("--%1").arg(AnswersOption);
+    if (request.answerKeys && request.keyPlace == sheets::KeyPlace::AfterAllSheets)
+        words << QStringLiteral("--%1").arg(KeysAtEndOption);
+    words << QStringLiteral("--%1").arg(OutputOption) << QStringLiteral("sheets.pdf");
+    if (request.answerKeys && request.keyPlace == sheets::KeyPlace::OwnFile)
+        words << QStringLiteral("--%1").arg(AnswersOutputOption) << QStringLiteral("answers.pdf");
+    return words.join(u' ');
+}
+
+// A file to write: its name and which of the request's files goes there.
+struct Target {
+    QString name;
+    sheets::SheetFile file;
+};
+
+// Every file is drawn whole before any is put in place, so that a failure in drawing or writing
+// leaves none behind, and a reader of standard output gets the whole PDF or nothing.
+int writeTargets(const sheets::SheetRequest &request, const std::vector<Target> &targets)
+{
+    auto cannotWrite = [](const sheets::SheetOutput &output, const QString &why) {
+        return fail(SheetNotWritten, QStringLiteral("cannot write %1: %2").arg(output.described(), why));
+    };
+    std::vector<std::unique_ptr<sheets::SheetOutput>> outputs;
+    for (const Target &target : targets) {
+        outputs.push_back(std::make_unique<sheets::SheetOutput>(target.name));
+        if (const auto error = outputs.back()->open())
+            return cannotWrite(*outputs.back(), *error);
+    }
+    const QString commandLine = CommandLineOf(request);
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (const auto error = sheets::WriteSheetsPdf(outputs[i]->device(), request, targets[i].file, commandLine))
+            return cannotWrite(*outputs[i], *error);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (const auto error = outputs[i]->commit()) // rare after the first: the disk took it, then refused
+            return cannotWrite(*outputs[i], i == 0 ? *error
+                                                   : QStringLiteral("%1 (%2 was written)")
+                                                         .arg(*error, outputs[0]->described()));
+    }
     return SheetWritten;
 }
 
@@ -167,17 +203,42 @@ int RunSheetCommand(const QCommandLineParser &parser)
                                            .arg(MaxCount).arg(parser.value(CountOption)));
         request.count = int(*count);
     }
-    request.answerKeys = parser.isSet(AnswersOption);
-
     const QString output = parser.value(OutputOption);
     if (output.isEmpty())
         return fail(SheetBadInput, QStringLiteral("--output FILE.pdf is missing: the sheets go into that file"));
+    std::vector<Target> targets{{output, sheets::SheetFile::Sheets}};
 
-    if (output == QLatin1String("-"))
-        return writeToStandardOutput(request);
-    if (const auto error = sheets::WriteSheetsPdf(output, request))
-        return fail(SheetNotWritten, QStringLiteral("cannot write '%1': %2").arg(output, *error));
-    return SheetWritten;
+    request.answerKeys = parser.isSet(AnswersOption);
+    if (parser.isSet(AnswersOutputOption)) {
+        const QString answersOutput = parser.value(AnswersOutputOption);
+        if (parser.isSet(KeysAtEndOption))
+            return fail(SheetBadInput, QStringLiteral("--keys-at-end and --answers-output both say where the answer "
+                                                      "keys go: give one of them"));
+        if (answersOutput.isEmpty())
+            return fail(SheetBadInput, QStringLiteral("--answers-output needs a file name: the answer keys go into "
+                                                      "that file"));
+        if (sheets::SheetOutput::isStandardOutput(output) && sheets::SheetOutput::isStandardOutput(answersOutput))
+            return fail(SheetBadInput, QStringLiteral("--output - and --answers-output - cannot both write to "
+                                                      "standard output: give one of them a file"));
+        if (sheets::SheetOutput::sameFile(output, answersOutput))
+            return fail(SheetBadInput, QStringLiteral("--output and --answers-output name the same file: the keys "
+                                                      "would replace the sheets"));
+        request.answerKeys = true;
+        request.keyPlace = sheets::KeyPlace::OwnFile;
+        targets.push_back({answersOutput, sheets::SheetFile::Keys});
+    } else if (parser.isSet(KeysAtEndOption)) {
+        if (!request.answerKeys)
+            return fail(SheetBadInput, QStringLiteral("--keys-at-end places the answer keys: add --answers"));
+        request.keyPlace = sheets::KeyPlace::AfterAllSheets;
+    }
+
+    for (const Target &target : targets)
+        if (sheets::SheetOutput::isStandardOutput(target.name) && ::isatty(STDOUT_FILENO))
+            return fail(SheetBadInput, QStringLiteral("--%1 - writes the PDF to standard output, which is a "
+                                                      "terminal here: send it to a file or a pipe")
+                                           .arg(target.file == sheets::SheetFile::Keys ? AnswersOutputOption
+                                                                                       : OutputOption));
+    return writeTargets(request, targets);
 }
 
 } // namespace

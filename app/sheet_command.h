@@ -4,11 +4,12 @@
 
 #pragma once
 // The sheet command, which opens no window:
-//   pelmora --sheet OPERATION LEVEL [--seed S] [--count N] [--answers] --output FILE.pdf
-// Exit status 0 when the file is written, 1 when it cannot be written (no file is left behind,
+//   pelmora --sheet OPERATION LEVEL [--seed S] [--count N] [--answers [--keys-at-end]]
+//           --output FILE.pdf [--answers-output KEYS.pdf]
+// Exit status 0 when the files are written, 1 when they cannot be written (no file is left behind,
 // and a FIFO, a device or a folder under the name is left as it is), 2 for bad input (an argument
-// that is not UTF-8 among it); every failure says why on standard error. "--output -" writes the
-// PDF to standard output, for a pipe.
+// that is not UTF-8, or options that do not go together, among it); every failure says why on
+// standard error. "-" for either file writes that PDF to standard output, for a pipe.
 
 #include <QString>
 

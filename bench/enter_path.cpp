@@ -15,13 +15,24 @@
 // reported apart. bench/run.sh plays the sound to a private PulseAudio server, as on a desktop;
 // without SDL_AUDIODRIVER set this program uses SDL's silent dummy output.
 //
+// For the Enter that ends a drill, also the time until the status line's paint begins: the
+// verdict on the screen, before whatever else the event loop then runs (the record window files
+// the drill just after it).
+// The same drills are then played with the record window following the drill window (a child
+// chosen, a target set, the running time shown): its timer and its handlers of the start and the
+// end must not slow the Enter key; they are reported apart, as "record window open".
+//
 // Usage: bench_enter [DRILLS]   (default 6: every operation and level once)
 
 #include "bench/summary_rows.h"
+#include "record_window/record_window.h"
+#include "records/clock.h"
+#include "records/record_store.h"
 #include "tests/support/drill_window_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <time.h>
 
@@ -31,20 +42,25 @@
 
 namespace {
 
-// Counts the paint events of one widget.
+// Counts the paint events of one widget, and notes when the first after a start was done.
 class PaintCounter : public QObject {
 public:
     int paints = 0;
+    const QElapsedTimer *clock = nullptr;
+    qint64 firstPaintNs = -1;
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++paints;
+            if (clock && firstPaintNs < 0)
+                firstPaintNs = clock->nsecsElapsed(); // the paint begins: the verdict's texts are set
+        }
         return false;
     }
 };
 
 struct Times {
-    std::vector<double> handlerMs, shownMs, shownCpuMs;
+    std::vector<double> handlerMs, shownMs, shownCpuMs, paintedMs;
 };
 
 double threadCpuMs()
@@ -96,6 +112,8 @@ private:
 
         const double cpuStart = threadCpuMs();
         QElapsedTimer clock;
+        m_statusPaints.clock = &clock;
+        m_statusPaints.firstPaintNs = -1;
         clock.start();
         QTest::keyClick(box, Qt::Key_Return);
         const qint64 handled = clock.nsecsElapsed();
@@ -111,6 +129,8 @@ private:
         times.handlerMs.push_back(handled / 1e6);
         times.shownMs.push_back(shown / 1e6);
         times.shownCpuMs.push_back(cpuShown);
+        times.paintedMs.push_back(m_statusPaints.firstPaintNs / 1e6);
+        m_statusPaints.clock = nullptr;
         if (k == 100)
             std::printf("drill %d ends: %.3f ms (CPU %.3f ms)\n", m_drill, shown / 1e6, cpuShown);
         if (shown / 1e6 > m_slowestMs) {
@@ -139,15 +159,42 @@ int main(int argc, char *argv[])
     DrillWindowFixture window; // the window in a folder with our media files
     if (!QTest::qWaitForWindowExposed(window.form.get()))
         return 1;
-    EnterBench bench(window);
-    for (int d = 0; d < drills; ++d)
-        bench.playDrill(d % 3, d / 3 % 2);
+    const auto report = [](const EnterBench &bench, const std::string &suffix) {
+        printRow("enter", "cells 1-99, until handled" + suffix, bench.ordinary.handlerMs);
+        printRow("enter", "cells 1-99, until shown" + suffix, bench.ordinary.shownMs);
+        printRow("enter", "cells 1-99, CPU time until shown" + suffix, bench.ordinary.shownCpuMs);
+        printRow("enter", "cell 100 (ends the drill), until handled" + suffix, bench.last.handlerMs);
+        printRow("enter", "cell 100 (ends the drill), until shown" + suffix, bench.last.shownMs);
+        printRow("enter", "cell 100 (ends the drill), CPU time until shown" + suffix, bench.last.shownCpuMs);
+        printRow("enter", "cell 100 (ends the drill), until the status line is painted" + suffix, bench.last.paintedMs);
+    };
+    {
+        EnterBench bench(window);
+        for (int d = 0; d < drills; ++d)
+            bench.playDrill(d % 3, d / 3 % 2);
+        report(bench, "");
+    }
 
-    printRow("enter", "cells 1-99, until handled", bench.ordinary.handlerMs);
-    printRow("enter", "cells 1-99, until shown", bench.ordinary.shownMs);
-    printRow("enter", "cells 1-99, CPU time until shown", bench.ordinary.shownCpuMs);
-    printRow("enter", "cell 100 (ends the drill), until handled", bench.last.handlerMs);
-    printRow("enter", "cell 100 (ends the drill), until shown", bench.last.shownMs);
-    printRow("enter", "cell 100 (ends the drill), CPU time until shown", bench.last.shownCpuMs);
+    // The record window beside it, a child chosen with a target in every mode, in a scratch file.
+    QTemporaryDir data;
+    const QString storePath = data.filePath("records.sqlite");
+    {
+        records::RecordStore store(storePath);
+        const qint64 child = store.addChild(QStringLiteral("はなこ"));
+        for (int mode = 0; mode < 6; ++mode)
+            store.setModeSetting(child, mode / 2, mode % 2, {90'000, std::nullopt});
+    }
+    records::SystemClock clock;
+    RecordWindow recordWindow(clock, storePath);
+    recordWindow.follow(*window.link);
+    recordWindow.placeBeside(*window.form);
+    recordWindow.show();
+    if (!QTest::qWaitForWindowExposed(&recordWindow))
+        return 1;
+    window.form->activateWindow();
+    EnterBench withRecords(window);
+    for (int d = 0; d < drills; ++d)
+        withRecords.playDrill(d % 3, d / 3 % 2);
+    report(withRecords, ", record window open");
     return 0;
 }

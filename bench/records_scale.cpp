@@ -2,132 +2,215 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The record window over a big record file: 40 children with ten years of daily drills each,
-// 150,000 drills in all, most of each child's in one mode. Times, on the offscreen platform, how
-// long the record window takes to open (built, filled from the file and painted) and to switch
-// from one child to the next (chosen with the keyboard, refilled and painted).
-// Usage: bench_records [SWITCHES]
-// Prints one line per measurement and, last, "ROW|records|WHAT|median ms|worst ms|count" lines.
+// The record window over one child with 10,000, 100,000 and 1,000,000 drills, all in the mode the
+// drill window starts in (about 300 a day, 0 to 4 missed facts each), with Google Benchmark on
+// the offscreen platform, a drill window open beside it:
+//   Open      the window built, filled from the file (its first refresh) and painted;
+//   Update    a drill ended: filed (a synced commit), the window refilled and painted;
+//   Repaint   the chart painted again;
+//   Export    the child's CSV written whole (streamed from the file, put in place).
+// The files carry the index drills_by_child_mode_day (RecordStore::dailyBestIndexSql).
+// Usage: bench_records [Google Benchmark options]
+// Prints Google Benchmark's table and, last, "ROW|records|WHAT|median ms|worst ms|count" lines.
 
 #include "app/form1_link.h"
+#include "bench/median_reporter.h"
 #include "bench/summary_rows.h"
+#include "drill/drill_state.h"
+#include "drill/problem.h"
 #include "drill_window/form1.h"
 #include "record_window/record_window.h"
+#include "record_window/time_chart.h"
+#include "records/csv_export.h"
 #include "records/record_store.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QtTest>
 
 #include <cstdio>
-#include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int Children = 40;
-constexpr int Drills = 150'000;
+TForm1 *drillWindow = nullptr;
+Form1Link *drillLink = nullptr;
+const records::SystemClock systemClock;
 
-// Fills the file in one transaction with a connection of its own: filing 150,000 drills one by
-// one, each with its own synced commit, would take many minutes and measure nothing we want here.
-void fill(const QString &path)
+// A record file with `drills` drills of one child, kept for every benchmark of that size.
+struct Records {
+    QTemporaryDir folder;
+    QString path;
+};
+
+// Filled in one transaction with a connection of its own: filing a million drills one by one,
+// each with its own synced commit, would take hours and measure nothing we want here.
+void fill(const QString &path, int drills, int operation, int level)
 {
     { records::RecordStore create(path); }
-    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-    db.setDatabaseName(path);
-    db.open();
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("BEGIN"));
-    QRandomGenerator random(2026);
-    for (int c = 1; c <= Children; ++c)
-        query.exec(QStringLiteral("INSERT INTO children (id, name, last_used) VALUES (%1, 'child %1', %1)").arg(c));
-    QSqlQuery drill(db), fact(db);
-    drill.prepare(QStringLiteral("INSERT INTO drills (id, child_id, finished_at_ms, utc_offset_s, operation, level,"
-                                 " duration_ms, score) VALUES (?, ?, ?, 32400, ?, ?, ?, ?)"));
-    fact.prepare(QStringLiteral("INSERT INTO missed_facts VALUES (?, ?, ?, ?, ?, ?)"));
-    const qint64 firstDay = QDateTime(QDate(2016, 12, 1), QTime(17, 0), Qt::OffsetFromUTC, 32400).toMSecsSinceEpoch();
-    for (int id = 1; id <= Drills; ++id) {
-        const int child = (id - 1) % Children + 1;
-        const int day = (id - 1) / Children;
-        const bool usual = random.bounded(10) < 7; // most drills in the child's usual mode
-        const int operation = usual ? 2 : int(random.bounded(3));
-        const int level = usual ? 0 : int(random.bounded(2));
-        for (const QVariant &value : QVariantList{id, child, firstDay + qint64(day) * 86'400'000, operation, level,
-                                                  60'000 + random.bounded(240'000), 85 + random.bounded(16)})
-            drill.addBindValue(value);
-        drill.exec();
-        for (int m = int(random.bounded(5)); m > 0; --m) {
-            const int left = int(random.bounded(10)), top = int(random.bounded(10));
-            for (const QVariant &value : QVariantList{id, child, operation, left, top, left * top})
-                fact.addBindValue(value);
-            fact.exec();
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("BEGIN"));
+        query.exec(QStringLiteral("INSERT INTO children (id, name, last_used) VALUES (1, 'はなこ', 1)"));
+        QSqlQuery drill(db), fact(db);
+        drill.prepare(QStringLiteral("INSERT INTO drills (id, child_id, finished_at_ms, utc_offset_s, operation, level,"
+                                     " duration_ms, score) VALUES (?, 1, ?, 32400, ?, ?, ?, ?)"));
+        fact.prepare(QStringLiteral("INSERT INTO missed_facts VALUES (?, 1, ?, ?, ?, ?)"));
+        QRandomGenerator random(2026);
+        const qint64 first = QDateTime(QDate(2016, 12, 1), QTime(7, 0), Qt::OffsetFromUTC, 32400).toMSecsSinceEpoch();
+        for (int id = 1; id <= drills; ++id) {
+            for (const QVariant &value : QVariantList{id, first + qint64(id) * 288'000, operation, level,
+                                                      60'000 + random.bounded(240'000), 85 + random.bounded(16)})
+                drill.addBindValue(value);
+            drill.exec();
+            for (int m = int(random.bounded(5)); m > 0; --m) {
+                const int left = int(random.bounded(10)), top = int(random.bounded(10));
+                for (const QVariant &value : QVariantList{id, operation, left, top, left * top})
+                    fact.addBindValue(value);
+                fact.exec();
+            }
         }
+        query.exec(records::RecordStore::dailyBestIndexSql());
+        query.exec(QStringLiteral("COMMIT"));
+        query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
-    query.exec(QStringLiteral("COMMIT"));
-    drill.finish();
-    fact.finish();
-    query.finish();
-    db.close();
-    db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("fill"));
 }
+
+const Records &recordsOf(int drills)
+{
+    static std::map<int, std::unique_ptr<Records>> made;
+    auto &kept = made[drills];
+    if (!kept) {
+        kept = std::make_unique<Records>();
+        kept->path = kept->folder.filePath(QStringLiteral("records.sqlite"));
+        QElapsedTimer timer;
+        timer.start();
+        fill(kept->path, drills, drillLink->chosenOperation(), drillLink->chosenLevel());
+        std::fprintf(stderr, "filled %d drills in %.1f s\n", drills, timer.elapsed() / 1000.0);
+    }
+    return *kept;
+}
+
+// Every iteration's time, by benchmark and size, for the summary rows.
+std::map<std::string, std::vector<double>> timesMs;
+
+void keep(benchmark::State &state, const char *what, const QElapsedTimer &timer)
+{
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    state.SetIterationTime(seconds);
+    timesMs[std::string(what) + ", " + std::to_string(state.range(0)) + " drills"].push_back(seconds * 1000);
+}
+
+drill::DrillState finishedState()
+{
+    drill::DrillState state;
+    drill::ResetState(state);
+    state.DrillMode = drill::ModeCode(drillLink->chosenOperation(), drillLink->chosenLevel());
+    state.FinishedFlag = 1;
+    state.Score = 100;
+    return state;
+}
+
+void Open(benchmark::State &state)
+{
+    const Records &file = recordsOf(int(state.range(0)));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        RecordWindow window(systemClock, file.path, drillWindow);
+        window.follow(*drillLink);
+        window.show();
+        window.grab(); // painted, chart included
+        keep(state, "Record window open", timer);
+    }
+}
+
+void Update(benchmark::State &state)
+{
+    const Records &file = recordsOf(int(state.range(0)));
+    RecordWindow window(systemClock, file.path, drillWindow);
+    window.follow(*drillLink);
+    window.show();
+    window.grab();
+    for (auto _ : state) {
+        window.drillStarted();
+        QElapsedTimer timer;
+        timer.start();
+        window.drillFinished(finishedState());
+        window.grab();
+        keep(state, "Update after a drill", timer);
+    }
+}
+
+void Repaint(benchmark::State &state)
+{
+    const Records &file = recordsOf(int(state.range(0)));
+    RecordWindow window(systemClock, file.path, drillWindow);
+    window.follow(*drillLink);
+    window.show();
+    auto *chart = window.findChild<TimeChart *>(QStringLiteral("chart"));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        chart->grab();
+        keep(state, "Chart repaint", timer);
+    }
+}
+
+void Export(benchmark::State &state)
+{
+    const Records &file = recordsOf(int(state.range(0)));
+    const QString csv = file.folder.filePath(QStringLiteral("export.csv"));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        records::RecordStore store(file.path);
+        records::CsvExport exporter(csv);
+        if (const auto failure = exporter.write(store, 1); failure)
+            state.SkipWithError(qPrintable(*failure));
+        else if (const auto refusal = exporter.commit(); refusal)
+            state.SkipWithError(qPrintable(*refusal));
+        keep(state, "CSV export", timer);
+    }
+}
+
+void sizes(benchmark::internal::Benchmark *benchmark, int iterations)
+{
+    benchmark->ArgName("drills")->Arg(10'000)->Arg(100'000)->Arg(1'000'000);
+    benchmark->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations);
+}
+
+BENCHMARK(Open)->Apply([](auto *benchmark) { sizes(benchmark, 5); });
+BENCHMARK(Update)->Apply([](auto *benchmark) { sizes(benchmark, 10); });
+BENCHMARK(Repaint)->Apply([](auto *benchmark) { sizes(benchmark, 20); });
+BENCHMARK(Export)->Apply([](auto *benchmark) { sizes(benchmark, 1); });
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    const int switches = argc > 1 ? std::atoi(argv[1]) : 39;
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("records.sqlite"));
-    QElapsedTimer fillTime;
-    fillTime.start();
-    fill(path);
-    std::printf("filled %d drills for %d children in %.1f s\n", Drills, Children, fillTime.elapsed() / 1000.0);
+    benchmark::Initialize(&argc, argv);
+    TForm1 form;
+    form.showAtStart();
+    Form1Link formLink(form);
+    drillWindow = &form;
+    drillLink = &formLink;
 
-    TForm1 drillWindow;
-    drillWindow.showAtStart();
-    Form1Link link(drillWindow);
-    if (!QTest::qWaitForWindowExposed(&drillWindow))
-        std::puts("the drill window was not shown");
-    const records::SystemClock clock;
-
-    std::vector<double> opens;
-    for (int round = 0; round < 5; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        RecordWindow window(clock, path, &drillWindow);
-        window.follow(link);
-        window.placeBeside(drillWindow);
-        window.show();
-        window.grab(); // painted, chart included
-        opens.push_back(timer.nsecsElapsed() / 1e6);
-        std::printf("open %d: %.2f ms\n", round + 1, opens.back());
-    }
-
-    RecordWindow window(clock, path, &drillWindow);
-    window.follow(link);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        std::puts("the record window was not shown");
-    auto *children = window.findChild<QComboBox *>(QStringLiteral("children"));
-    std::vector<double> changes;
-    for (int i = 0; i < switches; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        QTest::keyClick(children, children->currentIndex() + 1 < children->count() ? Qt::Key_Down : Qt::Key_Home);
-        window.grab();
-        changes.push_back(timer.nsecsElapsed() / 1e6);
-        std::printf("switch to %s: %.2f ms\n", qPrintable(children->currentText()), changes.back());
-    }
-    const std::string drills = ", " + std::to_string(Drills) + " drills";
-    printRow("records", "Record window open" + drills, opens);
-    printRow("records", "Child switch" + drills, changes);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const auto &[what, ms] : timesMs)
+        printRow(what.rfind("CSV export", 0) == 0 ? "records_export" : "records", what, ms);
+    benchmark::Shutdown();
     return 0;
 }

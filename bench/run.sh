@@ -11,7 +11,8 @@
 #   our BMP reader against QImage (bench_bmp, Google Benchmark)
 #   the engine alone (bench_engine, Google Benchmark; bench_engine_counts under callgrind)
 #   the Enter key in the real window, offscreen (bench_enter)
-#   the record window over 150,000 drills: opening and switching child, offscreen (bench_records)
+#   the record window over 10,000 to 1,000,000 drills of one child: opening, the update after a
+#   drill, the chart's repaint and the CSV export, offscreen (bench_records, Google Benchmark)
 #
 #   bench/run.sh                  everything; the raw output of each program goes to $build/bench-logs
 # Environment: PELMORA_BENCH_DIR (build tree, default build-bench), BENCH_ROUNDS (start-up
@@ -91,7 +92,7 @@ echo "Instruction counts (callgrind) ..." >&2
 echo "Enter key in the window: $drills drills ..." >&2
 QT_QPA_PLATFORM=offscreen step enter "$bin/bench_enter" "$drills"
 
-echo "Record window over 150,000 drills ..." >&2
+echo "Record window over up to 1,000,000 drills of one child ..." >&2
 QT_QPA_PLATFORM=offscreen step records "$bin/bench_records"
 
 # The table.
@@ -106,6 +107,7 @@ cat "$logs"/startup.txt "$logs"/bmp.txt "$logs"/engine.txt "$logs"/counts.txt "$
   $2 == "instructions" { ins[++ni] = $3; ir[$3] = $4 }
   $2 == "enter" { ent[++nt] = $3; med[$3] = $4; worst[$3] = $5; cnt[$3] = $6 }
   $2 == "records" { rec[++nr] = $3; rmed[$3] = $4; rworst[$3] = $5; rcnt[$3] = $6 }
+  $2 == "records_export" { exp_[++nx] = $3; xmed[$3] = $4 }
   END {
     print "| Figure | Pelmora / ours | Reference | Ratio | Goal | |"
     print "|---|---:|---:|---:|---|---|"
@@ -130,6 +132,8 @@ cat "$logs"/startup.txt "$logs"/bmp.txt "$logs"/engine.txt "$logs"/counts.txt "$
       printf "| %s: median / worst of %d (ms) | %.1f / %.1f | | | < 100 | %s |\n",
         n, rcnt[n], rmed[n], rworst[n], met(rworst[n] < 100)
     }
+    for (i = 1; i <= nx; ++i)
+      printf "| %s, in the background (s) | %.1f | | | | |\n", exp_[i], xmed[exp_[i]] / 1000
     for (i = 1; i <= ne; ++i)
       printf "| %s (ns per call) | %.1f | | | | |\n", eng[i], ns[eng[i]]
     for (i = 1; i <= ni; ++i)

@@ -17,7 +17,7 @@ void StartDrill(DrillState &state, RandomSource &random, DrillView &view, int op
     ResetState(state);
     view.SetStatusText(ReadyText);
     view.SetScoreText("");
-    SeedRandomFromClock(random);
+    SeedRandomForStart(random);
     if (const auto texts = DrawProblem(state, random, operationIndex, levelIndex)) {
         view.SetCornerText(texts->cornerSign);
         view.SetStatusText(texts->hint);

@@ -19,7 +19,8 @@ inline constexpr const char *RewardPicture = "maru1.bmp";
 inline constexpr const char *RewardSound = "maru1.wav";
 inline constexpr const char *HelpFile = "PELMORA.HLP";
 
-// A new drill for the chosen operation (0 to 2) and level (0 or 1).
+// A new drill for the chosen operation (0 to 2) and level (0 or 1), drawn from the random
+// source's sheet number when it has one, else from the clock.
 void StartDrill(drill::DrillState &state, drill::RandomSource &random, drill::DrillView &view,
                 int operationIndex, int levelIndex);
 

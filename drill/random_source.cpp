@@ -19,6 +19,15 @@ void SeedRandomFromClock(RandomSource &source)
     source.seed = MillisecondsOfDay(std::chrono::system_clock::now());
 }
 
+void SeedRandomForStart(RandomSource &source)
+{
+    if (source.sheet)
+        source.seed = *source.sheet;
+    else
+        SeedRandomFromClock(source);
+    source.startSeed = source.seed;
+}
+
 std::int32_t RandomBelow(RandomSource &source, std::int32_t n)
 {
     source.seed = source.seed * 134775813u + 1u; // wraps modulo 2^32

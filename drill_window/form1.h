@@ -16,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -42,6 +43,11 @@ public:
     HelpViewer *helpViewer() const { return m_helpViewer; }
     int chosenOperation() const;
     int chosenLevel() const;
+    // The sheet number every start from now on draws; none for the clock's choice.
+    void setSheet(std::optional<std::uint32_t> seed) { m_random.sheet = seed; }
+    std::optional<std::uint32_t> sheet() const { return m_random.sheet; }
+    // The sheet number of the drill on the grid: the one that draws it again.
+    std::uint32_t drillSeed() const { return m_random.startSeed; }
 
     // DrillView
     void SetStatusText(const std::string &text) override;

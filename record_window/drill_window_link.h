@@ -9,6 +9,9 @@
 
 #include "drill/drill_state.h"
 
+#include <cstdint>
+#include <optional>
+
 class QWidget;
 
 // Told of the drill window's drills.
@@ -33,6 +36,11 @@ public:
     virtual QWidget &window() const = 0;
     virtual int chosenOperation() const = 0;
     virtual int chosenLevel() const = 0;
+    // The sheet number the drill on the grid was drawn from (the clock's too).
+    virtual std::uint32_t drillSeed() const = 0;
+    // The sheet number every start draws from now on; none for the clock's choice.
+    virtual std::optional<std::uint32_t> sheet() const = 0;
+    virtual void useSheet(std::optional<std::uint32_t> seed) = 0;
     // From now on tells the listener of the drill window's drills, until the owner goes; an error
     // the listener raises is shown over the owner.
     virtual void listen(DrillListener &listener, QWidget &owner) = 0;

@@ -4,12 +4,20 @@
 
 #include "record_window/record_window.h"
 
+#include "record_window/background_job.h"
+#include "record_window/paper_drill_dialog.h"
 #include "record_window/time_chart.h"
+#include "drill/mode_names.h"
+#include "records/paper_drill.h"
 #include "records/chart_data.h"
 #include "records/csv_export.h"
 #include "widgets/error_box.h"
 
 #include <QAccessibleWidget>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -30,6 +38,8 @@ using records::StoreError;
 namespace {
 
 constexpr int MostMissedShown = 5;
+// Posted by drillFinished, to file the drill once the drill window has painted.
+const QEvent::Type RecordFinishedEvent = QEvent::Type(QEvent::registerEventType());
 // The window waits no longer than this for a file another program has locked; a drill it cannot
 // write then waits on disk and is tried again every RetryMs.
 constexpr int WindowBusyTimeoutMs = 50;
@@ -137,13 +147,14 @@ bool RecordWindow::useStore(Work &&work)
 }
 
 RecordWindow::RecordWindow(const records::Clock &clock, const QString &storePath, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_book(clock), m_storePath(storePath)
+    : QWidget(parent, Qt::Window), m_clock(clock), m_book(clock), m_storePath(storePath)
 {
     start();
 }
 
 RecordWindow::RecordWindow(const records::Clock &clock, records::ClassSession *session, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_book(clock), m_storePath(session->outboxFolder() + QStringLiteral("/records")),
+    : QWidget(parent, Qt::Window), m_clock(clock), m_book(clock),
+      m_storePath(session->outboxFolder() + QStringLiteral("/records")),
       m_class(session)
 {
     session->setParent(this);
@@ -171,6 +182,9 @@ void RecordWindow::start()
     m_retry = new QTimer(this);
     m_retry->setInterval(RetryMs);
     connect(m_retry, &QTimer::timeout, this, [this] { runHandler(this, [this] { retryWaiting(); }); });
+    m_tick = new QTimer(this);
+    m_tick->setInterval(RunningTimeIntervalMs);
+    connect(m_tick, &QTimer::timeout, this, [this] { runHandler(this, [this] { showRunningTime(); }); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { runHandler(this, [this] { lastTryAtQuit(); }); });
     m_book.keepOnDisk(records::PendingDrills(m_storePath)); // drills an earlier run could not write
     std::optional<qint64> last;
@@ -178,6 +192,8 @@ void RecordWindow::start()
     reloadChildren(last);
     if (m_book.hasWaiting())
         saveFinished();
+    showRunningTime();
+    refresh();
 }
 
 void RecordWindow::retryWaiting()
@@ -205,7 +221,13 @@ void RecordWindow::lastTryAtQuit()
                                      .arg(records::PendingDrills(m_storePath).path()));
 }
 
-RecordWindow::~RecordWindow() = default;
+RecordWindow::~RecordWindow()
+{
+    // Closing the window takes the focus from a field, which then says its editing has finished:
+    // by then this window's own parts are gone.
+    for (QLineEdit *field : {m_newName, m_sheet, m_targetEdit})
+        disconnect(field, nullptr, this, nullptr);
+}
 
 void RecordWindow::buildControls()
 {
@@ -234,41 +256,128 @@ void RecordWindow::buildControls()
     names->setColumnStretch(1, 1);
     column->addLayout(names);
 
-    m_mode = label(this, "mode", 0, true);
-    column->addWidget(m_mode);
-
-    auto *figures = new QGridLayout;
-    const auto addFigure = [&](int row, const QString &caption, QLabel *value) {
-        figures->addWidget(new QLabel(caption, this), row, 0);
-        figures->addWidget(value, row, 1);
-    };
-    m_lastTime = label(this, "lastTime", 16.5, true);
-    m_bestTime = label(this, "bestTime", 13.5, true);
-    m_count = label(this, "drillCount");
-    addFigure(0, QStringLiteral("さいごの タイム"), m_lastTime);
-    addFigure(1, QStringLiteral("ベスト タイム"), m_bestTime);
-    addFigure(2, QStringLiteral("ドリルの かいすう"), m_count);
-    figures->setColumnStretch(1, 1);
-    column->addLayout(figures);
+    // Who plays, and the time running as the child plays, large enough to be read from the grid.
+    auto *playing = new QGridLayout;
+    m_player = label(this, "player", 16.5, true);
+    m_player->setMinimumWidth(0);
+    m_player->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    playing->addWidget(m_player, 0, 0);
+    m_runningTime = label(this, "runningTime", 22.5, true);
+    m_runningTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    playing->addWidget(m_runningTime, 0, 1, 1, 2);
+    m_hideTime = new QCheckBox(QStringLiteral("タイムを かくす"), this);
+    m_hideTime->setObjectName(QStringLiteral("hideTime"));
+    playing->addWidget(m_hideTime, 1, 0);
+    m_target = label(this, "target");
+    m_target->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    playing->addWidget(m_target, 1, 1);
+    m_finalBest = label(this, "finalBest", 0, true);
+    m_finalBest->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    playing->addWidget(m_finalBest, 1, 2);
+    playing->setColumnStretch(0, 1);
+    column->addLayout(playing);
 
     m_celebration = label(this, "celebration", 19.5, true);
     m_celebration->setStyleSheet(QStringLiteral("color: #e63c1e"));
     m_celebration->setAlignment(Qt::AlignCenter);
+    // Its room is kept while it is hidden, so that the window does not grow at the end of a drill.
+    QSizePolicy keepRoom = m_celebration->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_celebration->setSizePolicy(keepRoom);
     m_celebration->hide();
     column->addWidget(m_celebration);
 
-    m_chart = new TimeChart(this);
-    m_chart->setObjectName(QStringLiteral("chart"));
-    column->addWidget(m_chart, 1);
+    auto *settings = new QHBoxLayout;
+    const auto addField = [&](const char *name, const QString &caption, const QString &placeholder, int maxLength) {
+        settings->addWidget(new QLabel(caption, this));
+        auto *field = new QLineEdit(this);
+        field->setObjectName(QLatin1String(name));
+        field->setPlaceholderText(placeholder);
+        field->setMaxLength(maxLength);
+        settings->addWidget(field, 1);
+        return field;
+    };
+    m_sheet = addField("sheet", QStringLiteral("きょうの シート"), QStringLiteral("ばんごう"), 10);
+    m_targetEdit = addField("targetEdit", QStringLiteral("めあて"), QStringLiteral("1:30"), 7);
+    column->addLayout(settings);
 
-    column->addWidget(new QLabel(QStringLiteral("さいごの ドリルで まちがえた もんだい"), this));
-    m_lastMissed = label(this, "lastMissed");
+    auto *tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    auto *modePage = new QWidget(tabs);
+    auto *modeColumn = new QVBoxLayout(modePage);
+    modeColumn->setContentsMargins(4, 4, 4, 4);
+    m_mode = label(modePage, "mode", 0, true);
+    modeColumn->addWidget(m_mode);
+    auto *figures = new QGridLayout;
+    const auto addFigure = [&](int row, const QString &caption, QLabel *value) {
+        figures->addWidget(new QLabel(caption, modePage), row, 0);
+        figures->addWidget(value, row, 1);
+    };
+    m_lastTime = label(modePage, "lastTime", 16.5, true);
+    m_bestTime = label(modePage, "bestTime", 13.5, true);
+    m_count = label(modePage, "drillCount");
+    addFigure(0, QStringLiteral("さいごの タイム"), m_lastTime);
+    addFigure(1, QStringLiteral("ベスト タイム"), m_bestTime);
+    addFigure(2, QStringLiteral("ドリルの かいすう"), m_count);
+    figures->setColumnStretch(1, 1);
+    modeColumn->addLayout(figures);
+    m_chart = new TimeChart(modePage);
+    m_chart->setObjectName(QStringLiteral("chart"));
+    modeColumn->addWidget(m_chart, 1);
+    tabs->addTab(modePage, QStringLiteral("グラフ"));
+
+    m_modes = new QTableWidget(tabs);
+    m_modes->setObjectName(QStringLiteral("modes"));
+    m_modes->setColumnCount(4);
+    m_modes->setHorizontalHeaderLabels({QStringLiteral("しゅるい"), QStringLiteral("かいすう"),
+                                        QStringLiteral("さいご"), QStringLiteral("ベスト")});
+    m_modes->verticalHeader()->hide();
+    m_modes->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_modes->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents); // the mode's name whole
+    m_modes->setWordWrap(false);
+    m_modes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_modes->setSelectionMode(QAbstractItemView::NoSelection);
+    m_modes->setFocusPolicy(Qt::NoFocus);
+    tabs->addTab(m_modes, QStringLiteral("ぜんぶの しゅるい"));
+
+    auto *missedPage = new QWidget(tabs);
+    auto *missedColumn = new QVBoxLayout(missedPage);
+    missedColumn->addWidget(new QLabel(QStringLiteral("さいごの ドリルで まちがえた もんだい"), missedPage));
+    m_lastMissed = label(missedPage, "lastMissed");
     m_lastMissed->setWordWrap(true);
-    column->addWidget(m_lastMissed);
-    column->addWidget(new QLabel(QStringLiteral("よく まちがえる もんだい"), this));
-    m_mostMissed = label(this, "mostMissed");
+    missedColumn->addWidget(m_lastMissed);
+    missedColumn->addWidget(new QLabel(QStringLiteral("よく まちがえる もんだい"), missedPage));
+    m_mostMissed = label(missedPage, "mostMissed");
     m_mostMissed->setWordWrap(true);
-    column->addWidget(m_mostMissed);
+    missedColumn->addWidget(m_mostMissed);
+    missedColumn->addStretch(1);
+    tabs->addTab(missedPage, QStringLiteral("まちがい"));
+    column->addWidget(tabs, 1);
+
+    // A drill played with no name chosen waits here until it is given to a child.
+    m_unowned = new QWidget(this);
+    m_unowned->setObjectName(QStringLiteral("unowned"));
+    auto *unownedRow = new QGridLayout(m_unowned);
+    unownedRow->setContentsMargins(0, 0, 0, 0);
+    m_unownedDrill = label(m_unowned, "unownedDrill", 0, true);
+    m_unownedDrill->setStyleSheet(QStringLiteral("color: #b40000"));
+    unownedRow->addWidget(m_unownedDrill, 0, 0, 1, 3);
+    m_unownedChild = new QComboBox(m_unowned);
+    m_unownedChild->setObjectName(QStringLiteral("unownedChild"));
+    m_unownedChild->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_unownedChild->setMinimumContentsLength(6);
+    unownedRow->addWidget(m_unownedChild, 1, 0);
+    unownedRow->setColumnStretch(0, 1);
+    m_giveUnowned = new QPushButton(QStringLiteral("この こ"), m_unowned);
+    m_giveUnowned->setObjectName(QStringLiteral("giveUnowned"));
+    m_giveUnowned->setAutoDefault(false);
+    unownedRow->addWidget(m_giveUnowned, 1, 1);
+    auto *dropUnowned = new QPushButton(QStringLiteral("すてる"), m_unowned);
+    dropUnowned->setObjectName(QStringLiteral("dropUnowned"));
+    dropUnowned->setAutoDefault(false);
+    unownedRow->addWidget(dropUnowned, 1, 2);
+    m_unowned->hide();
+    column->addWidget(m_unowned);
 
     m_message = label(this, "message");
     m_message->setWordWrap(true);
@@ -276,18 +385,27 @@ void RecordWindow::buildControls()
     m_message->hide();
     column->addWidget(m_message);
 
-    auto *buttons = new QHBoxLayout;
-    const auto addButton = [&](const char *name, const QString &caption) {
-        auto *button = new QPushButton(caption, this);
-        button->setObjectName(QLatin1String(name));
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-        return button;
+    const auto button = [&](const char *name, const QString &caption) {
+        auto *result = new QPushButton(caption, this);
+        result->setObjectName(QLatin1String(name));
+        result->setAutoDefault(false);
+        return result;
     };
-    m_export = addButton("exportCsv", QStringLiteral("CSV で ほぞん"));
-    m_exportEveryone = addButton("exportEveryonesCsv", QStringLiteral("みんなの CSV"));
-    m_print = addButton("print", QStringLiteral("プリント"));
-    m_delete = addButton("deleteChild", QStringLiteral("きろくを けす"));
+    auto *sheetRow = new QHBoxLayout;
+    m_seed = label(this, "seed");
+    sheetRow->addWidget(m_seed, 1);
+    m_print = button("print", QStringLiteral("プリント"));
+    sheetRow->addWidget(m_print);
+    m_paper = button("paperDrill", QStringLiteral("かみの ドリルを いれる"));
+    sheetRow->addWidget(m_paper);
+    column->addLayout(sheetRow);
+
+    auto *buttons = new QHBoxLayout;
+    m_export = button("exportCsv", QStringLiteral("CSV で ほぞん"));
+    m_exportEveryone = button("exportEveryonesCsv", QStringLiteral("みんなの CSV"));
+    m_delete = button("deleteChild", QStringLiteral("きろくを けす"));
+    for (QPushButton *each : {m_export, m_exportEveryone, m_delete})
+        buttons->addWidget(each);
     column->addLayout(buttons);
 
     // Every entry from Qt into our code goes through runHandler.
@@ -305,12 +423,21 @@ void RecordWindow::buildControls()
     connect(m_exportEveryone, &QPushButton::clicked, this, handle(&RecordWindow::exportEveryonesCsv));
     connect(m_delete, &QPushButton::clicked, this, handle(&RecordWindow::deleteChild));
     connect(m_print, &QPushButton::clicked, this, [this] { emit printRequested(m_operation, m_level); });
+    connect(m_paper, &QPushButton::clicked, this, handle(&RecordWindow::enterPaperDrill));
+    connect(m_giveUnowned, &QPushButton::clicked, this, handle(&RecordWindow::giveUnowned));
+    connect(dropUnowned, &QPushButton::clicked, this, handle(&RecordWindow::dropUnowned));
+    connect(m_hideTime, &QCheckBox::clicked, this, handle(&RecordWindow::hideTimeToggled));
+    connect(m_targetEdit, &QLineEdit::editingFinished, this, handle(&RecordWindow::targetEdited));
+    connect(m_sheet, &QLineEdit::editingFinished, this, handle(&RecordWindow::sheetEdited));
 }
 
 void RecordWindow::follow(DrillWindowLink &drillWindow)
 {
+    m_drillWindow = &drillWindow;
+    m_startSheet = drillWindow.sheet(); // --seed S: what an empty きょうの シート means
     m_operation = drillWindow.chosenOperation();
     m_level = drillWindow.chosenLevel();
+    m_settingsFor.reset();
     drillWindow.listen(*this, *this);
     refresh();
 }
@@ -347,6 +474,15 @@ void RecordWindow::placeBeside(QWidget &drillWindow)
 // the names it holds come back.
 bool RecordWindow::event(QEvent *event)
 {
+    if (event->type() == RecordFinishedEvent) {
+        runHandler(this, [this] {
+            while (!m_toRecord.isEmpty()) {
+                const FinishedDrill finished = m_toRecord.takeFirst();
+                recordFinished(finished.child, finished.drill);
+            }
+        });
+        return true;
+    }
     if (event->type() == QEvent::WindowActivate && !m_store && !m_class)
         runHandler(this, [this] {
             std::optional<qint64> last;
@@ -371,34 +507,46 @@ bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
 
 void RecordWindow::drillStarted()
 {
-    m_book.drillStarted();
+    // The drill is the child's chosen now, whoever is chosen when it ends.
+    m_book.drillStarted(chosenChild(), m_drillWindow ? std::optional(m_drillWindow->drillSeed()) : std::nullopt);
+    m_hidePlaying = m_hideTime->isChecked();
     m_celebration->hide();
+    m_finalBest->clear();
+    m_tick->start();
+    showRunningTime();
+    showPlayer();
 }
 
 void RecordWindow::drillFinished(const drill::DrillState &state)
 {
-    const std::optional<qint64> child = chosenChild();
-    const std::optional<records::DrillResult> result = m_book.drillFinished(state, child);
+    const std::optional<qint64> child = m_book.player();
+    const std::optional<records::DrillResult> result = m_book.drillFinished(state);
     if (!result)
         return;
+    m_tick->stop();
+    m_runningTime->setText(records::durationText(result->durationMs)); // the final time, even when hidden
+    // Filed and shown just after the drill window has painted its verdict: the file's sync and
+    // the figures' redraw stay off the child's last Enter. The drill waits in the book meanwhile.
+    // Low priority, as Qt posts the paint: after it.
+    m_toRecord.append({child, *result});
+    QCoreApplication::postEvent(this, new QEvent(RecordFinishedEvent), Qt::LowEventPriority);
+}
+
+void RecordWindow::recordFinished(std::optional<qint64> child, const records::DrillResult &result)
+{
     if (!child) {
-        showMessage(QStringLiteral("なまえを えらぶと、つぎの ドリルから きろくが のこります。"), true);
+        showMessage(QStringLiteral("なまえを えらんでから はじめると、きろくが のこります。"), true);
         refresh();
         return;
     }
     std::optional<records::ModeSummary> before;
-    useStore([&](Store &store) { before = store.summary(*child, result->operation, result->level); });
+    useStore([&](Store &store) { before = store.summary(*child, result.operation, result.level); });
     saveFinished();
-    switch (before ? records::celebrationFor(*result, *before) : records::Celebration::None) {
-    case records::Celebration::FirstRecord:
-        m_celebration->setText(QStringLiteral("はじめての きろく!"));
+    if (before) {
+        m_celebration->setText(records::finishText(result, *before));
         m_celebration->show();
-        break;
-    case records::Celebration::NewBest:
-        m_celebration->setText(QStringLiteral("しんきろく!"));
-        m_celebration->show();
-        break;
-    case records::Celebration::None: break;
+        const qint64 best = before->count > 0 ? std::min(result.durationMs, *before->bestMs) : result.durationMs;
+        m_finalBest->setText(QStringLiteral("ベスト %1").arg(records::durationText(best)));
     }
     refresh();
 }
@@ -467,6 +615,8 @@ void RecordWindow::reloadChildren(std::optional<qint64> choose)
     useStore([&](Store &store) { children = store.children(); });
     m_children->clear();
     for (const records::Child &child : children) {
+        if (child.id == m_deleting)
+            continue;
         m_children->addItem(shownName(child.name), child.id);
         m_children->setItemData(m_children->count() - 1, child.name, Qt::ToolTipRole);
     }
@@ -494,11 +644,15 @@ void RecordWindow::addChild()
     qint64 id = 0;
     if (!useStore([&](Store &store) {
             id = store.addChild(name);
-            store.setLastUsedChild(id);
+            if (id != m_deleting)
+                store.setLastUsedChild(id);
         }))
         return;
+    if (id == m_deleting) { // the name is still in the file until the deletion ends
+        showMessage(QStringLiteral("%1 さんの きろくを けして います。").arg(shownName(name)), true);
+        return;
+    }
     m_newName->clear();
-    m_book.childAdded();
     reloadChildren(id);
     refresh();
 }
@@ -516,7 +670,7 @@ void RecordWindow::childChosen()
 void RecordWindow::deleteChild()
 {
     const std::optional<qint64> child = chosenChild();
-    if (!child)
+    if (!child || m_job)
         return;
     QMessageBox box(QMessageBox::Question, windowTitle(),
                     QStringLiteral("%1 さんの きろくを ぜんぶ けします。もとに もどせません。").arg(shownName(chosenName())),
@@ -526,14 +680,63 @@ void RecordWindow::deleteChild()
     box.exec();
     if (box.clickedButton() != erase)
         return;
+    if (m_class) {
+        // The teacher's, at once here: the worker deletes on the server, away from this thread.
+        std::optional<qint64> next;
+        if (useStore([&](Store &store) {
+                store.deleteChild(*child);
+                next = store.lastUsedChild();
+            })) {
+            m_book.childDeleted(*child);
+            m_celebration->hide();
+            reloadChildren(next);
+        }
+        refresh();
+        return;
+    }
+    // Off the window's thread: years of drills take a while to delete. Meanwhile the child is no
+    // longer listed, and a drill finished for another child waits until the file takes it.
+    constexpr int DeleteBusyTimeoutMs = 60'000; // the window's own writes may hold the file a moment
+    auto *job = new BackgroundJob(this, QStringLiteral("きろくを けして います…"), false,
+                                  [path = m_storePath, id = *child](const records::Progress &progress) {
+                                      RecordStore(path, DeleteBusyTimeoutMs).deleteChild(id, progress);
+                                      return QString();
+                                  });
+    connect(job, &BackgroundJob::finished, this,
+            [this](const QString &failure) { runHandler(this, [&] { childDeleted(failure); }); });
+    if (!startJob(job))
+        return;
     m_book.childDeleted(*child);
-    std::optional<qint64> next;
-    if (useStore([&](Store &store) {
-            store.deleteChild(*child);
-            next = store.lastUsedChild();
-        }))
-        reloadChildren(next);
+    m_deleting = child;
+    reloadChildren(std::nullopt);
+    m_celebration->hide();
     refresh();
+}
+
+void RecordWindow::childDeleted(const QString &failure)
+{
+    m_job->deleteLater();
+    m_job = nullptr;
+    m_deleting.reset();
+    if (!failure.isEmpty())
+        showMessage(QStringLiteral("きろくを けせませんでした: %1").arg(failure), true);
+    std::optional<qint64> next = chosenChild();
+    if (!next)
+        useStore([&](Store &store) { next = store.lastUsedChild(); });
+    reloadChildren(next);
+    refresh();
+}
+
+bool RecordWindow::startJob(BackgroundJob *job)
+{
+    if (m_job) {
+        delete job;
+        return false;
+    }
+    m_job = job;
+    m_job->start();
+    refresh(); // the buttons that would start another
+    return true;
 }
 
 void RecordWindow::exportCsv()
@@ -541,26 +744,18 @@ void RecordWindow::exportCsv()
     const std::optional<qint64> child = chosenChild();
     if (!child)
         return;
-    const QString name = chosenName();
-    QList<records::NamedDrill> drills;
-    if (!useStore([&](Store &store) {
-            for (const records::StoredDrill &drill : store.history(*child))
-                drills.append({name, drill});
-        }))
-        return;
-    saveCsv(QStringLiteral("%1-きろく.csv").arg(name), drills);
+    saveCsv(QStringLiteral("%1-きろく.csv").arg(chosenName()), child);
 }
 
 void RecordWindow::exportEveryonesCsv()
 {
-    QList<records::NamedDrill> drills;
-    if (!useStore([&](Store &store) { drills = store.everyonesHistory(); }))
-        return;
-    saveCsv(QStringLiteral("みんなの-きろく.csv"), drills);
+    saveCsv(QStringLiteral("みんなの-きろく.csv"), std::nullopt);
 }
 
-void RecordWindow::saveCsv(const QString &suggestedName, const QList<records::NamedDrill> &drills)
+void RecordWindow::saveCsv(const QString &suggestedName, std::optional<qint64> childId)
 {
+    if (m_job)
+        return;
     // A name is the child's to choose: a "/" in it must not lead the suggestion into another folder.
     QString fileName = suggestedName;
     fileName.replace(QLatin1Char('/'), QLatin1Char('_'));
@@ -568,11 +763,47 @@ void RecordWindow::saveCsv(const QString &suggestedName, const QList<records::Na
                                                       QDir::home().filePath(fileName), QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    const QString failure = records::writeCsvFile(path, drills);
-    if (failure.isEmpty())
-        showMessage(QStringLiteral("ほぞんしました: %1").arg(path), false);
-    else
-        showMessage(QStringLiteral("CSV を ほぞん できませんでした: %1 (%2)").arg(path, failure), true);
+    // Written on the job's thread, put in place here: a cancel seen here, however late, leaves no file.
+    auto csv = std::make_shared<records::CsvExport>(path);
+    if (m_class) {
+        // A class is read already, and in memory: written here, at once.
+        QString problem;
+        if (!useStore([&](Store &store) { problem = csv->write(store, childId).value_or(QString()); }))
+            return; // the window says why
+        if (problem.isEmpty())
+            problem = csv->commit().value_or(QString());
+        if (problem.isEmpty())
+            showMessage(QStringLiteral("ほぞんしました: %1").arg(path), false);
+        else
+            showMessage(QStringLiteral("CSV を ほぞん できませんでした: %1 (%2)").arg(path, problem), true);
+        refresh();
+        return;
+    }
+    auto *job = new BackgroundJob(this, QStringLiteral("CSV を ほぞん して います…"), true,
+                                  [store = m_storePath, childId, csv](const records::Progress &progress) {
+                                      RecordStore reader(store);
+                                      return csv->write(reader, childId, progress).value_or(QString());
+                                  });
+    connect(job, &BackgroundJob::finished, this, [this, job, csv, path](const QString &failure) {
+        runHandler(this, [&] {
+            m_job = nullptr;
+            job->deleteLater();
+            QString problem = failure;
+            if (job->cancelled() || csv->stopped()) {
+                showMessage(QStringLiteral("CSV の ほぞんを やめました。"), false);
+                refresh();
+                return;
+            }
+            if (problem.isEmpty())
+                problem = csv->commit().value_or(QString());
+            if (problem.isEmpty())
+                showMessage(QStringLiteral("ほぞんしました: %1").arg(path), false);
+            else
+                showMessage(QStringLiteral("CSV を ほぞん できませんでした: %1 (%2)").arg(path, problem), true);
+            refresh();
+        });
+    });
+    startJob(job);
 }
 
 // What is shown
@@ -581,17 +812,20 @@ void RecordWindow::refresh()
 {
     m_mode->setText(records::operationName(m_operation) + QStringLiteral("・") + records::levelName(m_level));
     const std::optional<qint64> child = chosenChild();
-    m_export->setEnabled(child.has_value());
-    m_exportEveryone->setEnabled(m_children->count() > 0);
-    m_delete->setEnabled(child.has_value());
+    m_export->setEnabled(child.has_value() && !m_job);
+    m_exportEveryone->setEnabled(m_children->count() > 0 && !m_job);
+    m_delete->setEnabled(child.has_value() && !m_job);
+    m_paper->setEnabled(child.has_value()); // filed like a drill window's, so it waits out a deletion
+    loadSettings();
+    showPlayer();
 
     records::ModeSummary summary;
-    QList<records::TimePoint> times;
+    QList<records::DayBest> days;
     QList<records::FactCount> often;
     if (child)
         useStore([&](Store &store) {
             summary = store.summary(*child, m_operation, m_level);
-            times = store.times(*child, m_operation, m_level);
+            days = store.dailyBests(*child, m_operation, m_level);
             often = store.mostMissed(*child, m_operation, MostMissedShown);
         });
 
@@ -603,7 +837,7 @@ void RecordWindow::refresh()
     m_lastTime->setText(last ? records::durationText(last->durationMs) : NoValue);
     m_bestTime->setText(summary.bestMs ? records::durationText(*summary.bestMs) : NoValue);
     m_count->setText(QStringLiteral("%1 かい").arg(summary.count));
-    m_chart->setData(records::chartData(times));
+    m_chart->setData(records::chartData(days));
     if (!last)
         m_lastMissed->setText(NoValue);
     else if (last->missed.isEmpty())
@@ -614,4 +848,203 @@ void RecordWindow::refresh()
     for (const records::FactCount &count : often)
         oftenTexts << QStringLiteral("%1 (%2かい)").arg(records::factText(m_operation, count.fact)).arg(count.times);
     m_mostMissed->setText(oftenTexts.isEmpty() ? NoValue : oftenTexts.join(QStringLiteral("、 ")));
+    m_lastSeed = last ? last->seed : std::nullopt;
+    m_seed->setText(m_lastSeed ? QStringLiteral("シート ばんごう %1").arg(*m_lastSeed) : QString());
+    refreshModes(child);
+    refreshUnowned();
+}
+
+void RecordWindow::refreshModes(std::optional<qint64> child)
+{
+    QList<records::ModeTotals> totals;
+    if (child)
+        useStore([&](Store &store) { totals = store.modeSummaries(*child); });
+    const int operations = int(drill::OperationNames.size());
+    const int levels = int(drill::LevelNames.size());
+    m_modes->setRowCount(operations * levels);
+    for (int operation = 0; operation < operations; ++operation)
+        for (int level = 0; level < levels; ++level) {
+            records::ModeTotals line{operation, level, 0, 0, 0};
+            for (const records::ModeTotals &each : totals)
+                if (each.operation == operation && each.level == level)
+                    line = each;
+            const QStringList cells{records::operationName(operation) + QStringLiteral("・") + records::levelName(level),
+                                    QString::number(line.count),
+                                    line.count ? records::durationText(line.lastMs) : NoValue,
+                                    line.count ? records::durationText(line.bestMs) : NoValue};
+            for (int column = 0; column < cells.size(); ++column) {
+                auto *item = new QTableWidgetItem(cells[column]);
+                item->setTextAlignment(column ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+                m_modes->setItem(operation * levels + level, column, item);
+            }
+        }
+}
+
+void RecordWindow::refreshUnowned()
+{
+    const QList<records::DrillResult> &unowned = m_book.unowned();
+    m_unowned->setVisible(!unowned.isEmpty());
+    if (unowned.isEmpty())
+        return;
+    const records::DrillResult &drill = unowned.front();
+    m_unownedDrill->setText(QStringLiteral("だれの ドリル? %1・%2 %3 (%4)")
+                                .arg(records::operationName(drill.operation), records::levelName(drill.level),
+                                     records::durationText(drill.durationMs),
+                                     drill.finishedAt.toString(QStringLiteral("M/d H:mm"))));
+    const QVariant chosen = m_unownedChild->currentData().isValid() ? m_unownedChild->currentData() : m_children->currentData();
+    m_unownedChild->clear();
+    for (int i = 0; i < m_children->count(); ++i)
+        m_unownedChild->addItem(m_children->itemText(i), m_children->itemData(i));
+    m_unownedChild->setCurrentIndex(std::max(0, m_unownedChild->findData(chosen)));
+    m_giveUnowned->setEnabled(m_unownedChild->count() > 0);
+}
+
+// Who plays: during a drill the child it belongs to, else the chosen one.
+void RecordWindow::showPlayer()
+{
+    const std::optional<qint64> player = m_book.running() ? m_book.player() : chosenChild();
+    // Cut short in the large font, in the room beside the running time.
+    const QFontMetrics large = m_player->fontMetrics();
+    m_player->setText(player ? large.elidedText(nameOf(*player), Qt::ElideRight, large.horizontalAdvance(QLatin1Char('M')) * 9)
+                             : QStringLiteral("なまえなし"));
+    m_player->setToolTip(player ? nameOf(*player) : QString());
+}
+
+QString RecordWindow::nameOf(qint64 childId) const
+{
+    const int index = m_children->findData(childId);
+    return index < 0 ? QString() : m_children->itemData(index, Qt::ToolTipRole).toString();
+}
+
+// The running time
+
+void RecordWindow::showRunningTime()
+{
+    if (!m_book.running()) {
+        m_tick->stop();
+        if (m_runningTime->text().isEmpty())
+            m_runningTime->setText(records::durationText(0));
+        return;
+    }
+    m_runningTime->setText(m_hidePlaying ? QStringLiteral("-:--.-") : records::durationText(*m_book.runningMs()));
+}
+
+// The settings of a child and a mode
+
+void RecordWindow::loadSettings()
+{
+    const SettingsKey key{chosenChild(), m_operation, m_level};
+    if (m_settingsFor == key)
+        return;
+    m_settingsFor = key;
+    records::ChildSettings child;
+    records::ModeSetting mode;
+    if (key.child)
+        useStore([&](Store &store) {
+            child = store.childSettings(*key.child);
+            mode = store.modeSetting(*key.child, m_operation, m_level);
+        });
+    m_hideTime->setChecked(child.hideTime);
+    m_sheet->setText(mode.sheet ? QString::number(*mode.sheet) : QString());
+    m_targetEdit->setText(mode.targetMs ? records::durationText(*mode.targetMs).chopped(2) : QString());
+    m_target->setText(mode.targetMs ? QStringLiteral("めあて %1").arg(m_targetEdit->text()) : QString());
+    useSheet(mode.sheet);
+}
+
+void RecordWindow::useSheet(std::optional<std::uint32_t> sheet)
+{
+    if (m_drillWindow)
+        m_drillWindow->useSheet(sheet ? sheet : m_startSheet);
+}
+
+void RecordWindow::hideTimeToggled()
+{
+    if (const std::optional<qint64> child = chosenChild())
+        useStore([&](Store &store) { store.setChildSettings(*child, {m_hideTime->isChecked()}); });
+}
+
+void RecordWindow::targetEdited()
+{
+    const QString text = m_targetEdit->text().trimmed();
+    const std::optional<qint64> target = records::parseDurationText(text);
+    if (!text.isEmpty() && (!target || *target <= 0)) {
+        showMessage(QStringLiteral("めあては 1:30 の ように いれてください。"), true);
+        return;
+    }
+    const std::optional<qint64> child = chosenChild();
+    if (!child)
+        return;
+    records::ModeSetting setting;
+    if (!useStore([&](Store &store) {
+            setting = store.modeSetting(*child, m_operation, m_level);
+            setting.targetMs = text.isEmpty() ? std::nullopt : target;
+            store.setModeSetting(*child, m_operation, m_level, setting);
+        }))
+        return;
+    m_message->hide();
+    m_target->setText(setting.targetMs ? QStringLiteral("めあて %1").arg(records::durationText(*setting.targetMs).chopped(2))
+                                       : QString());
+}
+
+void RecordWindow::sheetEdited()
+{
+    bool ok = false;
+    const std::optional<std::uint32_t> sheet = records::parseSheetNumber(m_sheet->text(), &ok);
+    if (!ok) {
+        showMessage(QStringLiteral("シート ばんごうは 0 から 4294967295 までの かずです。"), true);
+        return;
+    }
+    if (const std::optional<qint64> child = chosenChild()) {
+        const bool kept = useStore([&](Store &store) {
+            records::ModeSetting setting = store.modeSetting(*child, m_operation, m_level);
+            setting.sheet = sheet;
+            store.setModeSetting(*child, m_operation, m_level, setting);
+        });
+        if (kept)
+            m_message->hide();
+    }
+    useSheet(sheet);
+}
+
+std::optional<std::uint32_t> RecordWindow::sheetToPrint() const
+{
+    if (m_lastSeed)
+        return m_lastSeed;
+    bool ok = false;
+    const std::optional<std::uint32_t> today = records::parseSheetNumber(m_sheet->text(), &ok);
+    return today ? today : m_startSheet;
+}
+
+// Drills not played on the screen, or played with no name
+
+void RecordWindow::enterPaperDrill()
+{
+    const std::optional<qint64> child = chosenChild();
+    if (!child)
+        return;
+    bool ok = false;
+    PaperDrillDialog dialog(m_clock, m_operation, m_level, records::parseSheetNumber(m_sheet->text(), &ok), this);
+    dialog.setWindowTitle(QStringLiteral("%1 さんの かみの ドリル").arg(shownName(chosenName())));
+    if (dialog.exec() != QDialog::Accepted || !dialog.drill())
+        return;
+    m_book.fileLater(*child, *dialog.drill());
+    saveFinished();
+    refresh();
+}
+
+void RecordWindow::giveUnowned()
+{
+    const QVariant child = m_unownedChild->currentData();
+    if (!child.isValid() || m_book.unowned().isEmpty())
+        return;
+    m_book.giveUnowned(child.toLongLong());
+    saveFinished();
+    m_message->hide();
+    refresh();
+}
+
+void RecordWindow::dropUnowned()
+{
+    m_book.dropUnowned();
+    refresh();
 }

@@ -3,10 +3,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The record window きろく: whose drills are kept (a list of names), and for that child and the
-// operation and level chosen in the drill window the last time, the best time, how many drills, a
-// chart of the times, the facts missed; CSV export, deleting a child. It learns of drills only from
-// the drill window's signals, and a record file it cannot use never stops the drill.
+// The record window きろく: whose drills are kept (a list of names), who is playing and the
+// running time in large digits, and for that child and the operation and level chosen in the
+// drill window the last time, the best time, how many drills, a chart of the times, the facts
+// missed, a table of every mode; the child's target time, today's sheet and whether the running
+// time is hidden; paper drills typed in, a drill played with no name given to a child afterwards;
+// CSV export, printing the last drill's sheet, deleting a child. It learns of drills only from the
+// drill window's signals, and a record file it cannot use never stops the drill.
 
 #include "record_window/drill_window_link.h"
 #include "records/class_session.h"
@@ -18,8 +21,11 @@
 #include <memory>
 #include <optional>
 
+class BackgroundJob;
+class QCheckBox;
 class QComboBox;
 class QLabel;
+class QTableWidget;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -30,6 +36,8 @@ class RecordWindow : public QWidget, private DrillListener {
 public:
     // The longest name a child can be given.
     static constexpr int MaxNameLength = 40;
+    // How often the running time is shown anew.
+    static constexpr int RunningTimeIntervalMs = 100;
 
     // A top-level window of its own; with a parent it closes and goes with it.
     RecordWindow(const records::Clock &clock, const QString &storePath, QWidget *parent = nullptr);
@@ -47,6 +55,10 @@ public:
     void drillStarted() override;
     void drillFinished(const drill::DrillState &state) override;
     void choicesChanged(int operation, int level) override;
+
+    // The sheet the プリント button prints: the last drill's in the shown mode, else today's sheet;
+    // none for a fresh one.
+    std::optional<std::uint32_t> sheetToPrint() const;
 
 signals:
     void printRequested(int operation, int level);
@@ -68,14 +80,34 @@ private:
     void reloadChildren(std::optional<qint64> choose);
     void addChild();
     void childChosen();
+    // Files a finished drill (none: nobody's yet) and shows it, with the celebration.
+    void recordFinished(std::optional<qint64> child, const records::DrillResult &drill);
     void saveFinished();
     void refresh();
     void exportCsv();
     void exportEveryonesCsv(); // every child's drills in one file, for a teacher
-    void saveCsv(const QString &suggestedName, const QList<records::NamedDrill> &drills);
+    // Asks where, then writes the child's drills (everyone's without a child) on a thread of its own.
+    void saveCsv(const QString &suggestedName, std::optional<qint64> childId);
     void deleteChild();
+    void enterPaperDrill();
+    void giveUnowned();
+    void dropUnowned();
+    void hideTimeToggled();
+    void targetEdited();
+    void sheetEdited();
+    // The chosen child's settings for the shown mode into the fields, and today's sheet to the
+    // drill window; only when the child or the mode has changed.
+    void loadSettings();
+    void useSheet(std::optional<std::uint32_t> sheet);
+    void showRunningTime();
+    void showPlayer();
+    void refreshModes(std::optional<qint64> child);
+    void refreshUnowned();
+    void childDeleted(const QString &failure); // when the deleting job has ended
+    bool startJob(BackgroundJob *job); // one at a time; false when one runs
     std::optional<qint64> chosenChild() const;
     QString chosenName() const; // whole, as it was typed
+    QString nameOf(qint64 childId) const;
     // A name as a label shows it: cut short with "…" where it is longer than the window's room.
     QString shownName(const QString &name) const;
 
@@ -83,18 +115,44 @@ private:
     void retryWaiting();
     void lastTryAtQuit();
 
+    const records::Clock &m_clock;
     records::RecordBook m_book;
     QTimer *m_retry = nullptr; // runs while drills wait
+    QTimer *m_tick = nullptr;  // runs while a drill runs, for the running time
+    DrillWindowLink *m_drillWindow = nullptr;
+    std::optional<std::uint32_t> m_startSheet; // the program's --seed, for an empty きょうの シート
+    bool m_hidePlaying = false;                // the running drill's time is hidden
+    struct SettingsKey {
+        std::optional<qint64> child;
+        int operation = -1, level = -1;
+        bool operator==(const SettingsKey &) const = default;
+    };
+    std::optional<SettingsKey> m_settingsFor;
+    std::optional<std::uint32_t> m_lastSeed; // the last drill's sheet in the shown mode
+    struct FinishedDrill {
+        std::optional<qint64> child;
+        records::DrillResult drill;
+    };
+    QList<FinishedDrill> m_toRecord; // ended, to be filed and shown once the drill window has painted
     QString m_storePath;
     std::unique_ptr<records::RecordStore> m_store;
     records::ClassSession *m_class = nullptr; // in a class, the store instead of the file
     int m_operation = 0;
     int m_level = 0;
+    BackgroundJob *m_job = nullptr;      // the export or deletion running, if any
+    std::optional<qint64> m_deleting;    // the child being deleted: not listed, not chosen
 
     QComboBox *m_children = nullptr;
     QLineEdit *m_newName = nullptr;
     QPushButton *m_addChild = nullptr;
     QLabel *m_namesNote = nullptr; // in a class, for a pupil: who keeps the names
+    QLabel *m_player = nullptr;
+    QLabel *m_runningTime = nullptr;
+    QCheckBox *m_hideTime = nullptr;
+    QLabel *m_target = nullptr;
+    QLabel *m_finalBest = nullptr;
+    QLineEdit *m_sheet = nullptr;
+    QLineEdit *m_targetEdit = nullptr;
     QLabel *m_mode = nullptr;
     QLabel *m_lastTime = nullptr;
     QLabel *m_bestTime = nullptr;
@@ -103,6 +161,13 @@ private:
     TimeChart *m_chart = nullptr;
     QLabel *m_lastMissed = nullptr;
     QLabel *m_mostMissed = nullptr;
+    QTableWidget *m_modes = nullptr;
+    QWidget *m_unowned = nullptr; // だれの ドリル?
+    QLabel *m_unownedDrill = nullptr;
+    QComboBox *m_unownedChild = nullptr;
+    QPushButton *m_giveUnowned = nullptr;
+    QLabel *m_seed = nullptr;
+    QPushButton *m_paper = nullptr;
     QLabel *m_message = nullptr; // a problem with the file, or what was done (the export)
     QPushButton *m_export = nullptr;
     QPushButton *m_exportEveryone = nullptr;

@@ -14,7 +14,7 @@
 #include <chrono>
 #include <cstdint>
 
-bool PrintSheet(QWidget *parent, int operationIndex, int levelIndex)
+bool PrintSheet(QWidget *parent, int operationIndex, int levelIndex, std::optional<std::uint32_t> seed)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(sheets::SheetPageLayout());
@@ -23,9 +23,9 @@ bool PrintSheet(QWidget *parent, int operationIndex, int levelIndex)
     if (dialog.exec() != QDialog::Accepted)
         return false;
 
-    // The clock chooses the seed, as at a start in the window.
-    const std::uint32_t seed = drill::MillisecondsOfDay(std::chrono::system_clock::now());
-    if (!sheets::PaintSheets(printer, {operationIndex, levelIndex, seed, 1, false}))
+    // Without a seed the clock chooses one, as at a start in the window.
+    const std::uint32_t drawnFrom = seed.value_or(drill::MillisecondsOfDay(std::chrono::system_clock::now()));
+    if (!sheets::PaintSheets(printer, {operationIndex, levelIndex, drawnFrom, 1, false}))
         throw PlatformError("The sheet could not be printed");
     return true;
 }

@@ -5,10 +5,14 @@
 #pragma once
 // Printing one sheet from the program (the record window's プリント button).
 
+#include <cstdint>
+#include <optional>
+
 class QWidget;
 
 // Opens the system's print dialog over the parent (any CUPS printer, or a PDF file) and prints
-// the sheet of that operation and level, drawn from a fresh clock seed, which the sheet shows.
+// the sheet of that operation and level drawn from the seed given (a drill's own sheet, to be
+// played again on paper), or else from a fresh clock seed; the sheet shows its seed.
 // Returns false when the dialog was cancelled; throws PlatformError when printing fails, so call
 // it inside runHandler.
-bool PrintSheet(QWidget *parent, int operationIndex, int levelIndex);
+bool PrintSheet(QWidget *parent, int operationIndex, int levelIndex, std::optional<std::uint32_t> seed = std::nullopt);

@@ -34,7 +34,12 @@ QPainterPath star(QPointF centre, double radius)
     return path;
 }
 
-QString dayText(QDate day) { return QStringLiteral("%1/%2").arg(day.month()).arg(day.day()); }
+// "12/1"; with the year when the chart spans more than one ("2016/12/1"), as weeks and months do.
+QString dayText(QDate day, bool withYear)
+{
+    const QString monthDay = QStringLiteral("%1/%2").arg(day.month()).arg(day.day());
+    return withYear ? QString::number(day.year()) + QLatin1Char('/') + monthDay : monthDay;
+}
 
 // Whole seconds: "1:30".
 QString timeText(qint64 ms) { return records::durationText(ms).chopped(2); }
@@ -108,9 +113,10 @@ TimeChart::Layout TimeChart::layout() const
     }
 
     const double daysTop = plot.bottom() + LabelGap / 2;
-    layout.days.append(textRect(dayText(m_data.firstDay), plot.left(), daysTop));
+    const bool withYear = m_data.firstDay.year() != m_data.lastDay.year();
+    layout.days.append(textRect(dayText(m_data.firstDay, withYear), plot.left(), daysTop));
     if (m_data.lastDay != m_data.firstDay) {
-        const QString last = dayText(m_data.lastDay);
+        const QString last = dayText(m_data.lastDay, withYear);
         Label lastDay = textRect(last, plot.right() - metrics.horizontalAdvance(last), daysTop);
         if (lastDay.rect.left() >= layout.days.front().rect.right() + 2 * LabelGap)
             layout.days.append(lastDay);
@@ -182,8 +188,18 @@ void TimeChart::paintEvent(QPaintEvent *)
     painter.drawPolyline(polyline);
     painter.setBrush(TimeColour);
     const double dot = (m_data.points.size() > 60 ? 0.1 : 0.2) * line;
-    for (const QPointF &corner : polyline)
-        painter.drawEllipse(corner, dot, dot);
+    // A drill played on paper is a hollow ring, larger than a screen drill's dot.
+    for (int i = 0; i < polyline.size(); ++i) {
+        if (!m_data.points[i].paper) {
+            painter.drawEllipse(polyline[i], dot, dot);
+            continue;
+        }
+        painter.save();
+        painter.setBrush(Qt::white);
+        painter.setPen(QPen(TimeColour, std::max(1.5, line / 10)));
+        painter.drawEllipse(polyline[i], 2 * dot + 1, 2 * dot + 1);
+        painter.restore();
+    }
 
     painter.setPen(QPen(BestColour.darker(130), 1));
     painter.setBrush(BestColour);

@@ -4,7 +4,7 @@
 
 #pragma once
 // The chart of the record window: drill times by date as a line with dots, the first-try score as
-// pale bars behind it, the best time marked with a star.
+// pale bars behind it, the best time marked with a star, a drill played on paper as a hollow ring.
 
 #include "records/chart_data.h"
 

@@ -26,37 +26,74 @@ qint64 timeStep(qint64 slowestMs)
     return (slowestMs / MaxGridlines / steps.back() + 1) * steps.back();
 }
 
+ChartPeriod periodFor(QDate first, QDate last)
+{
+    const qint64 days = first.daysTo(last) + 1;
+    if (days <= MostPeriodsByDay)
+        return ChartPeriod::Day;
+    if (days <= qint64(MostPeriodsByDay) * 7)
+        return ChartPeriod::Week;
+    return ChartPeriod::Month;
+}
+
+// The first day of the period the day is in: weeks begin on Monday, as in a Japanese school diary.
+QDate periodStart(QDate day, ChartPeriod period)
+{
+    switch (period) {
+    case ChartPeriod::Day: return day;
+    case ChartPeriod::Week: return day.addDays(1 - day.dayOfWeek());
+    case ChartPeriod::Month: return QDate(day.year(), day.month(), 1);
+    }
+    return day;
+}
+
 } // namespace
 
-ChartData chartData(const QList<TimePoint> &times)
+ChartData chartData(const QList<DayBest> &days)
 {
     ChartData chart;
-    if (times.isEmpty())
+    if (days.isEmpty())
         return chart;
+    chart.firstDay = days.front().day;
+    chart.lastDay = days.back().day;
+    chart.period = periodFor(chart.firstDay, chart.lastDay);
 
-    // Times outside what a drill can take are drawn at its bounds, so that no sum below overflows.
-    const auto durationOf = [&](int i) { return std::clamp<qint64>(times[i].durationMs, 0, LongestDurationMs); };
+    // Each period keeps its best day's time, that drill's score and whether it was on paper.
+    // Times outside what a drill can take are drawn at its bounds, so that nothing below overflows.
+    QList<int> scores;
+    for (const DayBest &day : days) {
+        const QDate start = periodStart(day.day, chart.period);
+        const qint64 best = std::clamp<qint64>(day.bestMs, 0, LongestDurationMs);
+        if (chart.points.isEmpty() || chart.points.back().start != start) {
+            ChartData::Point point;
+            point.start = start;
+            point.bestMs = best;
+            point.paper = day.paper;
+            chart.points.append(point);
+            scores.append(day.score);
+        } else if (best < chart.points.back().bestMs) {
+            chart.points.back().bestMs = best;
+            chart.points.back().paper = day.paper;
+            scores.back() = day.score;
+        }
+    }
+
     qint64 slowest = 0;
-    for (int i = 0; i < times.size(); ++i) {
-        slowest = std::max(slowest, durationOf(i));
-        if (chart.bestIndex < 0 || durationOf(i) < durationOf(chart.bestIndex))
+    for (int i = 0; i < chart.points.size(); ++i) {
+        slowest = std::max(slowest, chart.points[i].bestMs);
+        if (chart.bestIndex < 0 || chart.points[i].bestMs < chart.points[chart.bestIndex].bestMs)
             chart.bestIndex = i;
     }
     chart.timeStepMs = timeStep(slowest);
     chart.timeAxisMs = std::max<qint64>(1, (slowest + chart.timeStepMs - 1) / chart.timeStepMs) * chart.timeStepMs;
 
-    // In doubles: the distance between two dates far apart does not fit in 64 bits.
-    const double first = double(times.front().finishedAt.toMSecsSinceEpoch());
-    const double span = double(times.back().finishedAt.toMSecsSinceEpoch()) - first;
-    chart.firstDay = times.front().finishedAt.date();
-    chart.lastDay = times.back().finishedAt.date();
-    for (int i = 0; i < times.size(); ++i) {
-        ChartData::Point point;
-        point.x = span > 0 ? std::clamp((double(times[i].finishedAt.toMSecsSinceEpoch()) - first) / span, 0.0, 1.0)
-                           : 0.5;
-        point.timeY = double(durationOf(i)) / double(chart.timeAxisMs);
-        point.scoreY = std::clamp(times[i].score, 0, 100) / 100.0;
-        chart.points.append(point);
+    const QDate first = chart.points.front().start;
+    const double span = double(first.daysTo(chart.points.back().start));
+    for (int i = 0; i < chart.points.size(); ++i) {
+        ChartData::Point &point = chart.points[i];
+        point.x = span > 0 ? double(first.daysTo(point.start)) / span : 0.5;
+        point.timeY = double(point.bestMs) / double(chart.timeAxisMs);
+        point.scoreY = std::clamp(scores[i], 0, 100) / 100.0;
     }
     return chart;
 }

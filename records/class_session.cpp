@@ -28,6 +28,7 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
     connect(m_thread, &QThread::started, m_worker, &ClassWorker::start);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &ClassWorker::sent, this, &ClassSession::takeSent);
+    connect(m_worker, &ClassWorker::settingsWritten, this, &ClassSession::takeSettingsWritten);
     connect(m_worker, &ClassWorker::read, this, &ClassSession::takeSnapshot);
     connect(m_worker, &ClassWorker::failed, this, &ClassSession::takeFailure);
     m_thread->start();
@@ -51,6 +52,28 @@ void ClassSession::takeSent(const QUuid &id)
     m_problem.clear();
     if (wasProblem || m_unsent.isEmpty())
         emit connectionChanged();
+}
+
+// Settings the server now has are the snapshot's: a snapshot read before them (already here) is
+// not allowed to undo them, and the next one read has them.
+void ClassSession::takeSettingsWritten(quint64 number)
+{
+    for (auto kept = m_unsentChildSettings.begin(); kept != m_unsentChildSettings.end();) {
+        if (kept->first > number) {
+            ++kept;
+            continue;
+        }
+        m_snapshot.childSettings.insert(kept.key(), kept->second);
+        kept = m_unsentChildSettings.erase(kept);
+    }
+    for (auto kept = m_unsentModeSettings.begin(); kept != m_unsentModeSettings.end();) {
+        if (kept->second.first > number) {
+            ++kept;
+            continue;
+        }
+        m_snapshot.modeSettings[kept->first] = kept->second.second;
+        kept = m_unsentModeSettings.erase(kept);
+    }
 }
 
 void ClassSession::takeSnapshot(const ClassSnapshot &snapshot)
@@ -150,7 +173,7 @@ void ClassSession::setLastUsedChild(qint64 childId)
     keepChildren(); // this computer's choice, for its next start
 }
 
-void ClassSession::deleteChild(qint64 childId)
+void ClassSession::deleteChild(qint64 childId, const Progress &progress)
 {
     if (!m_snapshot.canChangeChildren)
         throw StoreError(StoreError::Kind::NotPermitted, QString(), QString());
@@ -159,6 +182,8 @@ void ClassSession::deleteChild(qint64 childId)
     m_sentUnread.removeIf([&](const auto &sent) { return sent.value().childId == childId; });
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, childId] { worker->deleteChild(childId); },
                               Qt::QueuedConnection);
+    if (progress)
+        progress(1, 1);
 }
 
 qint64 ClassSession::addDrill(qint64 childId, const DrillResult &drill)
@@ -191,14 +216,83 @@ ModeSummary ClassSession::summary(qint64 childId, int operation, int level)
     return summaryOf(drillsOf(childId), operation, level);
 }
 
-QList<TimePoint> ClassSession::times(qint64 childId, int operation, int level)
+QList<DayBest> ClassSession::dailyBests(qint64 childId, int operation, int level)
 {
-    return timesOf(drillsOf(childId), operation, level);
+    return dailyBestsOf(drillsOf(childId), operation, level);
 }
 
-QList<FactCount> ClassSession::mostMissed(qint64 childId, int operation, int limit)
+QList<FactCount> ClassSession::mostMissed(qint64 childId, int operation, int limit, int recentDrills)
 {
-    return mostMissedOf(drillsOf(childId), operation, limit);
+    return mostMissedOf(drillsOf(childId), operation, limit, recentDrills);
+}
+
+QList<ModeTotals> ClassSession::modeSummaries(qint64 childId)
+{
+    return modeTotalsOf(drillsOf(childId));
+}
+
+bool ClassSession::readDrills(std::optional<qint64> childId, const std::function<bool(const NamedDrill &)> &take)
+{
+    QList<NamedDrill> drills;
+    if (childId) {
+        QString name;
+        for (const Child &child : m_snapshot.children)
+            if (child.id == *childId)
+                name = child.name;
+        for (const StoredDrill &drill : drillsOf(*childId))
+            drills.append({name, drill});
+    } else
+        drills = everyonesHistory();
+    for (const NamedDrill &drill : drills)
+        if (!take(drill))
+            return false;
+    return true;
+}
+
+qint64 ClassSession::drillCount(std::optional<qint64> childId)
+{
+    if (childId)
+        return drillsOf(*childId).size();
+    qint64 count = 0;
+    for (const Child &child : m_snapshot.children)
+        count += drillsOf(child.id).size();
+    return count;
+}
+
+ChildSettings ClassSession::childSettings(qint64 childId)
+{
+    if (const auto unsent = m_unsentChildSettings.constFind(childId); unsent != m_unsentChildSettings.cend())
+        return unsent->second;
+    return m_snapshot.childSettings.value(childId);
+}
+
+void ClassSession::setChildSettings(qint64 childId, const ChildSettings &settings)
+{
+    const quint64 number = ++m_lastSettingNumber;
+    m_unsentChildSettings.insert(childId, {number, settings});
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, number, childId, settings] { worker->setChildSettings(number, childId, settings); },
+        Qt::QueuedConnection);
+}
+
+ModeSetting ClassSession::modeSetting(qint64 childId, int operation, int level)
+{
+    const std::tuple<qint64, int, int> key{childId, operation, level};
+    if (const auto unsent = m_unsentModeSettings.find(key); unsent != m_unsentModeSettings.end())
+        return unsent->second.second;
+    const auto read = m_snapshot.modeSettings.find(key);
+    return read == m_snapshot.modeSettings.end() ? ModeSetting() : read->second;
+}
+
+void ClassSession::setModeSetting(qint64 childId, int operation, int level, const ModeSetting &setting)
+{
+    const quint64 number = ++m_lastSettingNumber;
+    m_unsentModeSettings[{childId, operation, level}] = {number, setting};
+    QMetaObject::invokeMethod(m_worker,
+                              [worker = m_worker, number, childId, operation, level, setting] {
+                                  worker->setModeSetting(number, childId, operation, level, setting);
+                              },
+                              Qt::QueuedConnection);
 }
 
 QList<StoredDrill> ClassSession::history(qint64 childId)

@@ -41,14 +41,23 @@ public:
     qint64 addChild(const QString &name) override;
     std::optional<qint64> lastUsedChild() override;
     void setLastUsedChild(qint64 childId) override;
-    void deleteChild(qint64 childId) override;
+    // The teacher's; the progress is told once the server is asked (the window does not wait for it).
+    void deleteChild(qint64 childId, const Progress &progress = {}) override;
     // Kept in the outbox, then sent; returns 0 (the server gives the row its id).
     qint64 addDrill(qint64 childId, const DrillResult &drill) override;
     ModeSummary summary(qint64 childId, int operation, int level) override;
-    QList<TimePoint> times(qint64 childId, int operation, int level) override;
-    QList<FactCount> mostMissed(qint64 childId, int operation, int limit) override;
+    QList<DayBest> dailyBests(qint64 childId, int operation, int level) override;
+    QList<FactCount> mostMissed(qint64 childId, int operation, int limit, int recentDrills = 100) override;
+    QList<ModeTotals> modeSummaries(qint64 childId) override;
+    bool readDrills(std::optional<qint64> childId, const std::function<bool(const NamedDrill &)> &take) override;
+    qint64 drillCount(std::optional<qint64> childId) override;
     QList<StoredDrill> history(qint64 childId) override;
     QList<NamedDrill> everyonesHistory() override;
+    // On the server (see ClassStore); shown as set at once, sent by the worker.
+    ChildSettings childSettings(qint64 childId) override;
+    void setChildSettings(qint64 childId, const ChildSettings &settings) override;
+    ModeSetting modeSetting(qint64 childId, int operation, int level) override;
+    void setModeSetting(qint64 childId, int operation, int level, const ModeSetting &setting) override;
     bool canChangeChildren() override { return m_snapshot.canChangeChildren; }
 
 signals:
@@ -61,6 +70,7 @@ signals:
 
 private:
     void takeSent(const QUuid &id);
+    void takeSettingsWritten(quint64 number);
     void takeSnapshot(const records::ClassSnapshot &snapshot);
     void takeFailure(const QString &message, bool unreachable);
     QList<StoredDrill> drillsOf(qint64 childId) const; // read and on their way
@@ -71,6 +81,10 @@ private:
     ClassSnapshot m_snapshot;
     QHash<QUuid, PendingDrill> m_unsent;
     QHash<QUuid, PendingDrill> m_sentUnread; // on the server, and shown from here until read back
+    // Settings set here that the server may not have yet, each with its number for the worker.
+    QHash<qint64, std::pair<quint64, ChildSettings>> m_unsentChildSettings;
+    std::map<std::tuple<qint64, int, int>, std::pair<quint64, ModeSetting>> m_unsentModeSettings;
+    quint64 m_lastSettingNumber = 0;
     std::optional<qint64> m_lastUsed;
     QUuid m_lastDrillId;
     QString m_chooseWhenRead; // a name the teacher added

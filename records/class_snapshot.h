@@ -12,17 +12,25 @@
 #include <QHash>
 #include <QMetaType>
 
+#include <map>
+#include <tuple>
+
 namespace records {
 
 struct ClassSnapshot {
     QList<Child> children;                    // in the order they were added
     QHash<qint64, QList<StoredDrill>> drills; // by child, each child's oldest first
     bool canChangeChildren = false;
+    QHash<qint64, ChildSettings> childSettings;                          // children without are at the defaults
+    std::map<std::tuple<qint64, int, int>, ModeSetting> modeSettings; // by child, operation and level
 };
 
 ModeSummary summaryOf(const QList<StoredDrill> &drills, int operation, int level);
-QList<TimePoint> timesOf(const QList<StoredDrill> &drills, int operation, int level);
-QList<FactCount> mostMissedOf(const QList<StoredDrill> &drills, int operation, int limit);
+// Each day's fastest drill (the better score among equal times), by the drill's own local day.
+QList<DayBest> dailyBestsOf(const QList<StoredDrill> &drills, int operation, int level);
+// Counted in the last `recentDrills` drills of the operation, both levels.
+QList<FactCount> mostMissedOf(const QList<StoredDrill> &drills, int operation, int limit, int recentDrills);
+QList<ModeTotals> modeTotalsOf(const QList<StoredDrill> &drills); // by operation and level
 // Oldest first, as the store orders them: by end, then as they were filed.
 void sortByEnd(QList<StoredDrill> &drills);
 

@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <atomic>
 
 namespace records {
@@ -41,11 +42,25 @@ const QList<QStringList> MigrationSteps = {
                        " ON missed_facts (child_id, operation, left_number, top_number, result)"),
         QStringLiteral("CREATE INDEX missed_by_drill ON missed_facts (drill_id, position)"),
     },
+    // 3: the routine's settings: per child whether the running time is hidden; per child and mode
+    // the target time and the sheet every start draws from.
+    {
+        QStringLiteral("CREATE TABLE child_settings (child_id bigint PRIMARY KEY REFERENCES children(id) ON DELETE CASCADE,"
+                       " hide_time boolean NOT NULL DEFAULT false)"),
+        QStringLiteral("CREATE TABLE mode_settings (child_id bigint NOT NULL REFERENCES children(id) ON DELETE CASCADE,"
+                       " operation integer NOT NULL, level integer NOT NULL, target_ms bigint, sheet bigint,"
+                       " PRIMARY KEY (child_id, operation, level))"),
+    },
 };
-static_assert(ClassStore::SchemaVersion == 2, "add a migration step for the new version");
+static_assert(ClassStore::SchemaVersion == 3, "add a migration step for the new version");
 
 // Two setups at once wait for each other rather than both creating the tables.
 constexpr qint64 SetupLock = 0x504C4D52;
+
+QVariant nullable(const std::optional<qint64> &value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<qint64>());
+}
 
 QString uniqueConnectionName()
 {
@@ -215,15 +230,17 @@ QStringList ClassStore::grants(const QString &teacherRole, const QString &pupilR
 {
     const QString teacher = quotedIdentifier(teacherRole);
     const QString pupil = quotedIdentifier(pupilRole);
-    const QString tables = QStringLiteral("pelmora_schema, children, drills, missed_facts");
+    const QString tables = QStringLiteral("pelmora_schema, children, drills, missed_facts, child_settings, mode_settings");
     return {
         QStringLiteral("GRANT USAGE ON SCHEMA public TO %1, %2;").arg(teacher, pupil),
         // Everyone reads the class; pupils add drills and nothing else.
         QStringLiteral("GRANT SELECT ON %1 TO %2, %3;").arg(tables, teacher, pupil),
         QStringLiteral("GRANT INSERT ON drills, missed_facts TO %1, %2;").arg(teacher, pupil),
+        // and keep their own target times, sheets and running time, which follow them from computer to computer.
+        QStringLiteral("GRANT INSERT, UPDATE ON child_settings, mode_settings TO %1, %2;").arg(teacher, pupil),
         // The teacher keeps the list of names: adds, renames, deletes a child with its drills.
         QStringLiteral("GRANT INSERT, UPDATE, DELETE ON children TO %1;").arg(teacher),
-        QStringLiteral("GRANT DELETE ON drills, missed_facts TO %1;").arg(teacher),
+        QStringLiteral("GRANT DELETE ON drills, missed_facts, child_settings, mode_settings TO %1;").arg(teacher),
     };
 }
 
@@ -258,12 +275,18 @@ void ClassStore::setLastUsedChild(qint64 childId)
     m_lastUsed = childId;
 }
 
-void ClassStore::deleteChild(qint64 childId)
+void ClassStore::deleteChild(qint64 childId, const Progress &progress)
 {
     inTransaction([&] {
+        // A class's child has a few thousand rows at most: done in three statements, told once.
+        const qint64 total = drillCount(childId);
         run(QStringLiteral("DELETE FROM missed_facts WHERE child_id = ?"), {childId});
         run(QStringLiteral("DELETE FROM drills WHERE child_id = ?"), {childId});
+        run(QStringLiteral("DELETE FROM child_settings WHERE child_id = ?"), {childId});
+        run(QStringLiteral("DELETE FROM mode_settings WHERE child_id = ?"), {childId});
         run(QStringLiteral("DELETE FROM children WHERE id = ?"), {childId});
+        if (progress)
+            progress(total, total);
     });
 }
 
@@ -284,8 +307,9 @@ qint64 ClassStore::addDrill(qint64 childId, const DrillResult &drill, const QUui
                                       " ON CONFLICT (uuid) DO NOTHING RETURNING id"));
         for (const QVariant &value : QVariantList{uuid, childId, drill.finishedAt.toMSecsSinceEpoch(),
                                                   drill.finishedAt.offsetFromUtc(), drill.operation, drill.level,
-                                                  drill.durationMs, drill.score, QVariant(QMetaType::fromType<qint64>()),
-                                                  false})
+                                                  drill.durationMs, drill.score,
+                                                  nullable(drill.seed ? std::optional<qint64>(*drill.seed) : std::nullopt),
+                                                  drill.paper})
             insert.addBindValue(value);
         if (!insert.exec()) {
             if (insert.lastError().nativeErrorCode() == QLatin1String("23503")) // foreign_key_violation
@@ -315,6 +339,15 @@ ClassSnapshot ClassStore::snapshot()
         run(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY"));
         snapshot.children = children();
         snapshot.drills = m_queries.everyonesDrills();
+        QSqlQuery children = run(QStringLiteral("SELECT child_id, hide_time FROM child_settings"));
+        while (children.next())
+            snapshot.childSettings.insert(children.value(0).toLongLong(), {children.value(1).toBool()});
+        QSqlQuery modes = run(QStringLiteral("SELECT child_id, operation, level FROM mode_settings"));
+        QList<std::tuple<qint64, int, int>> keys;
+        while (modes.next())
+            keys.append({modes.value(0).toLongLong(), modes.value(1).toInt(), modes.value(2).toInt()});
+        for (const auto &[childId, operation, level] : keys)
+            snapshot.modeSettings[{childId, operation, level}] = modeSetting(childId, operation, level);
     });
     snapshot.canChangeChildren = m_canChangeChildren;
     return snapshot;
@@ -325,14 +358,82 @@ ModeSummary ClassStore::summary(qint64 childId, int operation, int level)
     return m_queries.summary(childId, operation, level);
 }
 
-QList<TimePoint> ClassStore::times(qint64 childId, int operation, int level)
+QList<DayBest> ClassStore::dailyBests(qint64 childId, int operation, int level)
 {
-    return m_queries.times(childId, operation, level);
+    return m_queries.dailyBests(childId, operation, level);
 }
 
-QList<FactCount> ClassStore::mostMissed(qint64 childId, int operation, int limit)
+QList<FactCount> ClassStore::mostMissed(qint64 childId, int operation, int limit, int recentDrills)
 {
-    return m_queries.mostMissed(childId, operation, limit);
+    return m_queries.mostMissed(childId, operation, limit, recentDrills);
+}
+
+QList<ModeTotals> ClassStore::modeSummaries(qint64 childId)
+{
+    return m_queries.modeSummaries(childId);
+}
+
+qint64 ClassStore::drillCount(std::optional<qint64> childId)
+{
+    return m_queries.drillCount(childId);
+}
+
+bool ClassStore::readDrills(std::optional<qint64> childId, const std::function<bool(const NamedDrill &)> &take)
+{
+    // A class's drills fit in memory: read in one go, then handed over.
+    QList<NamedDrill> drills;
+    if (childId) {
+        const QString name = firstValue(QStringLiteral("SELECT name FROM children WHERE id = ?"), {*childId}).toString();
+        for (const StoredDrill &drill : history(*childId))
+            drills.append({name, drill});
+    } else
+        drills = everyonesHistory();
+    for (const NamedDrill &drill : drills)
+        if (!take(drill))
+            return false;
+    return true;
+}
+
+ChildSettings ClassStore::childSettings(qint64 childId)
+{
+    ChildSettings settings;
+    settings.hideTime = firstValue(QStringLiteral("SELECT hide_time FROM child_settings WHERE child_id = ?"), {childId}).toBool();
+    return settings;
+}
+
+void ClassStore::setChildSettings(qint64 childId, const ChildSettings &settings)
+{
+    run(QStringLiteral("INSERT INTO child_settings (child_id, hide_time) SELECT id, ? FROM children WHERE id = ?"
+                       " ON CONFLICT (child_id) DO UPDATE SET hide_time = excluded.hide_time"),
+        {settings.hideTime, childId});
+}
+
+ModeSetting ClassStore::modeSetting(qint64 childId, int operation, int level)
+{
+    ModeSetting setting;
+    QSqlQuery query = run(QStringLiteral("SELECT target_ms, sheet FROM mode_settings"
+                                         " WHERE child_id = ? AND operation = ? AND level = ?"),
+                          {childId, operation, level});
+    if (query.next()) {
+        bool ok = false;
+        if (const qint64 target = query.value(0).toLongLong(&ok); ok && !query.value(0).isNull())
+            setting.targetMs = std::clamp<qint64>(target, 0, LongestDurationMs);
+        if (const qint64 sheet = query.value(1).toLongLong(&ok); ok && !query.value(1).isNull() && sheet >= 0
+                                                                  && sheet <= qint64(UINT32_MAX))
+            setting.sheet = std::uint32_t(sheet);
+    }
+    return setting;
+}
+
+void ClassStore::setModeSetting(qint64 childId, int operation, int level, const ModeSetting &setting)
+{
+    // A child deleted meanwhile is left without: the SELECT finds no child.
+    run(QStringLiteral("INSERT INTO mode_settings (child_id, operation, level, target_ms, sheet)"
+                       " SELECT id, ?, ?, ?, ? FROM children WHERE id = ?"
+                       " ON CONFLICT (child_id, operation, level)"
+                       " DO UPDATE SET target_ms = excluded.target_ms, sheet = excluded.sheet"),
+        {operation, level, nullable(setting.targetMs),
+         nullable(setting.sheet ? std::optional<qint64>(*setting.sheet) : std::nullopt), childId});
 }
 
 QList<StoredDrill> ClassStore::history(qint64 childId)

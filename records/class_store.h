@@ -28,7 +28,7 @@ namespace records {
 
 class ClassStore : public Store {
 public:
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
     static constexpr int ConnectTimeoutS = 3;
 
     enum class Purpose {
@@ -59,17 +59,27 @@ public:
     qint64 addChild(const QString &name) override;
     std::optional<qint64> lastUsedChild() override;
     void setLastUsedChild(qint64 childId) override;
-    void deleteChild(qint64 childId) override;
+    void deleteChild(qint64 childId, const Progress &progress = {}) override;
 
     qint64 addDrill(qint64 childId, const DrillResult &drill) override; // with a new UUID
     // Files the drill under its UUID; one already there is left as it is. Returns the row's id.
     qint64 addDrill(qint64 childId, const DrillResult &drill, const QUuid &drillId);
 
     ModeSummary summary(qint64 childId, int operation, int level) override;
-    QList<TimePoint> times(qint64 childId, int operation, int level) override;
-    QList<FactCount> mostMissed(qint64 childId, int operation, int limit) override;
+    QList<DayBest> dailyBests(qint64 childId, int operation, int level) override;
+    QList<FactCount> mostMissed(qint64 childId, int operation, int limit, int recentDrills = 100) override;
+    QList<ModeTotals> modeSummaries(qint64 childId) override;
+    bool readDrills(std::optional<qint64> childId, const std::function<bool(const NamedDrill &)> &take) override;
+    qint64 drillCount(std::optional<qint64> childId) override;
     QList<StoredDrill> history(qint64 childId) override;
     QList<NamedDrill> everyonesHistory() override;
+
+    // Kept on the server, so that they follow the child to any computer of the class; pupils
+    // may write them as they may add drills.
+    ChildSettings childSettings(qint64 childId) override;
+    void setChildSettings(qint64 childId, const ChildSettings &settings) override;
+    ModeSetting modeSetting(qint64 childId, int operation, int level) override;
+    void setModeSetting(qint64 childId, int operation, int level, const ModeSetting &setting) override;
 
     bool canChangeChildren() override { return m_canChangeChildren; }
 

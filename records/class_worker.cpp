@@ -60,11 +60,17 @@ void ClassWorker::sendAndRead(bool readNow)
 {
     try {
         ClassStore &server = store();
+        while (!m_settings.isEmpty()) {
+            m_settings.front().second(server);
+            emit settingsWritten(m_settings.takeFirst().first);
+        }
         for (const OutgoingDrill &drill : m_outbox.waiting()) {
             if (m_stopping)
                 return;
             try {
-                server.addDrill(drill.pending.childId, drill.pending.drill, drill.id);
+                if (!drill.pending.childId) // an outbox file written by hand: nobody's, never sent
+                    throw StoreError::childGone(QString(), 0);
+                server.addDrill(*drill.pending.childId, drill.pending.drill, drill.id);
                 m_outbox.remove(drill.id); // only now: the server has it
             } catch (const StoreError &error) {
                 if (error.kind() != StoreError::Kind::ChildGone)
@@ -103,6 +109,19 @@ void ClassWorker::deleteChild(qint64 childId)
         return failedWith(error);
     }
     passAndRead();
+}
+
+void ClassWorker::setChildSettings(quint64 number, qint64 childId, const ChildSettings &settings)
+{
+    m_settings.append({number, [=](ClassStore &server) { server.setChildSettings(childId, settings); }});
+    pass();
+}
+
+void ClassWorker::setModeSetting(quint64 number, qint64 childId, int operation, int level, const ModeSetting &setting)
+{
+    m_settings.append(
+        {number, [=](ClassStore &server) { server.setModeSetting(childId, operation, level, setting); }});
+    pass();
 }
 
 } // namespace records

@@ -17,6 +17,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -42,10 +43,17 @@ public:
     void passAndRead();
     void addChild(const QString &name);
     void deleteChild(qint64 childId);
+    // A child's settings, numbered by the session; written before the drills of each pass, and
+    // kept for the next pass while the server is away (not across runs: they are the child's
+    // choices, made again at need, unlike a drill).
+    void setChildSettings(quint64 number, qint64 childId, const records::ChildSettings &settings);
+    void setModeSetting(quint64 number, qint64 childId, int operation, int level, const records::ModeSetting &setting);
 
 signals:
     // The server took this drill of the outbox (or the teacher had deleted its child).
     void sent(const QUuid &id);
+    // The server has every setting up to this number.
+    void settingsWritten(quint64 number);
     // The class as read just now: every drill sent before it is in it.
     void read(const records::ClassSnapshot &snapshot);
     // The server could not be reached, or refused: the store's message.
@@ -63,6 +71,7 @@ private:
     QTimer *m_timer = nullptr;
     std::atomic<bool> m_stopping{false};
     QElapsedTimer m_sinceRead; // invalid until the first read
+    QList<std::pair<quint64, std::function<void(ClassStore &)>>> m_settings; // in the order set
 };
 
 } // namespace records

@@ -4,6 +4,8 @@
 
 #include "records/drill_queries.h"
 
+#include "records/class_snapshot.h"
+
 #include <algorithm>
 
 namespace records {
@@ -34,8 +36,25 @@ int scoreOfColumn(const QSqlQuery &row, int column)
     return int(std::clamp<qint64>(row.value(column).toLongLong(), 0, 100));
 }
 
-// The columns drillOfRow reads, in its order; a query selects them first.
-const QString DrillColumns = QStringLiteral("id, finished_at_ms, utc_offset_s, operation, level, duration_ms, score");
+// A sheet number, or none for NULL or a number no sheet has.
+std::optional<std::uint32_t> seedOfColumn(const QSqlQuery &row, int column)
+{
+    bool ok = false;
+    const qint64 seed = row.value(column).toLongLong(&ok);
+    if (row.value(column).isNull() || !ok || seed < 0 || seed > qint64(UINT32_MAX))
+        return std::nullopt;
+    return std::uint32_t(seed);
+}
+
+Fact factOfRow(const QSqlQuery &row, int first = 0)
+{
+    return {row.value(first).toInt(), row.value(first + 1).toInt(), row.value(first + 2).toInt()};
+}
+
+} // namespace
+
+const QString DrillColumns = QStringLiteral("id, finished_at_ms, utc_offset_s, operation, level, duration_ms, score,"
+                                           " seed, paper");
 
 StoredDrill drillOfRow(const QSqlQuery &row)
 {
@@ -46,15 +65,10 @@ StoredDrill drillOfRow(const QSqlQuery &row)
     drill.result.level = row.value(4).toInt();
     drill.result.durationMs = durationOfColumn(row, 5);
     drill.result.score = scoreOfColumn(row, 6);
+    drill.result.seed = seedOfColumn(row, 7);
+    drill.result.paper = row.value(8).toBool();
     return drill;
 }
-
-Fact factOfRow(const QSqlQuery &row, int first = 0)
-{
-    return {row.value(first).toInt(), row.value(first + 1).toInt(), row.value(first + 2).toInt()};
-}
-
-} // namespace
 
 QHash<qint64, QList<Fact>> DrillQueries::missedFacts(const QString &condition, const QVariantList &values) const
 {
@@ -87,28 +101,52 @@ ModeSummary DrillQueries::summary(qint64 childId, int operation, int level) cons
     return summary;
 }
 
-QList<TimePoint> DrillQueries::times(qint64 childId, int operation, int level) const
+QList<DayBest> DrillQueries::dailyBests(qint64 childId, int operation, int level) const
 {
-    QList<TimePoint> points;
-    QSqlQuery query = m_run(QStringLiteral("SELECT finished_at_ms, utc_offset_s, duration_ms, score FROM drills"
-                                           " WHERE child_id = ? AND operation = ? AND level = ?"
-                                           " ORDER BY finished_at_ms, id"), {childId, operation, level});
+    // Every drill of the mode: a class's are few enough, and the days are those summed up from memory.
+    QList<StoredDrill> drills;
+    QSqlQuery query = m_run(QStringLiteral("SELECT %1 FROM drills WHERE child_id = ? AND operation = ? AND level = ?"
+                                           " ORDER BY finished_at_ms, id").arg(DrillColumns), {childId, operation, level});
     while (query.next())
-        points.append({dateTimeOfColumns(query, 0), durationOfColumn(query, 2), scoreOfColumn(query, 3)});
-    return points;
+        drills.append(drillOfRow(query));
+    return dailyBestsOf(drills, operation, level);
 }
 
-QList<FactCount> DrillQueries::mostMissed(qint64 childId, int operation, int limit) const
+QList<FactCount> DrillQueries::mostMissed(qint64 childId, int operation, int limit, int recentDrills) const
 {
     QList<FactCount> counts;
     QSqlQuery query = m_run(QStringLiteral("SELECT left_number, top_number, result, count(*) AS times FROM missed_facts"
-                                           " WHERE child_id = ? AND operation = ?"
+                                           " WHERE drill_id IN (SELECT id FROM drills WHERE child_id = ? AND operation = ?"
+                                           "  ORDER BY finished_at_ms DESC, id DESC LIMIT ?)"
                                            " GROUP BY left_number, top_number, result"
                                            " ORDER BY times DESC, left_number, top_number LIMIT ?"),
-                            {childId, operation, limit});
+                            {childId, operation, std::max(0, recentDrills), std::max(0, limit)});
     while (query.next())
         counts.append({factOfRow(query), query.value(3).toInt()});
     return counts;
+}
+
+QList<ModeTotals> DrillQueries::modeSummaries(qint64 childId) const
+{
+    QList<ModeTotals> result;
+    QSqlQuery query = m_run(QStringLiteral("SELECT operation, level, count(*), min(duration_ms),"
+                                           " (SELECT duration_ms FROM drills AS newest WHERE newest.child_id = drills.child_id"
+                                           " AND newest.operation = drills.operation AND newest.level = drills.level"
+                                           " ORDER BY finished_at_ms DESC, id DESC LIMIT 1)"
+                                           " FROM drills WHERE child_id = ? GROUP BY child_id, operation, level"
+                                           " ORDER BY operation, level"),
+                            {childId});
+    while (query.next())
+        result.append({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt(),
+                       durationOfColumn(query, 4), durationOfColumn(query, 3)});
+    return result;
+}
+
+qint64 DrillQueries::drillCount(std::optional<qint64> childId) const
+{
+    QSqlQuery query = childId ? m_run(QStringLiteral("SELECT count(*) FROM drills WHERE child_id = ?"), {*childId})
+                              : m_run(QStringLiteral("SELECT count(*) FROM drills"), {});
+    return query.next() ? query.value(0).toLongLong() : 0;
 }
 
 QList<StoredDrill> DrillQueries::history(qint64 childId) const
@@ -132,7 +170,7 @@ QList<NamedDrill> DrillQueries::everyonesHistory() const
                                            " FROM drills ORDER BY name, child_id, finished_at_ms, id")
                                 .arg(DrillColumns), {});
     while (query.next())
-        drills.append({query.value(7).toString(), drillOfRow(query)});
+        drills.append({query.value(DrillColumnCount).toString(), drillOfRow(query)});
     // Read after the drills, so that a drill filed meanwhile elsewhere cannot lose its facts.
     const QHash<qint64, QList<Fact>> missed = missedFacts(QStringLiteral("drill_id IS NOT NULL"), {}); // every drill's
     for (NamedDrill &named : drills)
@@ -146,7 +184,7 @@ QHash<qint64, QList<StoredDrill>> DrillQueries::everyonesDrills() const
     QSqlQuery query = m_run(QStringLiteral("SELECT %1, child_id FROM drills ORDER BY child_id, finished_at_ms, id")
                                 .arg(DrillColumns), {});
     while (query.next())
-        drills[query.value(7).toLongLong()].append(drillOfRow(query));
+        drills[query.value(DrillColumnCount).toLongLong()].append(drillOfRow(query));
     const QHash<qint64, QList<Fact>> missed = missedFacts(QStringLiteral("drill_id IS NOT NULL"), {});
     for (QList<StoredDrill> &childs : drills)
         for (StoredDrill &drill : childs)

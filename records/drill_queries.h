@@ -18,6 +18,12 @@
 
 namespace records {
 
+// The columns drillOfRow reads, in its order; a query selects them first.
+extern const QString DrillColumns;
+constexpr int DrillColumnCount = 9;
+// One drill from a row that starts with DrillColumns; its missed facts are read apart.
+StoredDrill drillOfRow(const QSqlQuery &row);
+
 class DrillQueries {
 public:
     // Runs one statement with its values bound, or throws StoreError.
@@ -27,8 +33,10 @@ public:
     DrillQueries(Run run, QString factOrder) : m_run(std::move(run)), m_factOrder(std::move(factOrder)) {}
 
     ModeSummary summary(qint64 childId, int operation, int level) const;
-    QList<TimePoint> times(qint64 childId, int operation, int level) const;
-    QList<FactCount> mostMissed(qint64 childId, int operation, int limit) const;
+    QList<DayBest> dailyBests(qint64 childId, int operation, int level) const;
+    QList<FactCount> mostMissed(qint64 childId, int operation, int limit, int recentDrills) const;
+    QList<ModeTotals> modeSummaries(qint64 childId) const;
+    qint64 drillCount(std::optional<qint64> childId) const;
     QList<StoredDrill> history(qint64 childId) const;
     QList<NamedDrill> everyonesHistory() const;
     // Every drill, by child, each child's oldest first.

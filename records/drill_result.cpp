@@ -7,6 +7,8 @@
 #include "drill/mode_names.h"
 #include "drill/problem.h"
 
+#include <QRegularExpression>
+
 #include <array>
 #include <string_view>
 
@@ -54,6 +56,17 @@ QString durationText(qint64 ms)
         .arg(tenths / 600)
         .arg(tenths / 10 % 60, 2, 10, QLatin1Char('0'))
         .arg(tenths % 10);
+}
+
+std::optional<qint64> parseDurationText(const QString &text)
+{
+    // NFKC: full-width digits and colon, as a Japanese input method types them, are the ASCII ones.
+    static const QRegularExpression Time(QStringLiteral("^(\\d{1,3}):([0-5]\\d)(?:\\.(\\d))?$"));
+    const QRegularExpressionMatch match = Time.match(text.normalized(QString::NormalizationForm_KC).trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    return (match.captured(1).toLongLong() * 60 + match.captured(2).toLongLong()) * 1000
+           + match.captured(3).toLongLong() * 100;
 }
 
 } // namespace records

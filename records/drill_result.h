@@ -4,13 +4,17 @@
 
 #pragma once
 // One finished drill as it is kept: when, which operation and level, how long, the first-try
-// score and the facts that were not right at the first try.
+// score, the facts that were not right at the first try, the sheet it was drawn from, and whether
+// it was played on paper (timed with a stopwatch and typed in afterwards).
 
 #include "drill/drill_state.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
+
+#include <cstdint>
+#include <optional>
 
 namespace records {
 
@@ -33,6 +37,8 @@ struct DrillResult {
     qint64 durationMs = 0;
     int score = 0;
     QList<Fact> missed; // in cell order
+    std::optional<std::uint32_t> seed; // the sheet number; none for a paper drill without one
+    bool paper = false;
 };
 
 // The facts of the cells that were answered wrong before they were answered right.
@@ -45,5 +51,7 @@ QString factText(int operation, const Fact &fact); // "7 × 8 = 56"
 
 // A drill time as a stopwatch shows it: minutes, seconds and tenths, "1:23.4" (tenths cut, not rounded).
 QString durationText(qint64 ms);
+// A time as typed: "m:ss" or "m:ss.s" (tenths), in milliseconds; none for any other text.
+std::optional<qint64> parseDurationText(const QString &text);
 
 } // namespace records

@@ -8,6 +8,13 @@
 
 namespace records {
 
+std::optional<qint64> DrillTimer::elapsedMs() const
+{
+    if (!m_startedAt)
+        return std::nullopt;
+    return (m_clock.monotonic() - *m_startedAt).count();
+}
+
 std::optional<DrillResult> DrillTimer::finish(const drill::DrillState &state)
 {
     if (!m_startedAt || state.FinishedFlag != 1)

@@ -19,6 +19,8 @@ public:
 
     void start() { m_startedAt = m_clock.monotonic(); }
     bool running() const { return m_startedAt.has_value(); }
+    // How long the running drill has lasted so far; none when no drill is running.
+    std::optional<qint64> elapsedMs() const;
 
     // The drill has ended with this state: its result, or nothing when no timed drill was running.
     std::optional<DrillResult> finish(const drill::DrillState &state);

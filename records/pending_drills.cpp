@@ -19,21 +19,27 @@ QJsonObject toJson(const PendingDrill &pending)
     QJsonArray missed;
     for (const Fact &fact : drill.missed)
         missed.append(QJsonArray{fact.left, fact.top, fact.result});
-    return QJsonObject{{"child", QString::number(pending.childId)},
-                       {"finishedAtMs", QString::number(drill.finishedAt.toMSecsSinceEpoch())},
+    QJsonObject object{{"finishedAtMs", QString::number(drill.finishedAt.toMSecsSinceEpoch())},
                        {"offsetSeconds", drill.finishedAt.offsetFromUtc()},
                        {"operation", drill.operation},
                        {"level", drill.level},
                        {"durationMs", QString::number(drill.durationMs)},
                        {"score", drill.score},
-                       {"missed", missed}};
+                       {"missed", missed},
+                       {"paper", drill.paper}};
+    if (pending.childId)
+        object.insert("child", QString::number(*pending.childId));
+    if (drill.seed)
+        object.insert("seed", qint64(*drill.seed));
+    return object;
 }
 
 std::optional<PendingDrill> fromJson(const QJsonObject &object)
 {
-    bool childOk = false, whenOk = false, durationOk = false;
+    bool childOk = true, whenOk = false, durationOk = false;
     PendingDrill pending;
-    pending.childId = object.value("child").toString().toLongLong(&childOk);
+    if (object.contains("child"))
+        pending.childId = object.value("child").toString().toLongLong(&childOk);
     const qint64 finishedAtMs = object.value("finishedAtMs").toString().toLongLong(&whenOk);
     pending.drill.durationMs = object.value("durationMs").toString().toLongLong(&durationOk);
     if (!childOk || !whenOk || !durationOk)
@@ -47,6 +53,10 @@ std::optional<PendingDrill> fromJson(const QJsonObject &object)
         const QJsonArray fact = value.toArray();
         pending.drill.missed.append({fact.at(0).toInt(), fact.at(1).toInt(), fact.at(2).toInt()});
     }
+    const qint64 seed = object.value("seed").toInteger(-1);
+    if (seed >= 0 && seed <= qint64(UINT32_MAX))
+        pending.drill.seed = std::uint32_t(seed);
+    pending.drill.paper = object.value("paper").toBool();
     return pending;
 }
 

@@ -6,6 +6,7 @@
 // Drills the records file has not taken yet, kept on disk beside it, so that none is lost when the
 // program ends before the file can take them (locked by another program, a full disk): one JSON
 // object a line, the whole file written anew and synced at every change, none when none waits.
+// A drill that is nobody's yet (played with no name chosen) waits there too, until it is given.
 
 #include "records/drill_result.h"
 
@@ -18,7 +19,8 @@
 namespace records {
 
 struct PendingDrill {
-    qint64 childId = 0;
+    std::optional<qint64> childId; // none: nobody's yet, to be given to a child
+
     DrillResult drill;
 };
 

@@ -17,28 +17,65 @@ Celebration celebrationFor(const DrillResult &drill, const ModeSummary &before)
     return Celebration::None;
 }
 
-std::optional<DrillResult> RecordBook::drillFinished(const drill::DrillState &state, std::optional<qint64> childId)
+QString finishText(const DrillResult &drill, const ModeSummary &before)
+{
+    switch (celebrationFor(drill, before)) {
+    case Celebration::FirstRecord: return QStringLiteral("はじめての きろく!");
+    case Celebration::NewBest: return QStringLiteral("しんきろく!");
+    case Celebration::None: break;
+    }
+    // As the two times are shown: tenths cut, so that the texts agree with the figures beside them.
+    const qint64 behindTenths = drill.durationMs / 100 - before.bestMs.value_or(0) / 100;
+    if (behindTenths <= 0)
+        return QStringLiteral("ベストと おなじ!");
+    return QStringLiteral("ベストまで あと %1.%2 びょう").arg(behindTenths / 10).arg(behindTenths % 10);
+}
+
+void RecordBook::drillStarted(std::optional<qint64> childId, std::optional<std::uint32_t> seed)
+{
+    m_timer.start();
+    m_player = childId;
+    m_seed = seed;
+}
+
+std::optional<DrillResult> RecordBook::drillFinished(const drill::DrillState &state)
 {
     std::optional<DrillResult> result = m_timer.finish(state);
     if (!result)
         return std::nullopt;
-    if (childId)
-        m_waiting.append({*childId, *result});
-    else
-        m_nameless = result;
+    result->seed = m_seed;
+    if (m_player) {
+        m_waiting.append({*m_player, *result}); // on disk only when the store refuses it
+    } else {
+        m_unowned.append(*result);
+        keepWaitingOnDisk(); // nothing else would keep it
+    }
     return result;
 }
 
 void RecordBook::keepOnDisk(const PendingDrills &pending)
 {
     m_onDisk = pending;
-    m_waiting = pending.load() + m_waiting;
+    QList<PendingDrill> waiting;
+    QList<DrillResult> unowned;
+    for (const PendingDrill &drill : pending.load()) {
+        if (drill.childId)
+            waiting.append(drill);
+        else
+            unowned.append(drill.drill);
+    }
+    m_waiting = waiting + m_waiting;
+    m_unowned = unowned + m_unowned;
 }
 
 void RecordBook::keepWaitingOnDisk() const
 {
-    if (m_onDisk)
-        m_onDisk->save(m_waiting); // where even that fails, the drills still wait in memory
+    if (!m_onDisk)
+        return;
+    QList<PendingDrill> all = m_waiting;
+    for (const DrillResult &drill : m_unowned)
+        all.append({std::nullopt, drill});
+    m_onDisk->save(all); // where even that fails, the drills still wait in memory
 }
 
 bool RecordBook::fileWaiting(const FileDrill &file)
@@ -50,13 +87,29 @@ bool RecordBook::fileWaiting(const FileDrill &file)
     });
     bool setAside = false;
     while (!m_waiting.isEmpty()) {
-        if (!file(m_waiting.front().childId, m_waiting.front().drill)) {
-            m_nameless = m_waiting.front().drill;
+        if (!file(*m_waiting.front().childId, m_waiting.front().drill)) {
+            m_unowned.append(m_waiting.front().drill);
             setAside = true;
         }
         m_waiting.removeFirst();
     }
     return setAside;
+}
+
+void RecordBook::giveUnowned(qint64 childId)
+{
+    if (m_unowned.isEmpty())
+        return;
+    m_waiting.append({childId, m_unowned.takeFirst()});
+    keepWaitingOnDisk();
+}
+
+void RecordBook::dropUnowned()
+{
+    if (m_unowned.isEmpty())
+        return;
+    m_unowned.removeFirst();
+    keepWaitingOnDisk();
 }
 
 void RecordBook::childDeleted(qint64 childId)
@@ -68,8 +121,12 @@ void RecordBook::childDeleted(qint64 childId)
 std::optional<DrillResult> RecordBook::unfiledLast(std::optional<qint64> childId, int operation, int level) const
 {
     const auto inMode = [&](const DrillResult &drill) { return drill.operation == operation && drill.level == level; };
-    if (!childId)
-        return m_nameless && inMode(*m_nameless) ? m_nameless : std::nullopt;
+    if (!childId) {
+        for (auto drill = m_unowned.crbegin(); drill != m_unowned.crend(); ++drill)
+            if (inMode(*drill))
+                return *drill;
+        return std::nullopt;
+    }
     for (auto waiting = m_waiting.crbegin(); waiting != m_waiting.crend(); ++waiting)
         if (waiting->childId == *childId && inMode(waiting->drill))
             return waiting->drill;

@@ -58,8 +58,18 @@ const QList<QStringList> MigrationSteps = {
                        "(SELECT coalesce(max(id), 0) FROM children), (SELECT coalesce(max(child_id), 0) FROM drills),"
                        " (SELECT coalesce(max(child_id), 0) FROM missed_facts))"),
     },
+    // 4: the routine: each drill's sheet number and whether it was played on paper; per child and
+    // mode the target time and today's sheet; per child whether the running time is hidden.
+    {
+        QStringLiteral("ALTER TABLE drills ADD COLUMN seed INTEGER"),
+        QStringLiteral("ALTER TABLE drills ADD COLUMN paper INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("ALTER TABLE children ADD COLUMN hide_time INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("CREATE TABLE mode_settings (child_id INTEGER NOT NULL REFERENCES children(id) ON DELETE CASCADE,"
+                       " operation INTEGER NOT NULL, level INTEGER NOT NULL, target_ms INTEGER, sheet INTEGER,"
+                       " PRIMARY KEY (child_id, operation, level))"),
+    },
 };
-static_assert(RecordStore::SchemaVersion == 3, "add a migration step for the new version");
+static_assert(RecordStore::SchemaVersion == 4, "add a migration step for the new version");
 
 // The tables, column by column, of the record files made before they carried our application id
 // (schema versions 1 and 2). A file without the id is taken as ours only when it has exactly these.
@@ -77,6 +87,150 @@ QString uniqueConnectionName()
     return QStringLiteral("pelmora-records-%1").arg(next++);
 }
 
+// Values are read within the ranges a drill can have, so that a file changed by hand or by another
+// program cannot make the window's arithmetic overflow: local dates in the years 1 to 9999 (a day
+// within them, so that no offset takes a date out), offsets up to 14 hours, times up to
+// LongestDurationMs, scores 0 to 100.
+constexpr qint64 FirstMs = -62'135'510'400'000; // 0001-01-02T00:00:00Z
+constexpr qint64 LastMs = 253'402'214'399'999;  // 9999-12-30T23:59:59.999Z
+constexpr qint64 LargestOffsetS = 14 * 3600;
+
+// The date and time in the columns finished_at_ms, utc_offset_s, found from the column `first` on.
+QDateTime dateTimeOfColumns(const QSqlQuery &row, int first)
+{
+    const qint64 ms = std::clamp(row.value(first).toLongLong(), FirstMs, LastMs);
+    const qint64 offset = std::clamp(row.value(first + 1).toLongLong(), -LargestOffsetS, LargestOffsetS);
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, int(offset));
+}
+
+qint64 durationOfColumn(const QSqlQuery &row, int column)
+{
+    return std::clamp<qint64>(row.value(column).toLongLong(), 0, LongestDurationMs);
+}
+
+int scoreOfColumn(const QSqlQuery &row, int column)
+{
+    return int(std::clamp<qint64>(row.value(column).toLongLong(), 0, 100));
+}
+
+// A sheet number, or none for NULL or a number no sheet has.
+std::optional<std::uint32_t> seedOfColumn(const QSqlQuery &row, int column)
+{
+    bool ok = false;
+    const qint64 seed = row.value(column).toLongLong(&ok);
+    if (row.value(column).isNull() || !ok || seed < 0 || seed > qint64(UINT32_MAX))
+        return std::nullopt;
+    return std::uint32_t(seed);
+}
+
+QVariant nullable(const std::optional<qint64> &value) { return value ? QVariant(*value) : QVariant(QMetaType(QMetaType::LongLong)); }
+
+// The columns drillOfRow reads, in its order; a query selects them first.
+const QString DrillColumns = QStringLiteral("id, finished_at_ms, utc_offset_s, operation, level, duration_ms, score,"
+                                           " seed, paper");
+constexpr int DrillColumnCount = 9;
+
+// One drill from a row that starts with DrillColumns; its missed facts are read apart.
+StoredDrill drillOfRow(const QSqlQuery &row)
+{
+    StoredDrill drill;
+    drill.id = row.value(0).toLongLong();
+    drill.result.finishedAt = dateTimeOfColumns(row, 1);
+    drill.result.operation = row.value(3).toInt();
+    drill.result.level = row.value(4).toInt();
+    drill.result.durationMs = durationOfColumn(row, 5);
+    drill.result.score = scoreOfColumn(row, 6);
+    drill.result.seed = seedOfColumn(row, 7);
+    drill.result.paper = row.value(8).toBool();
+    return drill;
+}
+
+// One fact from the columns left_number, top_number, result, found from the column `first` on.
+Fact factOfRow(const QSqlQuery &row, int first = 0)
+{
+    return {row.value(first).toInt(), row.value(first + 1).toInt(), row.value(first + 2).toInt()};
+}
+
+// A drill's local day, as a day number that SQLite works out from its columns: the instant moved
+// by the drill's own UTC offset, and shifted by DayShift days so that every date of the years 1 to
+// 9999 gives a positive number, which integer division rounds down. DailyBestIndexSql indexes the
+// very same expression, so that queries written with it are answered from the index.
+constexpr qint64 MsPerDay = 86'400'000;
+constexpr qint64 DayShift = 3'000'000;
+constexpr qint64 JulianDayOfEpoch = 2'440'588; // 1970-01-01
+const QString LocalDay = QStringLiteral("((finished_at_ms + utc_offset_s * 1000 + %1) / %2)")
+                             .arg(DayShift * MsPerDay).arg(MsPerDay);
+
+QDate dateOfDayNumber(qint64 dayNumber)
+{
+    const qint64 firstDay = FirstMs / MsPerDay, lastDay = LastMs / MsPerDay;
+    return QDate::fromJulianDay(std::clamp(dayNumber - DayShift, firstDay, lastDay) + JulianDayOfEpoch);
+}
+
+// The same day for a drill about to be filed, as SQLite will find it.
+QDate localDayOf(const QDateTime &when)
+{
+    return dateOfDayNumber((when.toMSecsSinceEpoch() + qint64(when.offsetFromUtc()) * 1000 + DayShift * MsPerDay)
+                           / MsPerDay);
+}
+
+// Qt binds each "?" apart, so a statement that names the mode n times is given it n times.
+const QString ModeCondition = QStringLiteral("child_id = ? AND operation = ? AND level = ?");
+constexpr int ModesInDailyBestsBySeeks = 2;
+
+// Each day with drills in the mode and its fastest drill (the better score among equal times),
+// found by hopping through the index from day to day: ordered by day, time and score, the first
+// entry past one day's best is the next day's best. One seek a day, whatever the drills in it.
+QString dailyBestsBySeeks()
+{
+    return QStringLiteral("WITH RECURSIVE day(best) AS ("
+                          " SELECT (SELECT id FROM drills WHERE %2 ORDER BY %1, duration_ms, score DESC LIMIT 1)"
+                          " UNION ALL SELECT (SELECT id FROM drills WHERE %2 AND %1 > (SELECT %1 FROM drills WHERE id = day.best)"
+                          "  ORDER BY %1, duration_ms, score DESC LIMIT 1)"
+                          " FROM day WHERE day.best IS NOT NULL)"
+                          " SELECT %1 AS d, duration_ms, score, paper FROM day JOIN drills ON drills.id = day.best ORDER BY d")
+        .arg(LocalDay, ModeCondition);
+}
+
+// The same by reading every drill of the mode, for a file without the index. With one min() in
+// it, SQLite takes the bare columns from the row of the minimum: the fastest, the better score first.
+QString dailyBestsByScan()
+{
+    return QStringLiteral("SELECT %1 AS d, duration_ms, score, paper, min(duration_ms - score / 1000.0) FROM drills"
+                          " WHERE %2 GROUP BY d ORDER BY d").arg(LocalDay, ModeCondition);
+}
+
+// The drills of the last `recentDrills` of a child's operation, each level's found from the index.
+const QString RecentMissedFacts = QStringLiteral(
+    "SELECT left_number, top_number, result, count(*) AS times FROM missed_facts WHERE drill_id IN ("
+    " SELECT id FROM ("
+    "  SELECT * FROM (SELECT id, finished_at_ms FROM drills WHERE child_id = ? AND operation = ? AND level = 0"
+    "   ORDER BY finished_at_ms DESC, id DESC LIMIT ?)"
+    "  UNION ALL"
+    "  SELECT * FROM (SELECT id, finished_at_ms FROM drills WHERE child_id = ? AND operation = ? AND level = 1"
+    "   ORDER BY finished_at_ms DESC, id DESC LIMIT ?))"
+    " ORDER BY finished_at_ms DESC, id DESC LIMIT ?)"
+    " GROUP BY left_number, top_number, result ORDER BY times DESC, left_number, top_number LIMIT ?");
+
+// A child's drills, oldest first, each with its missed facts in cell order (the order of the index
+// missed_by_drill) as "left top result left top result ...".
+const QString DrillsWithFacts = QStringLiteral(
+    "SELECT %1,"
+    " (SELECT group_concat(left_number || ' ' || top_number || ' ' || result, ' ') FROM missed_facts"
+    "  WHERE drill_id = drills.id)"
+    " FROM drills WHERE child_id = ? ORDER BY finished_at_ms, id").arg(DrillColumns);
+
+QList<Fact> factsOfText(const QString &text)
+{
+    const QStringList numbers = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QList<Fact> facts;
+    for (qsizetype i = 0; i + 2 < numbers.size(); i += 3)
+        facts.append({numbers[i].toInt(), numbers[i + 1].toInt(), numbers[i + 2].toInt()});
+    return facts;
+}
+
+constexpr int DeleteBatch = 20'000; // rows a statement, between two reports of progress
+
 } // namespace
 
 QString RecordStore::defaultPath()
@@ -91,8 +245,7 @@ QString RecordStore::defaultPath()
 }
 
 RecordStore::RecordStore(const QString &path, int busyTimeoutMs, StatfsFunction statfsFunction)
-    : m_path(path), m_network(records::networkFileSystem(path, statfsFunction)), m_connectionName(uniqueConnectionName()),
-      m_queries([this](const QString &sql, const QVariantList &values) { return run(sql, values); }, QStringLiteral("rowid"))
+    : m_path(path), m_network(records::networkFileSystem(path, statfsFunction)), m_connectionName(uniqueConnectionName())
 {
     // SQLite would open a device or a FIFO as the file, and make its journal beside it (in /dev,
     // for a link to /dev/zero).
@@ -250,6 +403,20 @@ void RecordStore::prepare(int version)
     run(QStringLiteral("PRAGMA foreign_keys=ON"));
 }
 
+QStringList RecordStore::refreshStatements(bool withDailyBestIndex)
+{
+    return {QStringLiteral("SELECT count(*) FROM drills WHERE %1").arg(ModeCondition),
+            QStringLiteral("SELECT %1 FROM drills WHERE %2 ORDER BY finished_at_ms DESC, id DESC LIMIT 1")
+                .arg(DrillColumns, ModeCondition),
+            withDailyBestIndex ? dailyBestsBySeeks() : dailyBestsByScan(), RecentMissedFacts};
+}
+
+QString RecordStore::dailyBestIndexSql()
+{
+    return QStringLiteral("CREATE INDEX drills_by_child_mode_day ON drills (child_id, operation, level, %1,"
+                          " duration_ms, score DESC)").arg(LocalDay);
+}
+
 QList<Child> RecordStore::children()
 {
     QList<Child> result;
@@ -282,11 +449,25 @@ void RecordStore::setLastUsedChild(qint64 childId)
         {childId});
 }
 
-void RecordStore::deleteChild(qint64 childId)
+void RecordStore::deleteChild(qint64 childId, const Progress &progress)
 {
+    m_figures.clear();
     inTransaction([&] {
-        run(QStringLiteral("DELETE FROM missed_facts WHERE child_id = ?"), {childId});
-        run(QStringLiteral("DELETE FROM drills WHERE child_id = ?"), {childId});
+        // In batches, so that the progress can be told; all in the one transaction all the same.
+        const qint64 total = firstValue(QStringLiteral("SELECT count(*) FROM missed_facts WHERE child_id = ?"), {childId})
+                                 .toLongLong()
+                             + firstValue(QStringLiteral("SELECT count(*) FROM drills WHERE child_id = ?"), {childId})
+                                   .toLongLong();
+        qint64 done = 0;
+        for (const QString table : {"missed_facts", "drills"}) {
+            const QString batch = QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 WHERE child_id = ?"
+                                                 " LIMIT %2)").arg(table).arg(DeleteBatch);
+            for (int deleted = DeleteBatch; deleted == DeleteBatch; done += deleted) {
+                deleted = run(batch, {childId}).numRowsAffected();
+                if (progress)
+                    progress(done + deleted, total);
+            }
+        }
         run(QStringLiteral("DELETE FROM children WHERE id = ?"), {childId});
     });
 }
@@ -299,9 +480,12 @@ qint64 RecordStore::addDrill(qint64 childId, const DrillResult &drill)
         if (firstValue(QStringLiteral("SELECT count(*) FROM children WHERE id = ?"), {childId}).toInt() == 0)
             throw StoreError::childGone(m_path, childId);
         QSqlQuery insert = run(QStringLiteral("INSERT INTO drills (child_id, finished_at_ms, utc_offset_s, operation,"
-                                              " level, duration_ms, score) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                              " level, duration_ms, score, seed, paper)"
+                                              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                {childId, drill.finishedAt.toMSecsSinceEpoch(), drill.finishedAt.offsetFromUtc(),
-                                drill.operation, drill.level, drill.durationMs, drill.score});
+                                drill.operation, drill.level, drill.durationMs, drill.score,
+                                nullable(drill.seed ? std::optional<qint64>(*drill.seed) : std::nullopt),
+                                int(drill.paper)});
         drillId = insert.lastInsertId().toLongLong();
         for (const Fact &fact : drill.missed)
             run(QStringLiteral("INSERT INTO missed_facts (drill_id, child_id, operation, left_number, top_number,"
@@ -309,34 +493,226 @@ qint64 RecordStore::addDrill(qint64 childId, const DrillResult &drill)
                 {drillId, childId, drill.operation, fact.left, fact.top, fact.result});
         setLastUsedChild(childId);
     });
+    rememberFiled(childId, drill);
     return drillId;
 }
 
-// The reading queries are those of the class's server too (DrillQueries).
+QHash<qint64, QList<Fact>> RecordStore::missedFacts(const QString &condition, const QVariantList &values)
+{
+    QHash<qint64, QList<Fact>> missed;
+    QSqlQuery query = run(QStringLiteral("SELECT drill_id, left_number, top_number, result FROM missed_facts"
+                                         " WHERE %1 ORDER BY drill_id, rowid").arg(condition), values);
+    while (query.next())
+        missed[query.value(0).toLongLong()].append(factOfRow(query, 1));
+    return missed;
+}
+
+RecordStore::ModeFigures &RecordStore::figures(const ModeKey &mode)
+{
+    const qint64 version = firstValue(QStringLiteral("PRAGMA data_version")).toLongLong();
+    if (version != m_dataVersion) {
+        m_figures.clear();
+        m_dataVersion = version;
+    }
+    return m_figures[mode];
+}
+
+// This connection's own writes leave data_version as it was: the drill is counted in here.
+void RecordStore::rememberFiled(qint64 childId, const DrillResult &drill)
+{
+    const auto found = m_figures.find({childId, drill.operation, drill.level});
+    if (found == m_figures.end())
+        return;
+    ModeFigures &mode = found->second;
+    if (mode.count)
+        ++*mode.count;
+    if (mode.days) {
+        const DayBest filed{localDayOf(drill.finishedAt), std::clamp<qint64>(drill.durationMs, 0, LongestDurationMs),
+                            std::clamp(drill.score, 0, 100), drill.paper};
+        QList<DayBest> &days = *mode.days;
+        const auto at = std::lower_bound(days.begin(), days.end(), filed.day,
+                                         [](const DayBest &day, QDate date) { return day.day < date; });
+        if (at == days.end() || at->day != filed.day)
+            days.insert(at, filed);
+        else if (filed.bestMs < at->bestMs || (filed.bestMs == at->bestMs && filed.score > at->score))
+            *at = filed;
+    }
+}
 
 ModeSummary RecordStore::summary(qint64 childId, int operation, int level)
 {
-    return m_queries.summary(childId, operation, level);
+    const QVariantList mode{childId, operation, level};
+    ModeSummary summary;
+    ModeFigures &remembered = figures({childId, operation, level});
+    if (!remembered.count)
+        remembered.count = firstValue(refreshStatements(false)[0], mode).toInt();
+    summary.count = *remembered.count;
+    for (const DayBest &day : dailyBests(childId, operation, level))
+        if (!summary.bestMs || day.bestMs < *summary.bestMs)
+            summary.bestMs = day.bestMs;
+    QSqlQuery last = run(refreshStatements(false)[1], mode);
+    if (last.next()) {
+        StoredDrill drill = drillOfRow(last);
+        drill.result.missed = missedFacts(QStringLiteral("drill_id = ?"), {drill.id}).value(drill.id);
+        summary.last = drill;
+    }
+    return summary;
 }
 
-QList<TimePoint> RecordStore::times(qint64 childId, int operation, int level)
+QList<DayBest> RecordStore::dailyBests(qint64 childId, int operation, int level)
 {
-    return m_queries.times(childId, operation, level);
+    const ModeKey mode{childId, operation, level};
+    ModeFigures &remembered = figures(mode);
+    if (!remembered.days)
+        remembered.days = readDailyBests(mode);
+    return *remembered.days;
 }
 
-QList<FactCount> RecordStore::mostMissed(qint64 childId, int operation, int limit)
+QList<DayBest> RecordStore::readDailyBests(const ModeKey &mode)
 {
-    return m_queries.mostMissed(childId, operation, limit);
+    const auto &[childId, operation, level] = mode;
+    QList<DayBest> days;
+    // Looked for at the first need, so that opening the file reads nothing more than it did.
+    if (!m_hasDailyBestIndex)
+        m_hasDailyBestIndex = firstValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'"
+                                                        " AND name = 'drills_by_child_mode_day'")).toInt() > 0;
+    QVariantList values;
+    for (int i = 0; i < (*m_hasDailyBestIndex ? ModesInDailyBestsBySeeks : 1); ++i)
+        values << childId << operation << level;
+    QSqlQuery query = run(*m_hasDailyBestIndex ? dailyBestsBySeeks() : dailyBestsByScan(), values);
+    while (query.next()) {
+        // A sum beyond 64 bits (a file changed by hand) comes back as a real number.
+        const double dayNumber = std::clamp(query.value(0).toDouble(), double(DayShift + FirstMs / MsPerDay),
+                                            double(DayShift + LastMs / MsPerDay));
+        const DayBest day{dateOfDayNumber(qint64(dayNumber)), durationOfColumn(query, 1), scoreOfColumn(query, 2),
+                          query.value(3).toBool()};
+        // Days a file changed by hand puts beyond the years 1 to 9999 are drawn at the first or last.
+        if (!days.isEmpty() && days.back().day == day.day) {
+            if (day.bestMs < days.back().bestMs)
+                days.back() = day;
+        } else
+            days.append(day);
+    }
+    return days;
+}
+
+QList<FactCount> RecordStore::mostMissed(qint64 childId, int operation, int limit, int recentDrills)
+{
+    QList<FactCount> counts;
+    QSqlQuery query = run(RecentMissedFacts,
+                          {childId, operation, recentDrills, childId, operation, recentDrills, recentDrills, limit});
+    while (query.next())
+        counts.append({factOfRow(query), query.value(3).toInt()});
+    return counts;
+}
+
+qint64 RecordStore::drillCount(std::optional<qint64> childId)
+{
+    if (childId)
+        return firstValue(QStringLiteral("SELECT count(*) FROM drills WHERE child_id = ?"), {*childId}).toLongLong();
+    return firstValue(QStringLiteral("SELECT count(*) FROM drills")).toLongLong();
+}
+
+bool RecordStore::readDrills(std::optional<qint64> childId, const std::function<bool(const NamedDrill &)> &take)
+{
+    // One snapshot of the file: a drill filed meanwhile by another Pelmora is in it whole or not at all.
+    run(QStringLiteral("BEGIN"));
+    try {
+        QList<Child> whose;
+        if (childId) {
+            const QVariant name = firstValue(QStringLiteral("SELECT name FROM children WHERE id = ?"), {*childId});
+            whose.append({*childId, name.toString()});
+        } else {
+            QSqlQuery names = run(QStringLiteral("SELECT id, name FROM children ORDER BY name, id"));
+            while (names.next())
+                whose.append({names.value(0).toLongLong(), names.value(1).toString()});
+        }
+        bool whole = true;
+        for (const Child &child : whose) {
+            QSqlQuery query = run(DrillsWithFacts, {child.id});
+            while (whole && query.next()) {
+                NamedDrill named{child.name, drillOfRow(query)};
+                named.drill.result.missed = factsOfText(query.value(DrillColumnCount).toString());
+                whole = take(named);
+            }
+            if (!whole)
+                break;
+        }
+        run(QStringLiteral("COMMIT"));
+        return whole;
+    } catch (...) {
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
 }
 
 QList<StoredDrill> RecordStore::history(qint64 childId)
 {
-    return m_queries.history(childId);
+    QList<StoredDrill> drills;
+    readDrills(childId, [&](const NamedDrill &named) {
+        drills.append(named.drill);
+        return true;
+    });
+    return drills;
 }
 
 QList<NamedDrill> RecordStore::everyonesHistory()
 {
-    return m_queries.everyonesHistory();
+    QList<NamedDrill> drills;
+    readDrills(std::nullopt, [&](const NamedDrill &named) {
+        drills.append(named);
+        return true;
+    });
+    return drills;
+}
+
+QList<ModeTotals> RecordStore::modeSummaries(qint64 childId)
+{
+    QList<ModeTotals> result;
+    QSqlQuery query = run(QStringLiteral("SELECT operation, level, count(*), min(duration_ms),"
+                                         " (SELECT duration_ms FROM drills AS newest WHERE newest.child_id = drills.child_id"
+                                         " AND newest.operation = drills.operation AND newest.level = drills.level"
+                                         " ORDER BY finished_at_ms DESC, id DESC LIMIT 1)"
+                                         " FROM drills WHERE child_id = ? GROUP BY operation, level ORDER BY operation, level"),
+                          {childId});
+    while (query.next())
+        result.append({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt(),
+                       durationOfColumn(query, 4), durationOfColumn(query, 3)});
+    return result;
+}
+
+ChildSettings RecordStore::childSettings(qint64 childId)
+{
+    ChildSettings settings;
+    settings.hideTime = firstValue(QStringLiteral("SELECT hide_time FROM children WHERE id = ?"), {childId}).toBool();
+    return settings;
+}
+
+void RecordStore::setChildSettings(qint64 childId, const ChildSettings &settings)
+{
+    run(QStringLiteral("UPDATE children SET hide_time = ? WHERE id = ?"), {int(settings.hideTime), childId});
+}
+
+ModeSetting RecordStore::modeSetting(qint64 childId, int operation, int level)
+{
+    ModeSetting setting;
+    QSqlQuery query = run(QStringLiteral("SELECT target_ms, sheet FROM mode_settings"
+                                         " WHERE child_id = ? AND operation = ? AND level = ?"),
+                          {childId, operation, level});
+    if (query.next()) {
+        if (!query.value(0).isNull())
+            setting.targetMs = durationOfColumn(query, 0);
+        setting.sheet = seedOfColumn(query, 1);
+    }
+    return setting;
+}
+
+void RecordStore::setModeSetting(qint64 childId, int operation, int level, const ModeSetting &setting)
+{
+    run(QStringLiteral("INSERT OR REPLACE INTO mode_settings (child_id, operation, level, target_ms, sheet)"
+                       " VALUES (?, ?, ?, ?, ?)"),
+        {childId, operation, level, nullable(setting.targetMs),
+         nullable(setting.sheet ? std::optional<qint64>(*setting.sheet) : std::nullopt)});
 }
 
 } // namespace records

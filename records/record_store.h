@@ -4,14 +4,14 @@
 
 #pragma once
 // Each child's drills in one SQLite file (Qt SQL): the children, one row per finished drill and
-// the facts missed in it. The file is in WAL mode with full sync, so a killed program loses no
-// finished drill, and a busy timeout lets two Pelmora windows write to it in turn. Every failure
-// is a StoreError; the file is never deleted, emptied or replaced because of one.
+// the facts missed in it, and each child's settings. The file is in WAL mode with full sync, so a
+// killed program loses no finished drill, and a busy timeout lets two Pelmora windows write to it
+// in turn. Every failure is a StoreError; the file is never deleted, emptied or replaced because
+// of one.
 // An existing file is read, and nothing else, until it is known to be ours: marked with our
 // application id, or (made before the mark) holding exactly our tables. Any other file is left as
 // it is. Child ids are never used twice, so a drill meant for a deleted child cannot reach another.
 
-#include "records/drill_queries.h"
 #include "records/network_file_system.h"
 #include "records/store.h"
 
@@ -19,7 +19,11 @@
 #include <QSqlDatabase>
 #include <QVariantList>
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
+#include <tuple>
 
 class QSqlError;
 class QSqlQuery;
@@ -28,7 +32,7 @@ namespace records {
 
 class RecordStore : public Store {
 public:
-    static constexpr int SchemaVersion = 3;
+    static constexpr int SchemaVersion = 4;
     static constexpr qint32 ApplicationId = 0x504C4D52; // "PLMR", in the header of every record file
     static constexpr int DefaultBusyTimeoutMs = 5000;
 
@@ -39,7 +43,7 @@ public:
     // On a network file system (asked of statfs, or of the function given) the file is kept in a
     // rollback journal, locked for as long as it is open: see prepare().
     explicit RecordStore(const QString &path, int busyTimeoutMs = DefaultBusyTimeoutMs,
-                         StatfsFunction statfsFunction = nullptr);
+                         StatfsFunction statfsFunction = {});
     ~RecordStore() override;
     RecordStore(const RecordStore &) = delete;
     RecordStore &operator=(const RecordStore &) = delete;
@@ -51,18 +55,44 @@ public:
     qint64 addChild(const QString &name) override;    // the id of the child of that name, added if new
     std::optional<qint64> lastUsedChild() override;
     void setLastUsedChild(qint64 childId) override;
-    void deleteChild(qint64 childId) override;        // the child and all its drills
+    // The child and all its drills, in one transaction, telling how far it has come.
+    void deleteChild(qint64 childId, const Progress &progress = {}) override;
 
     // Files one finished drill in one transaction; the child becomes the last used. Returns its id.
     // A child deleted meanwhile (by another window) throws StoreError::Kind::ChildGone, with
     // nothing written: the drill is the caller's to file again under the child it is told.
     qint64 addDrill(qint64 childId, const DrillResult &drill) override;
 
+    // What the record window reads on every refresh. None of it reads a mode's drills one by one:
+    // the count steps through the index alone, the best and last drills and each day's best are
+    // found by index seeks (a few per day with drills; each day's with the index DailyBestIndexSql,
+    // without it by reading the mode's drills), and the count and the days are remembered until
+    // another connection writes to the file (PRAGMA data_version): this one's drills update them.
     ModeSummary summary(qint64 childId, int operation, int level) override;
-    QList<TimePoint> times(qint64 childId, int operation, int level) override; // oldest first
-    QList<FactCount> mostMissed(qint64 childId, int operation, int limit) override;
-    QList<StoredDrill> history(qint64 childId) override;                       // every drill, oldest first
+    QList<DayBest> dailyBests(qint64 childId, int operation, int level) override; // oldest first
+    // The facts missed most often in the child's last `recentDrills` drills of the operation (both
+    // levels): what the child gets wrong now, and read from those drills only.
+    QList<FactCount> mostMissed(qint64 childId, int operation, int limit, int recentDrills = 100) override;
+
+    // Every drill of the child, or with no child everyone's (by name, each child's oldest first),
+    // handed over one at a time as read, in one read transaction, with their missed facts; until
+    // `take` returns false. Returns whether every drill was handed over.
+    bool readDrills(std::optional<qint64> childId, const std::function<bool(const NamedDrill &)> &take) override;
+    qint64 drillCount(std::optional<qint64> childId) override; // the child's drills, or everyone's
+    QList<StoredDrill> history(qint64 childId) override;       // every drill, oldest first
     QList<NamedDrill> everyonesHistory() override; // every child's drills, by name, each child's oldest first
+    QList<ModeTotals> modeSummaries(qint64 childId) override; // the modes the child has drills in, by operation and level
+
+    ChildSettings childSettings(qint64 childId) override; // the defaults for a child not there
+    void setChildSettings(qint64 childId, const ChildSettings &settings) override;
+    ModeSetting modeSetting(qint64 childId, int operation, int level) override;
+    void setModeSetting(qint64 childId, int operation, int level, const ModeSetting &setting) override;
+
+    // The index with which dailyBests finds each day's best drill by seeks instead of reading every
+    // drill; a file without it is read the slow way. Made by the schema's migration.
+    static QString dailyBestIndexSql();
+    // The statements summary, dailyBests and mostMissed run, for a look at their query plans.
+    static QStringList refreshStatements(bool withDailyBestIndex);
 
 private:
     QSqlQuery run(const QString &sql, const QVariantList &values = {});
@@ -74,12 +104,26 @@ private:
     void closeConnection();
     int ownSchemaVersion(); // reads only; throws unless the file is empty or ours
     void prepare(int version);
+    // The missed facts of the drills that meet the condition, by drill id, each drill's in cell order.
+    QHash<qint64, QList<Fact>> missedFacts(const QString &condition, const QVariantList &values);
+
+    // The figures remembered for one child, operation and level (see summary).
+    struct ModeFigures {
+        std::optional<int> count;
+        std::optional<QList<DayBest>> days;
+    };
+    using ModeKey = std::tuple<qint64, int, int>;
+    ModeFigures &figures(const ModeKey &mode); // forgets them all first when another connection wrote
+    void rememberFiled(qint64 childId, const DrillResult &drill);
+    QList<DayBest> readDailyBests(const ModeKey &mode);
 
     QString m_path;
     std::optional<QString> m_network;
     QString m_connectionName;
     QSqlDatabase m_db;
-    DrillQueries m_queries;
+    std::optional<bool> m_hasDailyBestIndex;
+    std::map<ModeKey, ModeFigures> m_figures;
+    qint64 m_dataVersion = -1;
 };
 
 } // namespace records

@@ -17,6 +17,34 @@ QString SheetTitle(int operationIndex, int levelIndex)
         + QUtf8StringView(drill::LevelName(levelIndex)).toString();
 }
 
+QString SheetTitle(const SheetRequest &request, SheetFile file)
+{
+    const QString title = SheetTitle(request.operationIndex, request.levelIndex);
+    return file == SheetFile::Keys ? title + QStringLiteral(" こたえ") : title;
+}
+
+std::vector<SheetPage> PagesOf(const SheetRequest &request, SheetFile file)
+{
+    const bool keys = request.answerKeys;
+    const bool keysInThisFile = keys && (request.keyPlace == KeyPlace::OwnFile) == (file == SheetFile::Keys);
+    const bool sheetsInThisFile = file == SheetFile::Sheets;
+    auto seedOf = [&](int i) { return request.firstSeed + std::uint32_t(i); }; // wraps modulo 2^32
+
+    std::vector<SheetPage> pages;
+    for (int i = 0; i < request.count; ++i) {
+        if (sheetsInThisFile)
+            pages.push_back({SheetPage::Sheet, seedOf(i)});
+        if (keysInThisFile && request.keyPlace == KeyPlace::AfterEachSheet)
+            pages.push_back({SheetPage::Key, seedOf(i)});
+    }
+    if (keysInThisFile && request.keyPlace == KeyPlace::AfterAllSheets && request.count % 2 == 1)
+        pages.push_back({SheetPage::Blank, 0});
+    if (keysInThisFile && request.keyPlace != KeyPlace::AfterEachSheet)
+        for (int i = 0; i < request.count; ++i)
+            pages.push_back({SheetPage::Key, seedOf(i)});
+    return pages;
+}
+
 Sheet DrawSheet(int operationIndex, int levelIndex, std::uint32_t seed)
 {
     if (operationIndex < 0 || operationIndex >= int(drill::OperationNames.size()) || levelIndex < 0

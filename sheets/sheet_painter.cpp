@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 
 namespace sheets {
 
@@ -23,9 +24,39 @@ constexpr double DesignHeight = 297 - 2 * Margin;
 constexpr double CellSize = 17; // room for a child's handwriting
 constexpr int GridBoxes = drill::HeaderCount + 1; // the headers and ten cells, either way
 constexpr double GridLeft = (DesignWidth - CellSize * GridBoxes) / 2;
-constexpr double GridTop = 34;
+constexpr double GridTop = 30;
+constexpr double GridBottom = GridTop + CellSize * GridBoxes;
 constexpr double ThinLine = 0.25;
 constexpr double ThickLine = 0.7; // the frame, and the line between the headers and the cells
+
+// The two weeks' log below the grid: two blocks of seven days side by side, above the footer.
+constexpr int LogDays = 14;
+constexpr int LogBlockDays = LogDays / 2;
+constexpr double LogTop = GridBottom + 4;
+constexpr double LogGap = 6; // between the blocks
+constexpr double LogBlockWidth = (DesignWidth - LogGap) / 2;
+constexpr double LogHeadingHeight = 6;
+constexpr double LogRowHeight = 6.3;
+constexpr double FooterHeight = 5;
+constexpr double LogBottom = LogTop + LogHeadingHeight + LogBlockDays * LogRowHeight;
+static_assert(LogBottom <= DesignHeight - FooterHeight, "the log stands above the footer");
+
+// A column of the log: its heading, and the small units written after a child's numbers
+// (12 がつ 3 にち, 2 ふん 15 びょう, 4 こ), each at the end of an equal share of the column.
+struct LogColumn {
+    const char16_t *heading;
+    double width;
+    std::array<const char16_t *, 2> units;
+};
+constexpr LogColumn DayColumn{u"", 8, {}};
+constexpr std::array<LogColumn, 3> WrittenColumns{{
+    {u"ひづけ", 30, {u"がつ", u"にち"}},
+    {u"タイム", 32, {u"ふん", u"びょう"}},
+    {u"まちがい", 22, {u"こ", nullptr}},
+}};
+static_assert(DayColumn.width + WrittenColumns[0].width + WrittenColumns[1].width + WrittenColumns[2].width
+                  == LogBlockWidth,
+              "the columns fill a block");
 
 QString operationName(const sheets::Sheet &sheet) { return QUtf8StringView(drill::OperationName(sheet.operationIndex)).toString(); }
 QString levelName(const sheets::Sheet &sheet) { return QUtf8StringView(drill::LevelName(sheet.levelIndex)).toString(); }
@@ -44,6 +75,8 @@ public:
     {
         paintHeading(sheet, answerKey);
         paintGrid(sheet, answerKey);
+        if (!answerKey)
+            paintLog(); // the key is not done day by day
         paintFooter(sheet);
     }
 
@@ -83,18 +116,28 @@ private:
             text(rect(0, 0, DesignWidth, 12), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("こたえ"));
         }
 
-        // Fields filled in by hand: a label and a line to write on.
-        struct Field { const char16_t *label; double left; double lineEnd; };
-        constexpr Field fields[] = {{u"なまえ", 0, 86}, {u"ひづけ", 92, 138}, {u"タイム", 144, DesignWidth}};
-        constexpr double labelWidth = 17;
-        constexpr double fieldTop = 16;
-        constexpr double fieldHeight = 10;
-        for (const Field &field : fields) {
-            setFont(12, false, Ink);
-            text(rect(field.left, fieldTop, labelWidth, fieldHeight), Qt::AlignLeft | Qt::AlignBottom,
-                 QString::fromUtf16(field.label));
-            line(field.left + labelWidth, fieldTop + fieldHeight, field.lineEnd, fieldTop + fieldHeight, ThinLine);
+        // Filled in by hand: the name on a line, the class and number in boxes (3 くみ 12 ばん).
+        constexpr double fieldTop = 13;
+        constexpr double fieldHeight = 9;
+        constexpr double labelWidth = 9;
+        constexpr double boxWidth = 16;
+        constexpr double classBox = DesignWidth - 2 * (boxWidth + labelWidth) - 3;
+        constexpr double numberBox = DesignWidth - boxWidth - labelWidth;
+        setFont(12, false, Ink);
+        text(rect(0, fieldTop, 17, fieldHeight), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("なまえ"));
+        line(17, fieldTop + fieldHeight, classBox - 6, fieldTop + fieldHeight, ThinLine);
+        for (const auto &[left, label] : {std::pair{classBox, u"くみ"}, std::pair{numberBox, u"ばん"}}) {
+            frame(rect(left, fieldTop, boxWidth, fieldHeight), ThinLine);
+            text(rect(left + boxWidth + 1, fieldTop, labelWidth - 1, fieldHeight), Qt::AlignLeft | Qt::AlignBottom,
+                 QString::fromUtf16(label));
         }
+    }
+
+    void frame(const QRectF &box, double width)
+    {
+        m_painter.setPen(QPen(Ink, units(width), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawRect(box);
     }
 
     QRectF box(int gridRow, int gridColumn) const
@@ -135,15 +178,51 @@ private:
         }
     }
 
+    // Two blocks of seven days: the day, then ひづけ, タイム and まちがい to write in.
+    void paintLog()
+    {
+        for (int block = 0; block < 2; ++block) {
+            const double left = block * (LogBlockWidth + LogGap);
+            const double rowsTop = LogTop + LogHeadingHeight;
+            m_painter.fillRect(rect(left, LogTop, LogBlockWidth, LogHeadingHeight), HeaderShade);
+            m_painter.fillRect(rect(left, rowsTop, DayColumn.width, LogBottom - rowsTop), HeaderShade);
+
+            setFont(9, false, Ink);
+            for (int day = 0; day < LogBlockDays; ++day)
+                text(rect(left, rowsTop + day * LogRowHeight, DayColumn.width, LogRowHeight), Qt::AlignCenter,
+                     QString::number(block * LogBlockDays + day + 1));
+
+            double x = left + DayColumn.width;
+            line(x, LogTop, x, LogBottom, ThinLine);
+            for (const LogColumn &column : WrittenColumns) {
+                setFont(10, true, Ink);
+                text(rect(x, LogTop, column.width, LogHeadingHeight), Qt::AlignCenter,
+                     QString::fromUtf16(column.heading));
+                const int unitCount = column.units[1] ? 2 : 1;
+                const double unitWidth = column.width / unitCount;
+                setFont(7, false, Ink);
+                for (int day = 0; day < LogBlockDays; ++day) {
+                    const double top = rowsTop + day * LogRowHeight;
+                    for (int unit = 0; unit < unitCount; ++unit)
+                        text(rect(x + unit * unitWidth, top, unitWidth - 1, LogRowHeight - 0.6),
+                             Qt::AlignRight | Qt::AlignBottom, QString::fromUtf16(column.units[std::size_t(unit)]));
+                }
+                x += column.width;
+                line(x, LogTop, x, LogBottom, ThinLine);
+            }
+            for (int day = 1; day < LogBlockDays; ++day)
+                line(left, rowsTop + day * LogRowHeight, left + LogBlockWidth, rowsTop + day * LogRowHeight, ThinLine);
+            line(left, rowsTop, left + LogBlockWidth, rowsTop, ThickLine);
+            frame(rect(left, LogTop, LogBlockWidth, LogBottom - LogTop), ThickLine);
+        }
+    }
+
     void paintFooter(const Sheet &sheet)
     {
-        // Enough to print the same sheet again.
-        const QString seed = QString::number(sheet.seed);
-        const QString again = QStringLiteral("pelmora --sheet %1 %2 --seed %3")
-                                  .arg(operationName(sheet), levelName(sheet), seed);
-        setFont(8, false, FooterGrey);
-        const QRectF footer = rect(0, DesignHeight - 6, DesignWidth, 6);
-        text(footer, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("seed %1　（%2）").arg(seed, again));
+        // The seed in words a child can read out: the same number prints the same sheet again.
+        setFont(9, false, FooterGrey);
+        const QRectF footer = rect(0, DesignHeight - FooterHeight, DesignWidth, FooterHeight);
+        text(footer, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("シート ばんごう %1").arg(sheet.seed));
         text(footer, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Pelmora"));
     }
 
@@ -159,10 +238,11 @@ QPageLayout SheetPageLayout()
                        QMarginsF(Margin, Margin, Margin, Margin), QPageLayout::Millimeter);
 }
 
-bool PaintSheets(QPagedPaintDevice &device, const SheetRequest &request)
+bool PaintSheets(QPagedPaintDevice &device, const SheetRequest &request, SheetFile file)
 {
+    const std::vector<SheetPage> pages = PagesOf(request, file);
     QPainter painter;
-    if (!painter.begin(&device))
+    if (pages.empty() || !painter.begin(&device))
         return false;
     const double unitsPerMm = device.logicalDpiX() / 25.4;
     // Smaller on paper that has less room inside its margins than A4 has; never larger.
@@ -171,19 +251,16 @@ bool PaintSheets(QPagedPaintDevice &device, const SheetRequest &request)
     PagePainter page(painter, unitsPerMm);
 
     bool firstPage = true;
-    for (int i = 0; i < request.count; ++i) {
-        const Sheet sheet = DrawSheet(request.operationIndex, request.levelIndex,
-                                      request.firstSeed + std::uint32_t(i)); // wraps modulo 2^32
-        for (bool answerKey : {false, true}) {
-            if (answerKey && !request.answerKeys)
-                break;
-            if (!firstPage && !device.newPage())
-                return false;
-            firstPage = false;
-            painter.resetTransform();
-            painter.scale(fit, fit);
-            page.paint(sheet, answerKey);
-        }
+    for (const SheetPage &sheetPage : pages) {
+        if (!firstPage && !device.newPage())
+            return false;
+        firstPage = false;
+        if (sheetPage.kind == SheetPage::Blank)
+            continue;
+        painter.resetTransform();
+        painter.scale(fit, fit);
+        page.paint(DrawSheet(request.operationIndex, request.levelIndex, sheetPage.seed),
+                   sheetPage.kind == SheetPage::Key);
     }
     return painter.end();
 }

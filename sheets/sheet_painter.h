@@ -19,9 +19,10 @@ inline constexpr const char *SheetFace = "IPAPGothic";
 // A4 portrait with the margins the sheet is drawn for.
 QPageLayout SheetPageLayout();
 
-// Paints the sheets of the request, one per page, each followed by its answer key when asked for.
-// The device's page layout is the caller's; the sheet is made smaller on paper too small for it.
-// Returns false when painting on the device could not begin.
-bool PaintSheets(QPagedPaintDevice &device, const SheetRequest &request);
+// Paints the pages of one file of the request (PagesOf): each sheet with the two weeks' log below
+// its grid, each answer key without it. The device's page layout is the caller's; the sheet is
+// made smaller on paper too small for it. Returns false when painting on the device could not
+// begin. A file without pages paints nothing and returns false.
+bool PaintSheets(QPagedPaintDevice &device, const SheetRequest &request, SheetFile file = SheetFile::Sheets);
 
 } // namespace sheets

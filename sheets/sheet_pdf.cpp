@@ -4,32 +4,22 @@
 
 #include "sheets/sheet_pdf.h"
 
-#include "files/output_file.h"
 #include "sheets/sheet_painter.h"
 
 #include <QPdfWriter>
 
 namespace sheets {
 
-std::optional<QString> WriteSheetsPdf(QIODevice &device, const SheetRequest &request)
+std::optional<QString> WriteSheetsPdf(QIODevice &device, const SheetRequest &request, SheetFile file,
+                                      const QString &commandLine)
 {
     QPdfWriter writer(&device);
     writer.setPageLayout(SheetPageLayout());
-    writer.setCreator(QStringLiteral("Pelmora"));
-    writer.setTitle(SheetTitle(request.operationIndex, request.levelIndex));
-    if (!PaintSheets(writer, request))
+    writer.setCreator(commandLine);
+    writer.setTitle(SheetTitle(request, file));
+    if (!PaintSheets(writer, request, file))
         return QStringLiteral("the PDF could not be drawn");
     return std::nullopt;
-}
-
-std::optional<QString> WriteSheetsPdf(const QString &fileName, const SheetRequest &request)
-{
-    files::OutputFile file(fileName);
-    if (const auto failure = file.open())
-        return failure;
-    if (const auto failure = WriteSheetsPdf(file.device(), request))
-        return failure; // the unwritten file goes with `file`
-    return file.commit();
 }
 
 } // namespace sheets

@@ -3,7 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// Sheets as a PDF file.
+// Sheets as a PDF.
 
 #include "sheets/sheet.h"
 
@@ -14,12 +14,10 @@
 
 namespace sheets {
 
-// Writes the sheets of the request to a PDF file with its face embedded. The file appears whole
-// or not at all, and only in place of a regular file or of nothing (files::OutputFile): a FIFO,
-// a device or a folder under the name is left as it is. Returns why, when it could not be written.
-std::optional<QString> WriteSheetsPdf(const QString &fileName, const SheetRequest &request);
-
-// The same PDF into an open device.
-std::optional<QString> WriteSheetsPdf(QIODevice &device, const SheetRequest &request);
+// Writes one file of the request as a PDF, with its face embedded, into an open device. The
+// command line that makes it again goes into the PDF's metadata as its creator (pdfinfo shows
+// it); the pages show only the seed. Returns why, when it could not be written.
+std::optional<QString> WriteSheetsPdf(QIODevice &device, const SheetRequest &request, SheetFile file,
+                                      const QString &commandLine);
 
 } // namespace sheets

@@ -116,7 +116,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
         QVERIFY(TestDatabase::control("stop"));
         playDrill(95'000ms);
-        QCOMPARE(text("lastTime"), QString("1:35.0"));
+        // Filed just after the drill window's last paint.
+        QTRY_COMPARE_WITH_TIMEOUT(text("lastTime"), QString("1:35.0"), Patience);
         QCOMPARE(text("drillCount"), QString("1 かい"));
         QTRY_COMPARE_WITH_TIMEOUT(text("message"), Waiting, Patience);
         QVERIFY(shown("message"));
@@ -140,8 +141,8 @@ private slots:
         openRecords(QStringLiteral("host=127.0.0.1 port=%1 user=p dbname=p connect_timeout=30").arg(silent.serverPort()));
         QCOMPARE(records->findChild<QComboBox *>("children")->currentText(), QString("はなこ"));
         playDrill(80'000ms);
+        QTRY_COMPARE_WITH_TIMEOUT(text("lastTime"), QString("1:20.0"), Patience);
         QVERIFY(!session->hasRead() && session->problem().isEmpty()); // the worker is still connecting
-        QCOMPARE(text("lastTime"), QString("1:20.0"));
         QCOMPARE(session->waitingCount(), 1);
         QCOMPARE(QDir(outbox->path()).entryList({"*-*-*-*-*.json"}).size(), 1);
     }

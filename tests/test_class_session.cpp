@@ -29,7 +29,7 @@ constexpr int Patience = 30000; // ms: a busy machine, a server starting
 
 DrillResult drillOn(int day, qint64 ms)
 {
-    return {QDateTime(QDate(2026, 11, day), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600), 2, 0, ms, 99, {{7, 8, 56}}};
+    return {QDateTime(QDate(2026, 11, day), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600), 2, 0, ms, 99, {{7, 8, 56}}, std::nullopt, false};
 }
 
 int rowsWithUuid(const QString &database, const QUuid &id)
@@ -96,6 +96,47 @@ private slots:
         QCOMPARE(outboxFiles(m_outbox->path()), QStringList());
         QCOMPARE(session.summary(m_child, 2, 0).count, 1); // read back from the server, not twice
         QCOMPARE(ClassStore(m_database).history(m_child).front().result.missed, QList<records::Fact>({{7, 8, 56}}));
+    }
+
+    // A paper drill with its sheet goes through the outbox like any drill, and the settings set
+    // while the server is away are shown at once, reach it when it is back, and are there for
+    // the class's other computers; a read of the class taken before they arrived undoes nothing.
+    void paperDrillAndSettingsReachTheServer()
+    {
+        ServerBackOnExit serverBack;
+        ClassSession session(m_database, m_outbox->path());
+        QTRY_VERIFY_WITH_TIMEOUT(session.hasRead(), Patience);
+        QVERIFY(TestDatabase::control("stop"));
+        DrillResult paper = drillOn(2, 75000);
+        paper.seed = 4242;
+        paper.paper = true;
+        session.addDrill(m_child, paper);
+        session.setChildSettings(m_child, {true});
+        session.setModeSetting(m_child, 2, 0, {80000, 4242u});
+        QCOMPARE(session.childSettings(m_child).hideTime, true);
+        QCOMPARE(session.modeSetting(m_child, 2, 0), records::ModeSetting({80000, 4242u}));
+        QTRY_VERIFY_WITH_TIMEOUT(!session.reachable(), Patience);
+        QCOMPARE(session.modeSetting(m_child, 2, 0), records::ModeSetting({80000, 4242u}));
+
+        QVERIFY(TestDatabase::control("start"));
+        QTRY_VERIFY_WITH_TIMEOUT(session.waitingCount() == 0 && session.reachable(), Patience);
+        ClassStore server(m_database);
+        QTRY_COMPARE_WITH_TIMEOUT(server.modeSetting(m_child, 2, 0), records::ModeSetting({80000, 4242u}), Patience);
+        QCOMPARE(server.childSettings(m_child).hideTime, true);
+        const records::StoredDrill filed = server.history(m_child).front();
+        QCOMPARE(filed.result.seed, std::optional<std::uint32_t>(4242));
+        QVERIFY(filed.result.paper);
+
+        session.setModeSetting(m_child, 2, 0, {}); // cleared, sent, and read back so
+        QTRY_COMPARE_WITH_TIMEOUT(server.modeSetting(m_child, 2, 0), records::ModeSetting(), Patience);
+        QCOMPARE(session.modeSetting(m_child, 2, 0), records::ModeSetting());
+
+        QTemporaryDir otherOutbox;
+        ClassSession otherComputer(m_database, otherOutbox.path());
+        QTRY_VERIFY_WITH_TIMEOUT(otherComputer.hasRead(), Patience);
+        QCOMPARE(otherComputer.childSettings(m_child).hideTime, true);
+        QCOMPARE(otherComputer.summary(m_child, 2, 0).last->result.seed, std::optional<std::uint32_t>(4242));
+        QCOMPARE(otherComputer.dailyBests(m_child, 2, 0).front().paper, true);
     }
 
     // Killed (SIGKILL) with a drill in the outbox: the next start sends it, once.

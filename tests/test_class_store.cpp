@@ -27,7 +27,7 @@ namespace {
 
 DrillResult drillOn(int day, qint64 ms, QList<records::Fact> missed = {})
 {
-    return {QDateTime(QDate(2026, 11, day), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600), 2, 0, ms, 99, std::move(missed)};
+    return {QDateTime(QDate(2026, 11, day), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600), 2, 0, ms, 99, std::move(missed), std::nullopt, false};
 }
 
 struct SetupRun {
@@ -60,9 +60,11 @@ private slots:
         QTest::addColumn<QString>("said");
         QTest::newRow("fresh database") << 0 << 0 << ClassStore::SchemaVersion << "is ready";
         QTest::newRow("older schema") << 1 << 0 << ClassStore::SchemaVersion << "brought from schema version 1";
+        QTest::newRow("before the settings") << 2 << 0 << ClassStore::SchemaVersion << "brought from schema version 2";
         QTest::newRow("up to date") << ClassStore::SchemaVersion << 0 << ClassStore::SchemaVersion << "up to date";
         QTest::newRow("newer schema") << ClassStore::SchemaVersion + 1 << 1 << ClassStore::SchemaVersion + 1
-                                      << "schema version 3, this program knows 2";
+                                      << QStringLiteral("schema version %1, this program knows %2")
+                                             .arg(ClassStore::SchemaVersion + 1).arg(ClassStore::SchemaVersion);
     }
     void setupCreatesUpgradesOrRefuses()
     {
@@ -164,6 +166,16 @@ private slots:
             << "DELETE FROM drills WHERE NOT EXISTS (SELECT 1 FROM missed_facts WHERE drill_id = drills.id)" << true << false;
         QTest::newRow("delete a missed fact") << "DELETE FROM missed_facts" << true << false;
         QTest::newRow("change a missed fact") << "UPDATE missed_facts SET result = 0" << false << false;
+        QTest::newRow("keep a target and a sheet")
+            << "INSERT INTO mode_settings (child_id, operation, level, target_ms, sheet)"
+               " SELECT id, 2, 0, 60000, 7 FROM children"
+               " ON CONFLICT (child_id, operation, level) DO UPDATE SET target_ms = excluded.target_ms"
+            << true << true;
+        QTest::newRow("hide the running time")
+            << "INSERT INTO child_settings (child_id, hide_time) SELECT id, true FROM children"
+               " ON CONFLICT (child_id) DO UPDATE SET hide_time = excluded.hide_time"
+            << true << true;
+        QTest::newRow("delete settings") << "DELETE FROM mode_settings" << true << false;
         QTest::newRow("change the schema version") << "UPDATE pelmora_schema SET version = 9" << false << false;
         QTest::newRow("drop a table") << "DROP TABLE drills CASCADE" << false << false;
     }

@@ -105,6 +105,44 @@ private slots:
         QCOMPARE(state.Score, hint.isEmpty() ? 50 : 0);
     }
 
+    // A start draws the chosen sheet every time, and keeps the seed of what it drew: with no sheet
+    // chosen the clock's, so that a clock drill can be drawn again (and printed) from its seed.
+    void startDrawsFromTheSeedItKeeps_data()
+    {
+        QTest::addColumn<qint64>("sheetNumber"); // -1: none
+        QTest::newRow("the clock") << qint64(-1);
+        QTest::newRow("sheet 0") << qint64(0);
+        QTest::newRow("sheet 12345") << qint64(12345);
+        QTest::newRow("the largest sheet") << qint64(4294967295u);
+    }
+    void startDrawsFromTheSeedItKeeps()
+    {
+        QFETCH(qint64, sheetNumber);
+        const auto sheet = sheetNumber < 0 ? std::nullopt : std::optional(std::uint32_t(sheetNumber));
+        for (int operation = 0; operation <= 2; ++operation) {
+            RandomSource random;
+            random.sheet = sheet;
+            FailingMediaView view;
+            DrillState first;
+            StartDrill(first, random, view, operation, 1);
+            if (sheet)
+                QCOMPARE(random.startSeed, *sheet);
+            DrillState again;
+            ResetState(again);
+            RandomSource fromSeed{random.startSeed};
+            QVERIFY(DrawProblem(again, fromSeed, operation, 1));
+            QCOMPARE(first.RowNums, again.RowNums);
+            QCOMPARE(first.ColNums, again.ColNums);
+            QCOMPARE(first.Answers, again.Answers);
+            if (sheet) { // the next start, a day later, draws the same sheet
+                DrillState next;
+                StartDrill(next, random, view, operation, 1);
+                QCOMPARE(next.Answers, first.Answers);
+                QCOMPARE(random.startSeed, *sheet);
+            }
+        }
+    }
+
     // Without the start picture the start ends there: the marks and the focus stay as they were.
     void startWithoutItsPicture()
     {

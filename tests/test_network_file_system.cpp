@@ -122,7 +122,7 @@ private slots:
             records::RecordStore store(path, 50, fakeStatfs);
             QCOMPARE(store.networkFileSystem().has_value(), type == Nfs);
             const qint64 child = store.addChild("はなこ");
-            store.addDrill(child, {QDateTime::currentDateTime(), 2, 0, 60000, 99, {}});
+            store.addDrill(child, {QDateTime::currentDateTime(), 2, 0, 60000, 99, {}, std::nullopt, false});
             QCOMPARE(QFile::exists(path + "-wal"), journal == "wal");
             bool opened = true;
             try {

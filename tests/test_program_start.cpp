@@ -8,6 +8,8 @@
 // answer on the terminal with their exit status.
 
 #include "app/program.h"
+#include "sheets/sheet.h"
+#include "widgets/radio_group.h"
 #include "tests/support/media_folder.h"
 #include "tests/support/message_box_catcher.h"
 #include "tests/support/play_drill.h"
@@ -137,6 +139,37 @@ private slots:
         QCOMPARE(QApplication::exec(), 0);
     }
 
+    // --seed S: every start in the window draws the grid that the sheet command prints for S.
+    void seedDrawsThePrintedSheetAtEveryStart_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("たし算 やさしい") << 0 << 0 << 20261215u;
+        QTest::newRow("ひき算 むずかしい") << 1 << 1 << 7u;
+        QTest::newRow("九九 むずかしい") << 2 << 1 << 4294967295u;
+    }
+    void seedDrawsThePrintedSheetAtEveryStart()
+    {
+        QFETCH(int, operation);
+        QFETCH(int, level);
+        QFETCH(quint32, seed);
+        StartOptions options;
+        options.seed = seed;
+        Program program(options);
+        TForm1 &form = program.drillWindow();
+        form.findChild<RadioGroup *>("RadioGroup1")->setItemIndex(operation);
+        form.findChild<RadioGroup *>("RadioGroup2")->setItemIndex(level);
+        const sheets::Sheet printed = sheets::DrawSheet(operation, level, seed);
+        for (int start = 0; start < 2; ++start) {
+            QTest::mouseClick(form.findChild<QPushButton *>("Button1"), Qt::LeftButton);
+            QCOMPARE(form.state().RowNums, printed.problem.RowNums);
+            QCOMPARE(form.state().ColNums, printed.problem.ColNums);
+            QCOMPARE(form.edit(columnHeaderBox(1))->text(), QString::number(printed.problem.ColNums[1]));
+            QCOMPARE(form.drillSeed(), seed);
+        }
+    }
+
     void recordStartWithoutTheModuleStillDrills_data()
     {
         QTest::addColumn<QByteArray>("moduleBytes"); // empty: no module file at all
@@ -230,6 +263,10 @@ private slots:
                                                         << "--class-setup needs the class database";
         QTest::newRow("class setup, no server") << QStringList{"--class-setup", "--class-db", "host=/nonexistent"} << 1
                                                 << "" << "クラスの サーバーに つながりません: host=/nonexistent";
+        QTest::newRow("seed too large") << QStringList{"--seed", "4294967296"} << 2 << "" << "not '4294967296'";
+        QTest::newRow("negative seed") << QStringList{"--seed=-1"} << 2 << "" << "not '-1'";
+        QTest::newRow("seed not a number") << QStringList{"--seed", "12a"} << 2 << "" << "not '12a'";
+        QTest::newRow("seed without a value") << QStringList{"--seed"} << 2 << "" << "Missing value after '--seed'";
     }
     void options()
     {

@@ -37,20 +37,30 @@ drill::DrillState finishedState(int operation, int level)
     return state;
 }
 
-// One timed drill in the book: started, `time` later finished with the child chosen then.
-std::optional<DrillResult> play(RecordBook &book, ManualClock &clock, std::optional<qint64> child,
-                                std::chrono::milliseconds time, int operation = 0, int level = 0)
-{
-    book.drillStarted();
-    clock.advance(time);
-    return book.drillFinished(finishedState(operation, level), child);
-}
-
 struct Filed {
     qint64 child;
     qint64 durationMs;
     bool operator==(const Filed &) const = default;
 };
+
+// One timed drill in the book: started for the child (or none), finished `time` later.
+std::optional<DrillResult> play(RecordBook &book, ManualClock &clock, std::optional<qint64> child,
+                                std::chrono::milliseconds time, int operation = 0, int level = 0)
+{
+    book.drillStarted(child, 4711);
+    clock.advance(time);
+    return book.drillFinished(finishedState(operation, level));
+}
+
+QList<Filed> fileAll(RecordBook &book)
+{
+    QList<Filed> filed;
+    book.fileWaiting([&](qint64 child, const DrillResult &drill) {
+        filed.append({child, drill.durationMs});
+        return true;
+    });
+    return filed;
+}
 
 } // namespace
 
@@ -89,9 +99,9 @@ private slots:
     {
         ManualClock clock;
         RecordBook book(clock);
-        QVERIFY(!book.drillFinished(finishedState(0, 0), Hanako));
+        QVERIFY(!book.drillFinished(finishedState(0, 0)));
         QCOMPARE(play(book, clock, Hanako, 61'200ms)->durationMs, 61'200);
-        QVERIFY(!book.drillFinished(finishedState(0, 0), Hanako)); // Enter again after the end
+        QVERIFY(!book.drillFinished(finishedState(0, 0))); // Enter again after the end
         QVERIFY(!book.fileWaiting([](qint64, const DrillResult &) { return true; }));
         QVERIFY(!book.hasWaiting());
     }
@@ -143,18 +153,73 @@ private slots:
         QVERIFY(!book.unfiledLast(Hanako, 0, 0));
     }
 
-    // A drill ended with no child chosen is shown, never filed, and is nobody's once a child is added.
-    void namelessDrillIsNeverFiled()
+    // A drill started with no child chosen is filed under no one until it is given to a child;
+    // it can also be thrown away. The oldest is given first.
+    void namelessDrillWaitsToBeGiven()
     {
         ManualClock clock;
         RecordBook book(clock);
         play(book, clock, std::nullopt, 75'000ms, 1, 0);
+        play(book, clock, std::nullopt, 65'000ms, 1, 0);
         QVERIFY(!book.hasWaiting());
-        QCOMPARE(book.unfiledLast(std::nullopt, 1, 0)->durationMs, 75'000);
+        QCOMPARE(book.unowned().size(), 2);
+        QCOMPARE(book.unfiledLast(std::nullopt, 1, 0)->durationMs, 65'000);
         QVERIFY(!book.unfiledLast(std::nullopt, 0, 0));
         QVERIFY(!book.unfiledLast(Hanako, 1, 0));
-        book.childAdded();
-        QVERIFY(!book.unfiledLast(std::nullopt, 1, 0));
+
+        book.giveUnowned(Taro);
+        QCOMPARE(fileAll(book), (QList<Filed>{{Taro, 75'000}}));
+        book.dropUnowned();
+        QVERIFY(book.unowned().isEmpty());
+        QVERIFY(fileAll(book).isEmpty());
+    }
+
+    // The drill is the child's chosen at the start: the window may choose another meanwhile.
+    // The sheet it was drawn from goes with it.
+    void drillBelongsToTheChildAtItsStart()
+    {
+        ManualClock clock;
+        RecordBook book(clock);
+        QVERIFY(!book.player());
+        book.drillStarted(Hanako, 123'456);
+        QCOMPARE(book.player(), Hanako);
+        clock.advance(30'000ms);
+        QCOMPARE(book.runningMs(), 30'000);
+        clock.advance(40'000ms);
+        const std::optional<DrillResult> result = book.drillFinished(finishedState(2, 1));
+        QCOMPARE(result->seed, 123'456u);
+        QVERIFY(!book.player());
+        QVERIFY(!book.runningMs());
+        QCOMPARE(fileAll(book), (QList<Filed>{{Hanako, 70'000}}));
+    }
+
+    void finishText_data()
+    {
+        QTest::addColumn<int>("countBefore");
+        QTest::addColumn<qint64>("bestBefore");
+        QTest::addColumn<qint64>("time");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("first") << 0 << qint64(0) << qint64(90'000) << "はじめての きろく!";
+        QTest::newRow("new best") << 2 << qint64(90'000) << qint64(89'950) << "しんきろく!";
+        QTest::newRow("behind") << 2 << qint64(90'000) << qint64(92'500) << "ベストまで あと 2.5 びょう";
+        QTest::newRow("over a minute behind") << 2 << qint64(60'000) << qint64(131'000) << "ベストまで あと 71.0 びょう";
+        // As shown: 1:30.0 and 1:30.0, the same to the tenth.
+        QTest::newRow("same tenth, slower") << 2 << qint64(90'000) << qint64(90'090) << "ベストと おなじ!";
+        QTest::newRow("tenths cut as shown") << 2 << qint64(90'099) << qint64(90'100) << "ベストまで あと 0.1 びょう";
+    }
+    void finishText()
+    {
+        QFETCH(int, countBefore);
+        QFETCH(qint64, bestBefore);
+        QFETCH(qint64, time);
+        QFETCH(QString, text);
+        records::ModeSummary before;
+        before.count = countBefore;
+        if (countBefore > 0)
+            before.bestMs = bestBefore;
+        DrillResult drill;
+        drill.durationMs = time;
+        QCOMPARE(records::finishText(drill, before), text);
     }
 
     // Deleting a child's records drops their waiting drills and no one else's.
@@ -194,7 +259,7 @@ private slots:
         } // the program ends here
         const QList<records::PendingDrill> onDisk = pending.load();
         QCOMPARE(onDisk.size(), 1);
-        QCOMPARE(onDisk.first().childId, Hanako);
+        QCOMPARE(onDisk.first().childId, std::optional(Hanako));
         QCOMPARE(onDisk.first().drill.durationMs, 83'400);
         QCOMPARE(onDisk.first().drill.finishedAt, kept.finishedAt);
         QCOMPARE(onDisk.first().drill.finishedAt.offsetFromUtc(), kept.finishedAt.offsetFromUtc());
@@ -226,14 +291,24 @@ private slots:
         drill.drill.durationMs = 61'234;
         drill.drill.score = 97;
         drill.drill.missed = {{3, 4, -1}, {9, 9, 0}};
-        QCOMPARE(pending.save({drill, drill}), QString());
+        drill.drill.seed = 4'294'967'295u;
+        records::PendingDrill nobodys = drill;
+        nobodys.childId.reset();
+        nobodys.drill.seed.reset();
+        nobodys.drill.paper = true;
+        QCOMPARE(pending.save({drill, drill, nobodys}), QString());
         QFile file(pending.path());
         QVERIFY(file.open(QIODevice::Append));
         file.write("{not json\n");
         file.close();
         const QList<records::PendingDrill> back = pending.load();
-        QCOMPARE(back.size(), 2);
+        QCOMPARE(back.size(), 3);
         QCOMPARE(back[1].childId, drill.childId);
+        QCOMPARE(back[1].drill.seed, drill.drill.seed);
+        QVERIFY(!back[1].drill.paper);
+        QVERIFY(!back[2].childId);
+        QVERIFY(!back[2].drill.seed);
+        QVERIFY(back[2].drill.paper);
         QCOMPARE(back[1].drill.finishedAt, drill.drill.finishedAt);
         QCOMPARE(back[1].drill.durationMs, drill.drill.durationMs);
         QCOMPARE(back[1].drill.score, 97);
@@ -261,6 +336,30 @@ private slots:
         QVERIFY(!book.hasWaiting());
         QVERIFY(!book.unfiledLast(Hanako, 1, 0));
         QCOMPARE(book.unfiledLast(std::nullopt, 1, 0)->durationMs, 80'000);
+        QCOMPARE(book.unowned().size(), 1);
+    }
+
+    // A drill that is nobody's is on disk at once: the next start still asks whose it is, and
+    // once given it is filed for that child.
+    void namelessDrillOutlivesTheProgram()
+    {
+        QTemporaryDir folder;
+        const records::PendingDrills pending(folder.filePath("records.sqlite"));
+        ManualClock clock;
+        {
+            RecordBook book(clock);
+            book.keepOnDisk(pending);
+            play(book, clock, std::nullopt, 75'000ms, 1, 0);
+        } // the program ends here
+        RecordBook next(clock);
+        next.keepOnDisk(pending);
+        QVERIFY(!next.hasWaiting());
+        QCOMPARE(next.unowned().size(), 1);
+        QCOMPARE(next.unowned().first().durationMs, 75'000);
+        QCOMPARE(next.unowned().first().seed, 4711u);
+        next.giveUnowned(Taro);
+        QCOMPARE(fileAll(next), (QList<Filed>{{Taro, 75'000}}));
+        QVERIFY(!QFile::exists(pending.path()));
     }
 };
 

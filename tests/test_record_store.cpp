@@ -32,6 +32,8 @@ using records::RecordStore;
 using records::StoreError;
 
 Q_DECLARE_METATYPE(StoreError::Kind)
+Q_DECLARE_METATYPE(QList<DrillResult>)
+Q_DECLARE_METATYPE(QList<records::DayBest>)
 
 namespace {
 
@@ -39,7 +41,13 @@ QDateTime day(int d, int hour = 16) { return QDateTime(QDate(2026, 11, d), QTime
 
 DrillResult drillOn(QDateTime when, int operation, int level, qint64 ms, int score = 100, QList<Fact> missed = {})
 {
-    return {std::move(when), operation, level, ms, score, std::move(missed)};
+    return {std::move(when), operation, level, ms, score, std::move(missed), std::nullopt, false};
+}
+
+DrillResult onPaper(DrillResult drill)
+{
+    drill.paper = true;
+    return drill;
 }
 
 QByteArray bytesOf(const QString &path)
@@ -178,6 +186,7 @@ private slots:
         QTest::addColumn<int>("version");
         QTest::newRow("first version") << 1;
         QTest::newRow("with the indexes") << 2;
+        QTest::newRow("marked, child ids never reused") << 3;
     }
     void olderFilesAreUpgradedKeepingTheirRows()
     {
@@ -186,6 +195,10 @@ private slots:
             RawDatabase raw(path());
             QVERIFY(raw.exec("PRAGMA journal_mode=WAL"));
             QVERIFY(createFirstVersionTables(raw));
+            if (version >= 3) // children made anew with AUTOINCREMENT, as the step to 3 does
+                QVERIFY(raw.exec("DROP TABLE children")
+                        && raw.exec("CREATE TABLE children (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                    " name TEXT NOT NULL UNIQUE, last_used INTEGER NOT NULL DEFAULT 0)"));
             if (version >= 2)
                 QVERIFY(raw.exec("CREATE INDEX drills_by_child_mode ON drills (child_id, operation, level, finished_at_ms)")
                         && raw.exec("CREATE INDEX missed_by_child_operation"
@@ -195,6 +208,9 @@ private slots:
             QVERIFY(raw.exec("INSERT INTO drills VALUES (1, 1, 1764572400000, 32400, 2, 0, 95000, 98)"));
             QVERIFY(raw.exec("INSERT INTO missed_facts VALUES (1, 1, 2, 7, 8, 56)"));
             QVERIFY(raw.exec("INSERT INTO drills VALUES (2, 3, 1764572500000, 32400, 2, 0, 70000, 100)")); // child 3 is gone
+            if (version >= 3)
+                QVERIFY(raw.exec("UPDATE sqlite_sequence SET seq = 3 WHERE name = 'children'")
+                        && raw.exec(QStringLiteral("PRAGMA application_id = %1").arg(RecordStore::ApplicationId)));
             QVERIFY(raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
         }
         RecordStore store(path());
@@ -205,6 +221,10 @@ private slots:
         QCOMPARE(summary.bestMs, std::optional<qint64>(95000));
         QCOMPARE(summary.last->result.missed, QList<Fact>({{7, 8, 56}}));
         QCOMPARE(summary.last->result.finishedAt.offsetFromUtc(), 9 * 3600);
+        QVERIFY(!summary.last->result.seed); // drills before sheet numbers were kept
+        QVERIFY(!summary.last->result.paper);
+        QCOMPARE(store.modeSetting(1, 2, 0), records::ModeSetting());
+        QVERIFY(!store.childSettings(1).hideTime);
         // A child added now gets none of the ids the file has used, so the left-over drill stays apart.
         const qint64 added = store.addChild("たろう");
         QCOMPARE(added, 4);
@@ -496,11 +516,9 @@ private slots:
         QCOMPARE(summary.last->result.durationMs, 90000);
         QCOMPARE(summary.last->result.missed, QList<Fact>({{7, 8, 56}, {6, 9, 54}, {8, 7, 56}}));
 
-        const QList<records::TimePoint> times = store.times(hanako, 2, 0);
-        QCOMPARE(times.size(), 3);
-        QCOMPARE(times[0].durationMs, 120000);
-        QCOMPARE(times[1].durationMs, 80000);
-        QCOMPARE(times[2].score, 97);
+        QCOMPARE(store.dailyBests(hanako, 2, 0),
+                 QList<records::DayBest>({{QDate(2026, 11, 1), 120000, 90}, {QDate(2026, 11, 2), 80000, 99},
+                                          {QDate(2026, 11, 3), 90000, 97}}));
 
         const QList<records::FactCount> often = store.mostMissed(hanako, 2, 2);
         QCOMPARE(often.size(), 2);
@@ -523,6 +541,194 @@ private slots:
         QCOMPARE(store.mostMissed(hanako, 2, 5).size(), 0);
         QCOMPARE(store.mostMissed(ken, 2, 5).size(), 1);
         QCOMPARE(store.lastUsedChild(), std::optional<qint64>(ken));
+    }
+
+    // Each local day's best drill and its score, the day as the drill's own clock showed it; the
+    // same with the index that finds it by seeks and without it (a file the index is not yet in).
+    void dailyBestsByLocalDay_data()
+    {
+        QTest::addColumn<bool>("withIndex");
+        QTest::addColumn<QList<DrillResult>>("drills");
+        QTest::addColumn<QList<records::DayBest>>("days");
+        const auto at = [](QDate date, QTime time, int offsetHours) {
+            return QDateTime(date, time, Qt::OffsetFromUTC, offsetHours * 3600);
+        };
+        const QDate first(2026, 11, 1), second(2026, 11, 2);
+        struct Row {
+            const char *name;
+            QList<DrillResult> drills;
+            QList<records::DayBest> days;
+        };
+        const QList<Row> rows{
+            {"none", {}, {}},
+            {"one drill", {drillOn(at(first, QTime(16, 0), 9), 2, 0, 90'000, 95)}, {{first, 90'000, 95}}},
+            {"the day's fastest, the better score of equal times",
+             {drillOn(at(first, QTime(16, 0), 9), 2, 0, 90'000, 99), drillOn(at(first, QTime(18, 0), 9), 2, 0, 80'000, 90),
+              drillOn(at(first, QTime(19, 0), 9), 2, 0, 80'000, 97), drillOn(at(first, QTime(20, 0), 9), 2, 0, 80'000, 93),
+              drillOn(at(second, QTime(7, 0), 9), 2, 0, 85'000, 99)},
+             {{first, 80'000, 97}, {second, 85'000, 99}}},
+            {"other modes left out",
+             {drillOn(at(first, QTime(16, 0), 9), 2, 1, 50'000, 100), drillOn(at(first, QTime(17, 0), 9), 1, 0, 40'000),
+              drillOn(at(second, QTime(16, 0), 9), 2, 0, 70'000, 98)},
+             {{second, 70'000, 98}}},
+            // 23:30 and 0:30 in Tokyo are the same day in UTC, two days on the child's clock.
+            {"around midnight east of UTC",
+             {drillOn(at(first, QTime(23, 30), 9), 2, 0, 90'000, 91), drillOn(at(second, QTime(0, 30), 9), 2, 0, 95'000, 92)},
+             {{first, 90'000, 91}, {second, 95'000, 92}}},
+            {"late in the evening west of UTC",
+             {drillOn(at(QDate(2026, 12, 31), QTime(23, 30), -5), 2, 0, 90'000, 91)}, {{QDate(2026, 12, 31), 90'000, 91}}},
+            // A trip: the later drill, in London, is on the earlier local day.
+            {"each drill its own offset",
+             {drillOn(at(QDate(2026, 11, 3), QTime(8, 0), 9), 2, 0, 90'000, 91),
+              drillOn(at(second, QTime(23, 30), 0), 2, 0, 95'000, 92)},
+             {{second, 95'000, 92}, {QDate(2026, 11, 3), 90'000, 91}}},
+            // Paper drills count for the best time; the day is marked when its best was on paper.
+            {"the day's best on paper",
+             {drillOn(at(first, QTime(16, 0), 9), 2, 0, 90'000, 99), onPaper(drillOn(at(first, QTime(17, 0), 9), 2, 0, 80'000, 96)),
+              onPaper(drillOn(at(second, QTime(16, 0), 9), 2, 0, 85'000, 99)), drillOn(at(second, QTime(17, 0), 9), 2, 0, 84'000, 95)},
+             {{first, 80'000, 96, true}, {second, 84'000, 95, false}}},
+            {"a paper drill ties a screen drill with a better score",
+             {drillOn(at(first, QTime(16, 0), 9), 2, 0, 80'000, 94), onPaper(drillOn(at(first, QTime(17, 0), 9), 2, 0, 80'000, 98))},
+             {{first, 80'000, 98, true}}},
+            {"before 1970",
+             {drillOn(at(QDate(1969, 12, 31), QTime(23, 0), 0), 2, 0, 90'000, 91),
+              drillOn(at(QDate(1970, 1, 1), QTime(1, 0), 0), 2, 0, 95'000, 92)},
+             {{QDate(1969, 12, 31), 90'000, 91}, {QDate(1970, 1, 1), 95'000, 92}}},
+        };
+        for (bool withIndex : {true, false})
+            for (const Row &row : rows)
+                QTest::addRow("%s, %s", row.name, withIndex ? "index" : "no index") << withIndex << row.drills << row.days;
+    }
+    void dailyBestsByLocalDay()
+    {
+        QFETCH(bool, withIndex);
+        QFETCH(QList<DrillResult>, drills);
+        QFETCH(QList<records::DayBest>, days);
+        { RecordStore(path()).addChild("はなこ"); }
+        if (withIndex) {
+            RawDatabase raw(path());
+            QVERIFY(raw.exec(RecordStore::dailyBestIndexSql()));
+        }
+        RecordStore store(path());
+        const qint64 child = store.children().first().id;
+        for (const DrillResult &drill : drills)
+            store.addDrill(child, drill);
+        RecordStore reader(path()); // nothing remembered from the filing
+        QCOMPARE(reader.dailyBests(child, 2, 0), days);
+        std::optional<qint64> best;
+        for (const records::DayBest &day : days)
+            best = std::min(day.bestMs, best.value_or(day.bestMs));
+        QCOMPARE(reader.summary(child, 2, 0).bestMs, best);
+        const records::ChartData chart = records::chartData(reader.dailyBests(child, 2, 0));
+        if (best)
+            QCOMPARE(chart.points[chart.bestIndex].bestMs, *best); // the star on the best time
+    }
+
+    // The count and the days are remembered between refreshes; a drill filed here or by another
+    // connection, or a child deleted by another, is seen at the next read all the same.
+    void figuresFollowEveryWriter_data()
+    {
+        QTest::addColumn<QString>("writer"); // "here", "another" or "another deletes"
+        QTest::newRow("filed here") << "here";
+        QTest::newRow("filed by another connection") << "another";
+        QTest::newRow("deleted by another connection") << "another deletes";
+    }
+    void figuresFollowEveryWriter()
+    {
+        QFETCH(QString, writer);
+        { RecordStore create(path()); }
+        {
+            RawDatabase raw(path());
+            QVERIFY(raw.exec(RecordStore::dailyBestIndexSql()));
+        }
+        RecordStore here(path()), other(path());
+        const qint64 child = here.addChild("はなこ");
+        here.addDrill(child, drillOn(day(1), 2, 0, 90'000, 95));
+        QCOMPARE(here.summary(child, 2, 0).count, 1);
+        QCOMPARE(here.dailyBests(child, 2, 0).size(), 1);
+
+        if (writer == "another deletes") {
+            other.deleteChild(child);
+            QCOMPARE(here.summary(child, 2, 0).count, 0);
+            QVERIFY(!here.summary(child, 2, 0).bestMs);
+            QVERIFY(here.dailyBests(child, 2, 0).isEmpty());
+            return;
+        }
+        RecordStore &filer = writer == "here" ? here : other;
+        filer.addDrill(child, drillOn(day(1, 18), 2, 0, 70'000, 99)); // a new best of the same day
+        filer.addDrill(child, drillOn(day(2), 2, 0, 80'000, 98));
+        filer.addDrill(child, drillOn(day(2), 2, 1, 10'000, 98)); // another level
+        const records::ModeSummary summary = here.summary(child, 2, 0);
+        QCOMPARE(summary.count, 3);
+        QCOMPARE(summary.bestMs, std::optional<qint64>(70'000));
+        QCOMPARE(summary.last->result.durationMs, 80'000);
+        QCOMPARE(here.dailyBests(child, 2, 0),
+                 QList<records::DayBest>({{QDate(2026, 11, 1), 70'000, 99}, {QDate(2026, 11, 2), 80'000, 98}}));
+        QCOMPARE(here.summary(child, 2, 1).count, 1);
+    }
+
+    // The most missed facts are those of the child's latest drills in the operation, either level.
+    void mostMissedOfTheLatestDrills()
+    {
+        RecordStore store(path());
+        const qint64 child = store.addChild("はなこ");
+        store.addDrill(child, drillOn(day(1), 2, 0, 90'000, 97, {{7, 8, 56}, {6, 9, 54}, {8, 7, 56}}));
+        store.addDrill(child, drillOn(day(3), 2, 1, 90'000, 98, {{6, 9, 54}, {3, 4, 12}}));
+        store.addDrill(child, drillOn(day(2), 2, 0, 90'000, 98, {{3, 4, 12}}));
+        store.addDrill(child, drillOn(day(4), 0, 0, 90'000, 98, {{3, 4, 7}})); // another operation
+        const auto shown = [&](int recent) {
+            QStringList texts;
+            for (const records::FactCount &count : store.mostMissed(child, 2, 5, recent))
+                texts << records::factText(2, count.fact) + QStringLiteral(" %1").arg(count.times);
+            return texts;
+        };
+        QCOMPARE(shown(2), QStringList({"3 × 4 = 12 2", "6 × 9 = 54 1"})); // day 3 and day 2
+        QCOMPARE(shown(3), QStringList({"3 × 4 = 12 2", "6 × 9 = 54 2", "7 × 8 = 56 1", "8 × 7 = 56 1"}));
+        QCOMPARE(store.mostMissed(child, 2, 1, 100).size(), 1);
+    }
+
+    // What a refresh reads is found through the indexes: no statement scans the drills or the
+    // missed facts, and each day's best is sought in drills_by_child_mode_day.
+    void refreshReadsThroughIndexes()
+    {
+        { RecordStore store(path()); }
+        RawDatabase raw(path());
+        QVERIFY(raw.exec(RecordStore::dailyBestIndexSql()));
+        QStringList plans;
+        for (const QString &statement : RecordStore::refreshStatements(true)) {
+            QSqlQuery detail(QSqlDatabase::database("raw"));
+            QVERIFY(detail.prepare("EXPLAIN QUERY PLAN " + statement));
+            for (qsizetype i = statement.count('?'); i > 0; --i)
+                detail.addBindValue(1);
+            QVERIFY2(detail.exec(), qPrintable(detail.lastError().text()));
+            QStringList steps;
+            while (detail.next())
+                steps << detail.value(3).toString();
+            const QString plan = steps.join(" | ");
+            QVERIFY2(!plan.contains(QRegularExpression("SCAN (drills|missed_facts)\\b")), qPrintable(plan));
+            QVERIFY2(plan.contains("USING"), qPrintable(plan));
+            plans << plan;
+        }
+        QVERIFY2(plans[2].contains("INDEX drills_by_child_mode_day"), qPrintable(plans[2]));
+        QVERIFY2(plans[3].contains("INDEX missed_by_drill"), qPrintable(plans[3]));
+    }
+
+    // The drills read one at a time stop when asked, and the count says how many there are.
+    void readDrillsStopsWhenAsked()
+    {
+        RecordStore store(path());
+        const qint64 hanako = store.addChild("はなこ");
+        const qint64 ken = store.addChild("Ken");
+        for (int d = 1; d <= 3; ++d)
+            store.addDrill(hanako, drillOn(day(d), 2, 0, 90'000 + d));
+        store.addDrill(ken, drillOn(day(1), 0, 0, 60'000));
+        QCOMPARE(store.drillCount(hanako), 3);
+        QCOMPARE(store.drillCount(std::nullopt), 4);
+        int seen = 0;
+        QVERIFY(!store.readDrills(std::nullopt, [&](const records::NamedDrill &) { return ++seen < 2; }));
+        QCOMPARE(seen, 2);
+        store.addDrill(ken, drillOn(day(2), 0, 0, 60'000)); // the read transaction has ended
+        QCOMPARE(store.drillCount(ken), 2);
     }
 
     // Two record windows on one file: this one is still on a child the other deletes, perhaps
@@ -591,30 +797,92 @@ private slots:
         }
         RecordStore store(path());
         QCOMPARE(child, 1);
-        const QList<records::TimePoint> times = store.times(child, 2, 0);
-        QCOMPARE(times.size(), 3);
-        for (const records::TimePoint &time : times) {
-            QVERIFY(time.finishedAt.isValid());
-            QVERIFY(std::abs(time.finishedAt.offsetFromUtc()) <= 14 * 3600);
-            QVERIFY(time.durationMs >= 0 && time.durationMs <= records::LongestDurationMs);
-            QVERIFY(time.score >= 0 && time.score <= 100);
+        const QList<records::DayBest> days = store.dailyBests(child, 2, 0);
+        QVERIFY(!days.isEmpty());
+        for (const records::DayBest &day : days) {
+            QVERIFY(day.day.isValid());
+            QVERIFY(day.bestMs >= 0 && day.bestMs <= records::LongestDurationMs);
+            QVERIFY(day.score >= 0 && day.score <= 100);
         }
-        QCOMPARE(times.front().finishedAt.date().year(), 1);
-        QCOMPARE(times.back().finishedAt.date().year(), 9999);
+        QCOMPARE(days.front().day.year(), 1);
+        QCOMPARE(days.back().day.year(), 9999);
         const QList<records::StoredDrill> drills = store.history(child);
         QCOMPARE(drills.size(), 3);
+        for (const records::StoredDrill &drill : drills) {
+            QVERIFY(drill.result.finishedAt.isValid());
+            QVERIFY(std::abs(drill.result.finishedAt.offsetFromUtc()) <= 14 * 3600);
+        }
         QCOMPARE(drills.back().result.durationMs, records::LongestDurationMs);
         QCOMPARE(drills.back().result.score, 100);
         QCOMPARE(store.summary(child, 2, 0).bestMs, std::optional<qint64>(0));
-        const records::ChartData chart = records::chartData(times);
+        const records::ChartData chart = records::chartData(days);
         for (const records::ChartData::Point &point : chart.points) {
             QVERIFY(point.x >= 0 && point.x <= 1);
             QVERIFY(point.timeY >= 0 && point.timeY <= 1);
         }
     }
 
-    // For a teacher's file: every child's drills, children by name, each child's oldest first,
-    // each drill with its own missed facts; a deleted child is not in it.
+    // Each drill keeps its sheet number and paper mark; the table of every mode has the counts,
+    // the last and the best times, paper drills counted.
+    void seedsPaperAndEveryMode()
+    {
+        RecordStore store(path());
+        const qint64 hanako = store.addChild("はなこ");
+        const qint64 taro = store.addChild("たろう");
+        DrillResult first = drillOn(day(1), 2, 0, 95'000);
+        first.seed = 4'294'967'295u;
+        DrillResult paper = drillOn(day(2), 2, 0, 88'000, 97);
+        paper.paper = true;
+        store.addDrill(hanako, first);
+        store.addDrill(hanako, paper);
+        store.addDrill(hanako, drillOn(day(3), 2, 0, 91'000));
+        store.addDrill(hanako, drillOn(day(3), 0, 1, 61'000));
+        store.addDrill(taro, drillOn(day(3), 1, 0, 50'000));
+
+        const QList<records::StoredDrill> history = store.history(hanako);
+        QCOMPARE(history.size(), 4);
+        QCOMPARE(history[0].result.seed, 4'294'967'295u);
+        QVERIFY(!history[0].result.paper);
+        QVERIFY(!history[1].result.seed);
+        QVERIFY(history[1].result.paper);
+        QCOMPARE(store.everyonesHistory().size(), 5);
+        QCOMPARE(store.everyonesHistory().first().childName, QString("たろう"));
+        const QList<records::DayBest> days = store.dailyBests(hanako, 2, 0);
+        QCOMPARE(days.size(), 3);
+        QVERIFY(!days[0].paper && days[1].paper && !days[2].paper);
+        QCOMPARE(store.summary(hanako, 2, 0).bestMs, 88'000); // the paper drill's
+
+        using records::ModeTotals;
+        QCOMPARE(store.modeSummaries(hanako), (QList<ModeTotals>{{0, 1, 1, 61'000, 61'000}, {2, 0, 3, 91'000, 88'000}}));
+        QCOMPARE(store.modeSummaries(taro), (QList<ModeTotals>{{1, 0, 1, 50'000, 50'000}}));
+    }
+
+    // Target, today's sheet and the hidden time are each child's, and the first two each mode's;
+    // they go with the child.
+    void settingsPerChildAndMode()
+    {
+        RecordStore store(path());
+        const qint64 hanako = store.addChild("はなこ");
+        const qint64 taro = store.addChild("たろう");
+        const records::ModeSetting multiply{90'000, 4'294'967'295u};
+        store.setModeSetting(hanako, 2, 0, multiply);
+        store.setModeSetting(hanako, 0, 0, {std::nullopt, 0u});
+        store.setChildSettings(taro, {true});
+        QCOMPARE(store.modeSetting(hanako, 2, 0), multiply);
+        QCOMPARE(store.modeSetting(hanako, 0, 0), (records::ModeSetting{std::nullopt, 0u}));
+        QCOMPARE(store.modeSetting(hanako, 2, 1), records::ModeSetting());
+        QCOMPARE(store.modeSetting(taro, 2, 0), records::ModeSetting());
+        QVERIFY(!store.childSettings(hanako).hideTime);
+        QVERIFY(store.childSettings(taro).hideTime);
+
+        store.setModeSetting(hanako, 2, 0, {std::nullopt, std::nullopt}); // both cleared
+        QCOMPARE(store.modeSetting(hanako, 2, 0), records::ModeSetting());
+
+        store.deleteChild(hanako);
+        RawDatabase raw(path());
+        QCOMPARE(raw.value(QStringLiteral("SELECT count(*) FROM mode_settings WHERE child_id = %1").arg(hanako)).toInt(), 0);
+    }
+
     void everyonesHistory()
     {
         RecordStore store(path());

@@ -3,19 +3,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The record window beside the real drill window, driven as a family would: names added and
-// chosen, whole drills played with a clock moved by hand, the CSV saved, a child's records deleted.
+// chosen, whole drills played with a clock moved by hand, the running time, target and today's
+// sheet, paper drills typed in, a nameless drill given to a child, the CSV saved, the last drill's
+// sheet printed, a child's records deleted.
 
 #include "record_window/record_window.h"
+#include "record_window/sheet_printing.h"
 #include "record_window/time_chart.h"
+#include "records/csv_export.h"
 #include "records/record_store.h"
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/message_box_catcher.h"
 #include "tests/support/play_drill.h"
+#include "tests/support/sheet_pages.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QPrintDialog>
+#include <QTableWidget>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -57,6 +67,22 @@ void clickButtonOf(QWidget *dialog, const QString &text)
     QFAIL(qPrintable("no button " + text));
 }
 
+// Answers the print dialog once it is open: prints to this PDF file.
+void printToPdf(const QString &pdfFile)
+{
+    QTimer::singleShot(0, [pdfFile] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return printToPdf(pdfFile); // not open yet
+        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        QVERIFY(printers && fileName);
+        printers->setCurrentIndex(printers->count() - 1);
+        fileName->setText(pdfFile);
+        dialog->accept();
+    });
+}
+
 } // namespace
 
 class TestRecordWindow : public QObject {
@@ -71,6 +97,76 @@ class TestRecordWindow : public QObject {
     bool shown(const char *name) const { return records->findChild<QWidget *>(name)->isVisible(); }
     QComboBox *children() const { return records->findChild<QComboBox *>("children"); }
     void click(const char *name) { QTest::mouseClick(records->findChild<QPushButton *>(name), Qt::LeftButton); }
+    QLineEdit *field(const char *name) const { return records->findChild<QLineEdit *>(name); }
+    // Types into a field of the window and leaves it with Enter, as a parent does.
+    void typeInto(const char *name, const QString &text)
+    {
+        QLineEdit *edit = field(name);
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    void chooseChild(const QString &name)
+    {
+        const int index = children()->findText(name);
+        QVERIFY(index >= 0);
+        children()->setCurrentIndex(index);
+        emit children()->activated(index); // as a click in the list does
+    }
+    qint64 childId(const QString &name) const
+    {
+        for (const records::Child &child : records::RecordStore(storePath()).children())
+            if (child.name == name)
+                return child.id;
+        return -1;
+    }
+    QStringList modeRow(int row) const
+    {
+        auto *table = records->findChild<QTableWidget *>("modes");
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells << table->item(row, column)->text();
+        return cells;
+    }
+
+    // The progress dialog of an export or a deletion, while it is shown.
+    QProgressDialog *progress() const
+    {
+        auto *dialog = records->findChild<QProgressDialog *>("progress");
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    }
+    // Many drills for one child at once, written as one transaction.
+    void fillDrills(qint64 child, int count)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fill");
+            db.setDatabaseName(storePath());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("BEGIN"));
+            QVERIFY(query.prepare("INSERT INTO drills (child_id, finished_at_ms, utc_offset_s, operation, level,"
+                                  " duration_ms, score) VALUES (?, ?, 32400, 2, 0, ?, 98)"));
+            for (int i = 0; i < count; ++i) {
+                query.addBindValue(child);
+                query.addBindValue(1'764'572'400'000 + qint64(i) * 600'000);
+                query.addBindValue(60'000 + i % 1000);
+                QVERIFY(query.exec());
+            }
+            QVERIFY(query.exec("COMMIT"));
+        }
+        QSqlDatabase::removeDatabase("fill");
+    }
+    // Accepts the save box with this file.
+    static std::function<void(QWidget *)> saveAs(const QString &path)
+    {
+        return [path](QWidget *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            QVERIFY(files);
+            files->selectFile(path);
+            static_cast<QDialog *>(files)->accept();
+        };
+    }
 
     void openRecords()
     {
@@ -101,6 +197,7 @@ class TestRecordWindow : public QObject {
                               w->form->edit(columnHeaderBox((k - 1) % 10 + 1))->text())
                          .arg(w->answer(k));
         answerEveryCell(*w->form, missed);
+        QCoreApplication::processEvents(); // the record window files the drill just after the Enter
         return facts;
     }
 
@@ -135,7 +232,9 @@ private slots:
         QCOMPARE(text("lastMissed"), missed.join("、 "));
 
         play(2, 0, 100'300ms);
-        QVERIFY(!shown("celebration"));
+        QCOMPARE(text("celebration"), QString("ベストまで あと 5.3 びょう"));
+        QCOMPARE(text("runningTime"), QString("1:40.3")); // the final time, beside the best
+        QCOMPARE(text("finalBest"), QString("ベスト 1:35.0"));
         QCOMPARE(text("lastTime"), QString("1:40.3"));
         QCOMPARE(text("bestTime"), QString("1:35.0"));
         QCOMPARE(text("lastMissed"), QString("ぜんぶ 1かいで せいかい!"));
@@ -143,18 +242,310 @@ private slots:
         const QStringList missedAgain = play(2, 0, 80'560ms, {37, 52});
         QVERIFY(shown("celebration"));
         QCOMPARE(text("celebration"), QString("しんきろく!"));
+        QCOMPARE(text("finalBest"), QString("ベスト 1:20.5"));
         QCOMPARE(text("bestTime"), QString("1:20.5"));
         QCOMPARE(text("drillCount"), QString("3 かい"));
         for (const QString &fact : missed + missedAgain) // three facts at most: all of them are listed
             QVERIFY2(text("mostMissed").contains(fact + " ("), qPrintable(text("mostMissed")));
 
+        // Three drills of one day: one point, the day's best time and that drill's score.
         const records::ChartData &chart = records->findChild<TimeChart *>("chart")->data();
-        QCOMPARE(chart.points.size(), 3);
-        QCOMPARE(chart.bestIndex, 2);
-        QCOMPARE(chart.points[1].scoreY, 1.0);
+        QCOMPARE(chart.points.size(), 1);
+        QCOMPARE(chart.bestIndex, 0);
+        QCOMPARE(chart.points[0].bestMs, 80'560);
+        QCOMPARE(chart.points[0].scoreY, 0.98);
+        clock.advance(24h);
+        play(2, 0, 85'000ms);
+        QCOMPARE(records->findChild<TimeChart *>("chart")->data().points.size(), 2);
+        QCOMPARE(records->findChild<TimeChart *>("chart")->data().bestIndex, 0);
 
         w->start(); // the celebration lasts until the next drill
         QVERIFY(!shown("celebration"));
+    }
+
+    // The drill is the child's chosen at はじめる: choosing another during the drill moves
+    // neither the drill nor the name shown large.
+    void drillStaysWithTheChildChosenAtStart()
+    {
+        addChild("はなこ");
+        addChild("たろう");
+        chooseChild("はなこ");
+        QCOMPARE(text("player"), QString("はなこ"));
+        w->choose(0, 0);
+        w->start();
+        chooseChild("たろう");
+        QCOMPARE(text("player"), QString("はなこ"));
+        clock.advance(70s);
+        answerEveryCell(*w->form);
+        QCoreApplication::processEvents();
+        records::RecordStore store(storePath());
+        QCOMPARE(store.summary(childId("はなこ"), 0, 0).count, 1);
+        QCOMPARE(store.summary(childId("たろう"), 0, 0).count, 0);
+        QCOMPARE(text("player"), QString("たろう")); // the drill is over: the chosen child again
+    }
+
+    // Choosing a child shows their records in every mode, whatever the drill window's choice.
+    void tableOfEveryMode()
+    {
+        addChild("はなこ");
+        play(2, 0, 95'000ms);
+        play(2, 0, 85'000ms);
+        play(2, 0, 90'000ms);
+        play(0, 1, 61'000ms);
+        QCOMPARE(modeRow(0), QStringList({"たし算・やさしい", "0", "—", "—"}));
+        QCOMPARE(modeRow(1), QStringList({"たし算・むずかしい", "1", "1:01.0", "1:01.0"}));
+        QCOMPARE(modeRow(4), QStringList({"九九・やさしい", "3", "1:30.0", "1:25.0"}));
+        addChild("たろう");
+        QCOMPARE(modeRow(4), QStringList({"九九・やさしい", "0", "—", "—"}));
+    }
+
+    // The running time moves while the drill runs (the window's timer reads the drill's clock),
+    // and stops at the final time.
+    void runningTimeMoves()
+    {
+        addChild("はなこ");
+        QCOMPARE(text("runningTime"), QString("0:00.0"));
+        w->choose(1, 0);
+        w->start();
+        clock.advance(3'400ms);
+        QTRY_COMPARE(text("runningTime"), QString("0:03.4"));
+        clock.advance(62s);
+        QTRY_COMPARE(text("runningTime"), QString("1:05.4"));
+        clock.advance(600ms);
+        answerEveryCell(*w->form);
+        QCoreApplication::processEvents();
+        QCOMPARE(text("runningTime"), QString("1:06.0"));
+        clock.advance(10s);
+        QTest::qWait(3 * RecordWindow::RunningTimeIntervalMs); // the timer has stopped: nothing moves
+        QCOMPARE(text("runningTime"), QString("1:06.0"));
+    }
+
+    // A child whose time is hidden sees no running time; the final time is shown and kept. The
+    // choice is the child's, kept in the file.
+    void hiddenTime()
+    {
+        addChild("たろう");
+        addChild("はなこ");
+        auto *hide = records->findChild<QCheckBox *>("hideTime");
+        QTest::mouseClick(hide, Qt::LeftButton, {}, QPoint(4, hide->height() / 2));
+        QVERIFY(hide->isChecked());
+        w->choose(0, 0);
+        w->start();
+        clock.advance(5s);
+        QTest::qWait(3 * RecordWindow::RunningTimeIntervalMs);
+        QCOMPARE(text("runningTime"), QString("-:--.-"));
+        clock.advance(70s);
+        answerEveryCell(*w->form);
+        QCoreApplication::processEvents();
+        QCOMPARE(text("runningTime"), QString("1:15.0"));
+        QCOMPARE(text("lastTime"), QString("1:15.0"));
+        QCOMPARE(records::RecordStore(storePath()).summary(childId("はなこ"), 0, 0).bestMs, 75'000);
+
+        chooseChild("たろう");
+        QVERIFY(!hide->isChecked());
+        records.reset();
+        openRecords();
+        chooseChild("はなこ");
+        QVERIFY(records->findChild<QCheckBox *>("hideTime")->isChecked());
+    }
+
+    // A target time, each child's and each mode's, shown beside the running time.
+    void targetTime()
+    {
+        addChild("たろう");
+        addChild("はなこ");
+        w->choose(2, 0);
+        typeInto("targetEdit", "1:30");
+        QCOMPARE(text("target"), QString("めあて 1:30"));
+        w->choose(2, 1);
+        QCOMPARE(text("target"), QString());
+        QCOMPARE(field("targetEdit")->text(), QString());
+        chooseChild("たろう");
+        w->choose(2, 0);
+        QCOMPARE(text("target"), QString());
+        typeInto("targetEdit", "1:6"); // not a time: said, and nothing kept
+        QVERIFY(shown("message"));
+        QCOMPARE(records::RecordStore(storePath()).modeSetting(childId("たろう"), 2, 0), records::ModeSetting());
+
+        records.reset();
+        openRecords();
+        chooseChild("はなこ");
+        QCOMPARE(text("target"), QString("めあて 1:30"));
+        QCOMPARE(field("targetEdit")->text(), QString("1:30"));
+    }
+
+    // きょうの シート: the next starts draw that sheet through the drill window, the drill keeps
+    // its number, and the window shows it. Each child and mode keeps their own; empty is the
+    // sheet the program was started with (--seed), here none: the clock's.
+    void todaysSheet()
+    {
+        addChild("たろう");
+        addChild("はなこ");
+        w->choose(2, 0);
+        typeInto("sheet", "4294967295");
+        QCOMPARE(w->link->sheet(), 4'294'967'295u);
+        play(2, 0, 80s);
+        QCOMPARE(w->form->drillSeed(), 4'294'967'295u);
+        QCOMPARE(text("seed"), QString("シート ばんごう 4294967295"));
+        play(2, 0, 79s); // every start, until changed
+        QCOMPARE(w->form->drillSeed(), 4'294'967'295u);
+        const QList<records::StoredDrill> drills = records::RecordStore(storePath()).history(childId("はなこ"));
+        QCOMPARE(drills.size(), 2);
+        QCOMPARE(drills[0].result.seed, 4'294'967'295u);
+
+        chooseChild("たろう");
+        QCOMPARE(field("sheet")->text(), QString());
+        QVERIFY(!w->link->sheet());
+        play(2, 0, 80s);
+        QCOMPARE(text("seed"), QStringLiteral("シート ばんごう %1").arg(w->form->drillSeed())); // the clock's
+
+        typeInto("sheet", "4294967296"); // too large: said, and the sheet stays the clock's
+        QVERIFY(shown("message"));
+        QVERIFY(!w->link->sheet());
+
+        chooseChild("はなこ");
+        QCOMPARE(field("sheet")->text(), QString("4294967295"));
+        QCOMPARE(w->link->sheet(), 4'294'967'295u);
+        w->choose(0, 0); // another mode: its own sheet, none yet
+        QVERIFY(!w->link->sheet());
+    }
+
+    // Started with --seed S: an empty きょうの シート is S, read once as the window starts following.
+    void emptySheetIsTheStartSheet()
+    {
+        records.reset();
+        w->link->useSheet(777);
+        openRecords();
+        addChild("はなこ");
+        typeInto("sheet", "12");
+        QCOMPARE(w->link->sheet(), 12u);
+        typeInto("sheet", "");
+        QCOMPARE(w->link->sheet(), 777u);
+    }
+
+    // プリント prints the last drill's own sheet, read back from the printed page.
+    void printsTheLastDrillsSheet()
+    {
+        addChild("はなこ");
+        play(1, 1, 70s);
+        const quint32 seed = w->form->drillSeed();
+        QCOMPARE(records->sheetToPrint(), seed);
+        QSignalSpy print(records.get(), &RecordWindow::printRequested);
+        click("print");
+        QCOMPARE(print.size(), 1);
+        QCOMPARE(print.first(), QVariantList({1, 1}));
+        const QString pdf = data->filePath("sheet.pdf");
+        printToPdf(pdf);
+        QVERIFY(PrintSheet(records.get(), 1, 1, records->sheetToPrint()));
+        const QList<sheet_pages::Page> pages = sheet_pages::readPdf(pdf);
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages[0].seed, qint64(seed));
+        sheet_pages::compareSheet(pages[0], sheet_pages::drillsDraw(1, 1, seed), seed, false);
+    }
+
+    // かみの ドリルを いれる: a drill from paper is kept marked as paper, counted for the best
+    // time, a hollow mark on the chart where it is its day's best and marked in the CSV. Bad input is said in the form, which
+    // stays open, and nothing is kept.
+    void paperDrill_data()
+    {
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("counts");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("problem"); // empty: kept
+        QTest::newRow("today, mistakes") << 0 << "1:20" << "まちがい" << "2" << "";
+        QTest::newRow("yesterday, score") << 1 << "1:20.4" << "てん" << "98" << "";
+        QTest::newRow("time of 0") << 0 << "0:00" << "まちがい" << "2" << "タイム";
+        QTest::newRow("over an hour") << 0 << "61:00" << "まちがい" << "2" << "タイム";
+        QTest::newRow("score above 100") << 0 << "1:20" << "てん" << "101" << "てん";
+        QTest::newRow("mistakes above 100") << 0 << "1:20" << "まちがい" << "101" << "まちがい";
+        QTest::newRow("tomorrow") << -1 << "1:20" << "まちがい" << "2" << "ひ";
+    }
+    void paperDrill()
+    {
+        QFETCH(int, daysAgo);
+        QFETCH(QString, time);
+        QFETCH(QString, counts);
+        QFETCH(QString, number);
+        QFETCH(QString, problem);
+        addChild("はなこ");
+        play(2, 0, 95s);
+        QString shownProblem;
+        bool stayedOpen = false;
+        NextDialog form([&](QWidget *dialog) {
+            QCOMPARE(dialog->findChild<QDateEdit *>("date")->date(), clock.now().date()); // today unless changed
+            QCOMPARE(dialog->findChild<QComboBox *>("mode")->currentText(), QString("九九・やさしい"));
+            dialog->findChild<QDateEdit *>("date")->setDate(clock.now().date().addDays(-daysAgo));
+            dialog->findChild<QLineEdit *>("time")->setText(time);
+            auto *countsBox = dialog->findChild<QComboBox *>("counts");
+            countsBox->setCurrentIndex(countsBox->findText(counts));
+            dialog->findChild<QLineEdit *>("number")->setText(number);
+            dialog->findChild<QLineEdit *>("sheet")->setText("31");
+            QTest::mouseClick(dialog->findChild<QPushButton *>("keep"), Qt::LeftButton);
+            stayedOpen = dialog->isVisible();
+            shownProblem = dialog->findChild<QLabel *>("problem")->text();
+            if (stayedOpen)
+                static_cast<QDialog *>(dialog)->reject();
+        });
+        click("paperDrill");
+        QVERIFY(form.seen());
+        const QList<records::StoredDrill> drills = records::RecordStore(storePath()).history(childId("はなこ"));
+        if (!problem.isEmpty()) {
+            QVERIFY(stayedOpen);
+            QVERIFY2(shownProblem.contains(problem), qPrintable(shownProblem));
+            QCOMPARE(drills.size(), 1);
+            return;
+        }
+        QVERIFY(!stayedOpen);
+        QCOMPARE(drills.size(), 2);
+        const records::StoredDrill &paper = drills[daysAgo == 0 ? 1 : 0]; // oldest first
+        QVERIFY(paper.result.paper);
+        QCOMPARE(paper.result.seed, 31u);
+        QCOMPARE(paper.result.score, 98);
+        QCOMPARE(paper.result.durationMs, time == "1:20" ? 80'000 : 80'400);
+        QCOMPARE(text("bestTime"), records::durationText(paper.result.durationMs)); // counted for the best
+        QCOMPARE(text("drillCount"), QString("2 かい"));
+        const records::ChartData &chart = records->findChild<TimeChart *>("chart")->data();
+        // One point a day: today the paper drill beats the screen drill and its ring stands for the day.
+        QList<bool> papers;
+        for (const records::ChartData::Point &point : chart.points)
+            papers << point.paper;
+        QCOMPARE(papers, daysAgo == 0 ? QList<bool>({true}) : QList<bool>({true, false}));
+        const QList<QByteArray> lines = records::csvText({{"はなこ", paper}}).split('\n');
+        QVERIFY2(lines[1].trimmed().endsWith(",31,紙"), lines[1].constData());
+    }
+
+    // A drill played before a name was chosen is asked for: だれの ドリル? It waits on disk over
+    // a quit, and once given it is that child's.
+    void namelessDrillIsGivenToAChild_data()
+    {
+        QTest::addColumn<bool>("quitFirst");
+        QTest::newRow("given at once") << false;
+        QTest::newRow("given after a quit") << true;
+    }
+    void namelessDrillIsGivenToAChild()
+    {
+        QFETCH(bool, quitFirst);
+        QVERIFY(!shown("unowned"));
+        play(0, 0, 70s);
+        QVERIFY(shown("unowned"));
+        QVERIFY(text("unownedDrill").startsWith("だれの ドリル?"));
+        QVERIFY(QFile::exists(storePath() + ".pending"));
+        if (quitFirst) {
+            records.reset();
+            openRecords();
+            QVERIFY(shown("unowned"));
+        }
+        addChild("たろう");
+        addChild("はなこ");
+        auto *whose = records->findChild<QComboBox *>("unownedChild");
+        whose->setCurrentIndex(whose->findText("たろう"));
+        click("giveUnowned");
+        QVERIFY(!shown("unowned"));
+        QVERIFY(!QFile::exists(storePath() + ".pending"));
+        records::RecordStore store(storePath());
+        QCOMPARE(store.summary(childId("たろう"), 0, 0).bestMs, 70'000);
+        QCOMPARE(store.summary(childId("はなこ"), 0, 0).count, 0);
     }
 
     void abandonedDrillIsNotRecorded()
@@ -166,6 +557,7 @@ private slots:
             w->enter(k, QString::number(w->answer(k)));
         play(0, 0, 70'000ms);
         w->enter(5, QString::number(w->answer(5))); // Enter after the end: nothing more is filed
+        QCoreApplication::processEvents();
         QCOMPARE(text("drillCount"), QString("1 かい"));
         QCOMPARE(text("lastTime"), QString("1:10.0"));
         records::RecordStore store(storePath());
@@ -227,6 +619,7 @@ private slots:
         MessageBoxCatcher endError;
         w->enter(100, QString::number(w->answer(100)));
         QVERIFY(endError.seen().shown);
+        QCoreApplication::processEvents();
         QCOMPARE(text("lastTime"), QString("1:12.0"));
         QCOMPARE(text("drillCount"), QString("1 かい"));
     }
@@ -275,6 +668,7 @@ private slots:
         });
         click("exportCsv");
         QVERIFY(save.seen());
+        QTRY_VERIFY_WITH_TIMEOUT(text("message").contains(csv), 15000);
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
@@ -308,6 +702,7 @@ private slots:
         click("exportEveryonesCsv");
         QVERIFY(save.seen());
         QCOMPARE(suggested, QDir::home().filePath("みんなの-きろく.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(text("message").contains(csv), 15000);
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -335,8 +730,90 @@ private slots:
         QVERIFY(yes.seen());
         QCOMPARE(children()->count(), 0);
         QCOMPARE(text("drillCount"), QString("0 かい"));
+        QTRY_VERIFY_WITH_TIMEOUT(records->findChild<QPushButton *>("exportEveryonesCsv")->isEnabled() == false
+                                     && !progress(), 15000);
         records::RecordStore store(storePath());
         QCOMPARE(store.children().size(), 0);
+    }
+
+    // The export runs beside the window, with a progress dialog: the window goes on following the
+    // drill window meanwhile; the file is whole at the end, or with a cancel nothing at all.
+    void exportRunsBesideTheWindow_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("to the end") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void exportRunsBesideTheWindow()
+    {
+        QFETCH(bool, cancel);
+        constexpr int Drills = 20'000;
+        addChild("はなこ");
+        fillDrills(records::RecordStore(storePath()).children().first().id, Drills);
+        const QString csv = data->filePath("exports/hanako.csv");
+        QVERIFY(QDir().mkpath(data->filePath("exports")));
+        NextDialog save(saveAs(csv));
+        click("exportCsv");
+        QVERIFY(save.seen());
+        QVERIFY(progress());
+        QVERIFY(!records->findChild<QPushButton *>("exportCsv")->isEnabled()); // one job at a time
+        w->choose(1, 1);
+        QCOMPARE(text("mode"), QString("ひき算・むずかしい"));
+        if (cancel) {
+            auto *button = progress()->findChild<QPushButton *>();
+            QVERIFY(button);
+            button->click();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(records->findChild<QPushButton *>("exportCsv")->isEnabled(), 60000); // ended
+        QVERIFY(!progress());
+        if (cancel) {
+            QVERIFY2(text("message").contains("やめました"), qPrintable(text("message")));
+            QCOMPARE(QDir(data->filePath("exports")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList());
+            return;
+        }
+        QVERIFY2(text("message").contains(csv), qPrintable(text("message")));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count("\r\n"), Drills + 1);
+    }
+
+    // Deleting a child runs beside the window: the child is off the list at once, and a drill
+    // finished for another child meanwhile (the file held by the deletion) waits and is filed after.
+    void deleteRunsBesideTheWindow()
+    {
+        addChild("はなこ");
+        const qint64 hanako = records::RecordStore(storePath()).children().first().id;
+        fillDrills(hanako, 5'000);
+        addChild("けん");
+        QTest::keyClick(children(), Qt::Key_Up); // はなこ
+        QCOMPARE(children()->currentText(), QString("はなこ"));
+        {
+            // Another program holds the file: the deletion waits for it.
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
+            other.setDatabaseName(storePath());
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec("BEGIN IMMEDIATE"));
+            NextDialog yes([](QWidget *dialog) { clickButtonOf(dialog, "けす"); });
+            click("deleteChild");
+            QVERIFY(yes.seen());
+            QVERIFY(progress());
+            QCOMPARE(children()->count(), 1);
+            QCOMPARE(children()->currentText(), QString("けん"));
+            QVERIFY(!records->findChild<QPushButton *>("deleteChild")->isEnabled());
+            play(0, 0, 70'000ms);
+            QCOMPARE(text("lastTime"), QString("1:10.0"));
+            QVERIFY(QSqlQuery(other).exec("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("another program");
+        QTRY_VERIFY_WITH_TIMEOUT(!progress(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(text("drillCount"), QString("1 かい"), 15000);
+        QCOMPARE(children()->count(), 1);
+        records::RecordStore store(storePath());
+        QCOMPARE(store.children().size(), 1);
+        QCOMPARE(store.drillCount(hanako), 0);
+        QCOMPARE(store.drillCount(std::nullopt), 1);
     }
 
     // A child deleted in another window meanwhile: the drill is shown, filed under no one, and it
@@ -351,6 +828,7 @@ private slots:
         }
         play(0, 0, 70'000ms);
         QVERIFY(shown("message"));
+        QVERIFY(shown("unowned")); // to be given to a child, or thrown away
         QCOMPARE(children()->count(), 1);
         QCOMPARE(children()->currentText(), QString("たろう"));
         records::RecordStore store(storePath());
@@ -414,6 +892,7 @@ private slots:
         QVERIFY2(records->frameGeometry().width() <= screen.width(), qPrintable(QString::number(records->width())));
         QVERIFY(children()->currentText().size() < 100);
         QCOMPARE(children()->currentData(Qt::ToolTipRole).toString(), longName);
+        QVERIFY2(text("player").size() < 40 && text("player").endsWith(u'…'), qPrintable(text("player"))); // large, cut short
 
         QSize questionSize;
         QString question;

@@ -112,6 +112,8 @@ private slots:
         QTest::newRow("last time") << "lastTime" << 22;
         QTest::newRow("best time") << "bestTime" << 18;
         QTest::newRow("celebration") << "celebration" << 26;
+        QTest::newRow("running time") << "runningTime" << 30;
+        QTest::newRow("who plays") << "player" << 22;
     }
     void bigFiguresFollowTheScale()
     {

@@ -9,6 +9,7 @@
 #include "records/chart_data.h"
 #include "records/csv_export.h"
 #include "records/drill_timer.h"
+#include "records/paper_drill.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/recording_view.h"
 
@@ -187,46 +188,119 @@ private slots:
         QCOMPARE(records::factText(operation, fact), text);
     }
 
+    // The chart's periods: a point per day with drills while they span up to MostPeriodsByDay
+    // days, per week (from Monday) up to as many weeks, per month beyond; each point the best of its
+    // days with that day's score; the star on the first of equal bests.
     void chart_data()
     {
-        QTest::addColumn<QList<qint64>>("durations"); // one drill a day, oldest first
+        QTest::addColumn<QList<records::DayBest>>("days");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QList<QDate>>("starts");
+        QTest::addColumn<QList<qint64>>("bests");
+        QTest::addColumn<QList<int>>("scores");
         QTest::addColumn<int>("bestIndex");
         QTest::addColumn<qint64>("axis");
         QTest::addColumn<qint64>("step");
-        QTest::newRow("none") << QList<qint64>{} << -1 << qint64(0) << qint64(0);
-        QTest::newRow("one drill") << QList<qint64>{95'000} << 0 << qint64(120'000) << qint64(30'000);
-        QTest::newRow("getting faster") << QList<qint64>{300'000, 200'000, 95'000} << 2 << qint64(300'000) << qint64(60'000);
-        QTest::newRow("the first of two equal bests") << QList<qint64>{90'000, 80'000, 85'000, 80'000}
-                                                      << 1 << qint64(90'000) << qint64(15'000);
-        QTest::newRow("an hour") << QList<qint64>{3'600'000, 20'000} << 1 << qint64(3'600'000) << qint64(600'000);
+
+        const QDate sunday(2026, 11, 1), monday(2026, 11, 2);
+        const auto day = [&](int after, qint64 ms, int score) { return records::DayBest{sunday.addDays(after), ms, score}; };
+        const int byDay = int(records::ChartPeriod::Day), byWeek = int(records::ChartPeriod::Week),
+                  byMonth = int(records::ChartPeriod::Month);
+        QTest::newRow("none") << QList<records::DayBest>{} << byDay << QList<QDate>{} << QList<qint64>{} << QList<int>{}
+                              << -1 << qint64(0) << qint64(0);
+        QTest::newRow("one day") << QList<records::DayBest>{day(0, 95'000, 98)} << byDay << QList<QDate>{sunday}
+                                 << QList<qint64>{95'000} << QList<int>{98} << 0 << qint64(120'000) << qint64(30'000);
+        QTest::newRow("getting faster, days apart")
+            << QList<records::DayBest>{day(0, 300'000, 90), day(1, 200'000, 95), day(9, 95'000, 100)} << byDay
+            << QList<QDate>{sunday, sunday.addDays(1), sunday.addDays(9)} << QList<qint64>{300'000, 200'000, 95'000}
+            << QList<int>{90, 95, 100} << 2 << qint64(300'000) << qint64(60'000);
+        QTest::newRow("the first of two equal bests")
+            << QList<records::DayBest>{day(0, 90'000, 90), day(1, 80'000, 91), day(2, 85'000, 92), day(3, 80'000, 93)}
+            << byDay << QList<QDate>{sunday, sunday.addDays(1), sunday.addDays(2), sunday.addDays(3)}
+            << QList<qint64>{90'000, 80'000, 85'000, 80'000} << QList<int>{90, 91, 92, 93} << 1 << qint64(90'000)
+            << qint64(15'000);
+        QTest::newRow("the last span by days") << QList<records::DayBest>{day(0, 60'000, 90), day(records::MostPeriodsByDay - 1, 70'000, 91)}
+                                               << byDay << QList<QDate>{sunday, sunday.addDays(records::MostPeriodsByDay - 1)}
+                                               << QList<qint64>{60'000, 70'000} << QList<int>{90, 91} << 0
+                                               << qint64(75'000) << qint64(15'000);
+        // Sunday ends the week that began on Monday 10/26; the best day of a week brings its score.
+        QTest::newRow("weeks from Monday, the best day's score")
+            << QList<records::DayBest>{day(0, 90'000, 90), day(1, 100'000, 80), day(3, 70'000, 97), day(7, 75'000, 99),
+                                       day(records::MostPeriodsByDay, 65'000, 100)}
+            << byWeek << QList<QDate>{monday.addDays(-7), monday, monday.addDays(records::MostPeriodsByDay / 7 * 7)}
+            << QList<qint64>{90'000, 70'000, 65'000} << QList<int>{90, 97, 100} << 2 << qint64(90'000) << qint64(15'000);
+        QTest::newRow("months beyond so many weeks")
+            << QList<records::DayBest>{day(0, 90'000, 90), day(29, 80'000, 91), day(30, 85'000, 92),
+                                       day(7 * records::MostPeriodsByDay, 60'000, 93)}
+            << byMonth << QList<QDate>{QDate(2026, 11, 1), QDate(2026, 12, 1), QDate(2028, 8, 1)}
+            << QList<qint64>{80'000, 85'000, 60'000} << QList<int>{91, 92, 93} << 2 << qint64(90'000) << qint64(15'000);
     }
     void chart()
     {
-        QFETCH(QList<qint64>, durations);
+        QFETCH(QList<records::DayBest>, days);
+        QFETCH(int, period);
+        QFETCH(QList<QDate>, starts);
+        QFETCH(QList<qint64>, bests);
+        QFETCH(QList<int>, scores);
         QFETCH(int, bestIndex);
         QFETCH(qint64, axis);
         QFETCH(qint64, step);
-        QList<records::TimePoint> times;
-        const QDateTime first(QDate(2026, 11, 1), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600);
-        for (int i = 0; i < durations.size(); ++i)
-            times.append({first.addDays(i), durations[i], 90 + i});
-        const records::ChartData chart = records::chartData(times);
+        const records::ChartData chart = records::chartData(days);
+        QCOMPARE(int(chart.period), period);
         QCOMPARE(chart.bestIndex, bestIndex);
         QCOMPARE(chart.timeAxisMs, axis);
         QCOMPARE(chart.timeStepMs, step);
-        QCOMPARE(chart.points.size(), durations.size());
-        for (int i = 0; i < durations.size(); ++i) {
-            const auto &point = chart.points[i];
-            QVERIFY(point.timeY > 0 && point.timeY <= 1);
-            QCOMPARE(point.timeY, double(durations[i]) / double(axis));
-            QCOMPARE(point.scoreY, (90 + i) / 100.0);
-            QCOMPARE(point.x, durations.size() == 1 ? 0.5 : double(i) / (durations.size() - 1));
+        QList<QDate> shownStarts;
+        QList<qint64> shownBests;
+        for (const auto &point : chart.points) {
+            shownStarts << point.start;
+            shownBests << point.bestMs;
         }
-        if (!durations.isEmpty()) {
-            QCOMPARE(chart.firstDay, first.date());
-            QCOMPARE(chart.lastDay, first.date().addDays(durations.size() - 1));
+        QCOMPARE(shownStarts, starts);
+        QCOMPARE(shownBests, bests);
+        for (int i = 0; i < chart.points.size(); ++i) {
+            const auto &point = chart.points[i];
+            QCOMPARE(point.timeY, double(bests[i]) / double(axis));
+            QCOMPARE(point.scoreY, scores[i] / 100.0);
+            const double span = double(starts.front().daysTo(starts.back()));
+            QCOMPARE(point.x, span > 0 ? starts.front().daysTo(starts[i]) / span : 0.5);
+        }
+        if (!days.isEmpty()) {
+            QCOMPARE(chart.firstDay, days.front().day);
+            QCOMPARE(chart.lastDay, days.back().day);
             QVERIFY(axis / step <= 6);
         }
+    }
+
+    // A period is drawn as a paper drill's ring when the drill that made its best time was on
+    // paper: a paper day that is not its week's best leaves the week a dot.
+    void chartMarksPaperBests_data()
+    {
+        QTest::addColumn<QList<records::DayBest>>("days");
+        QTest::addColumn<QList<bool>>("papers");
+        const QDate monday(2026, 11, 2);
+        const auto day = [&](int after, qint64 ms, bool paper) { return records::DayBest{monday.addDays(after), ms, 95, paper}; };
+        const int weeks = records::MostPeriodsByDay; // far enough apart to be drawn by weeks
+        QTest::newRow("by day") << QList<records::DayBest>{day(0, 90'000, false), day(1, 80'000, true), day(2, 85'000, false)}
+                                << QList<bool>{false, true, false};
+        QTest::newRow("a week's best on paper")
+            << QList<records::DayBest>{day(0, 90'000, false), day(3, 70'000, true), day(weeks, 60'000, false)}
+            << QList<bool>{true, false};
+        QTest::newRow("a week's paper day beaten on screen")
+            << QList<records::DayBest>{day(0, 70'000, true), day(3, 65'000, false), day(weeks, 60'000, true)}
+            << QList<bool>{false, true};
+        QTest::newRow("equal times in a week: the first day's")
+            << QList<records::DayBest>{day(0, 70'000, true), day(3, 70'000, false), day(weeks, 60'000, false)}
+            << QList<bool>{true, false};
+    }
+    void chartMarksPaperBests()
+    {
+        QFETCH(QList<records::DayBest>, days);
+        QFETCH(QList<bool>, papers);
+        QList<bool> shown;
+        for (const records::ChartData::Point &point : records::chartData(days).points)
+            shown << point.paper;
+        QCOMPARE(shown, papers);
     }
 
     // Values no drill has, from a file changed by hand: drawn inside the plot, and (in the
@@ -234,27 +308,27 @@ private slots:
     void chartOfValuesNoDrillHas_data()
     {
         constexpr qint64 Most = std::numeric_limits<qint64>::max(), Least = std::numeric_limits<qint64>::min();
-        const qint64 day = 86'400'000, now = 1'764'572'400'000;
         QTest::addColumn<QList<qint64>>("durations");
-        QTest::addColumn<QList<qint64>>("finishedMs"); // oldest first
-        QTest::newRow("the longest time there is") << QList<qint64>{60'000, Most} << QList<qint64>{now, now + day};
-        QTest::newRow("below no time") << QList<qint64>{-1, Least, 60'000} << QList<qint64>{now, now + day, now + 2 * day};
-        QTest::newRow("dates half the range apart")
-            << QList<qint64>{60'000, 70'000, 80'000} << QList<qint64>{-(qint64(1) << 62), 0, qint64(1) << 62};
+        QTest::addColumn<QList<QDate>>("days"); // oldest first
+        const QDate today(2026, 12, 1);
+        QTest::newRow("the longest time there is") << QList<qint64>{60'000, Most} << QList<QDate>{today, today.addDays(1)};
+        QTest::newRow("below no time") << QList<qint64>{-1, Least, 60'000}
+                                       << QList<QDate>{today, today.addDays(1), today.addDays(2)};
+        QTest::newRow("the first and last days there are")
+            << QList<qint64>{60'000, 70'000, 80'000} << QList<QDate>{QDate(1, 1, 2), today, QDate(9999, 12, 30)};
     }
     void chartOfValuesNoDrillHas()
     {
         QFETCH(QList<qint64>, durations);
-        QFETCH(QList<qint64>, finishedMs);
-        QList<records::TimePoint> times;
+        QFETCH(QList<QDate>, days);
+        QList<records::DayBest> bests;
         for (int i = 0; i < durations.size(); ++i)
-            times.append({QDateTime::fromMSecsSinceEpoch(finishedMs[i], QTimeZone::utc()), durations[i], 90});
-        const records::ChartData chart = records::chartData(times);
-        QCOMPARE(chart.points.size(), durations.size());
-        QVERIFY(chart.bestIndex >= 0 && chart.bestIndex < durations.size());
+            bests.append({days[i], durations[i], 90});
+        const records::ChartData chart = records::chartData(bests);
+        QVERIFY(chart.bestIndex >= 0 && chart.bestIndex < chart.points.size());
         QVERIFY(chart.timeStepMs > 0 && chart.timeAxisMs >= chart.timeStepMs);
         QVERIFY(chart.timeAxisMs / chart.timeStepMs <= 6);
-        for (int i = 0; i < durations.size(); ++i) {
+        for (int i = 0; i < chart.points.size(); ++i) {
             const auto &point = chart.points[i];
             QVERIFY2(point.timeY >= 0 && point.timeY <= 1, qPrintable(QString::number(point.timeY)));
             QVERIFY2(point.x >= 0 && point.x <= 1, qPrintable(QString::number(point.x)));
@@ -263,6 +337,88 @@ private slots:
         }
         QCOMPARE(chart.points.front().x, 0.0);
         QCOMPARE(chart.points.back().x, 1.0);
+    }
+
+    // Times as a parent types them: for a target, and for a drill played on paper.
+    void durationTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("ms"); // -1: not a time
+        QTest::newRow("minutes and seconds") << "1:23" << qint64(83'000);
+        QTest::newRow("with tenths") << "12:05.7" << qint64(725'700);
+        QTest::newRow("full-width, from an input method") << "１：３０" << qint64(90'000);
+        QTest::newRow("spaces around") << " 0:59 " << qint64(59'000);
+        QTest::newRow("seconds past 59") << "1:60" << qint64(-1);
+        QTest::newRow("one seconds digit") << "1:5" << qint64(-1);
+        QTest::newRow("seconds only") << "83" << qint64(-1);
+        QTest::newRow("negative") << "-1:00" << qint64(-1);
+        QTest::newRow("empty") << "" << qint64(-1);
+    }
+    void durationTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, ms);
+        QCOMPARE(records::parseDurationText(text).value_or(-1), ms);
+    }
+
+    // A paper drill as typed into the form: kept whole, or refused with the first thing wrong.
+    void paperDrill_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<bool>("byMistakes");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("problem"); // empty: kept
+        QTest::addColumn<qint64>("durationMs");
+        QTest::addColumn<int>("score");
+        const QDate today(2026, 12, 1);
+        QTest::newRow("mistakes, today") << today << "2:05" << true << "3" << "" << "" << qint64(125'000) << 97;
+        QTest::newRow("score, earlier, a sheet") << today.addDays(-3) << "1:30.5" << false << "88" << "4294967295" << ""
+                                                 << qint64(90'500) << 88;
+        QTest::newRow("an hour exactly") << today << "60:00" << true << "100" << "" << "" << qint64(3'600'000) << 0;
+        QTest::newRow("tomorrow") << today.addDays(1) << "2:05" << true << "3" << "" << "きょうより あとの ひは いれられません。"
+                                  << qint64(0) << 0;
+        QTest::newRow("a time of 0") << today << "0:00" << true << "3" << "" << "タイムは 0:01 から 60:00 までです。" << qint64(0) << 0;
+        QTest::newRow("over an hour") << today << "60:01" << true << "3" << "" << "タイムは 0:01 から 60:00 までです。"
+                                      << qint64(0) << 0;
+        QTest::newRow("not a time") << today << "125" << true << "3" << "" << "タイムは 1:23 の ように いれてください。"
+                                    << qint64(0) << 0;
+        QTest::newRow("score above 100") << today << "2:05" << false << "101" << "" << "てんは 100 までです。" << qint64(0) << 0;
+        QTest::newRow("mistakes above 100") << today << "2:05" << true << "101" << "" << "まちがいは 100 までです。"
+                                            << qint64(0) << 0;
+        QTest::newRow("no mistakes given") << today << "2:05" << true << "" << "" << "まちがいの かずを いれてください。"
+                                           << qint64(0) << 0;
+        QTest::newRow("negative score") << today << "2:05" << false << "-5" << "" << "てんを いれてください。" << qint64(0) << 0;
+        QTest::newRow("sheet too large") << today << "2:05" << true << "3" << "4294967296"
+                                         << "シート ばんごうは 0 から 4294967295 までの かずです。" << qint64(0) << 0;
+    }
+    void paperDrill()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, time);
+        QFETCH(bool, byMistakes);
+        QFETCH(QString, number);
+        QFETCH(QString, sheet);
+        QFETCH(QString, problem);
+        QFETCH(qint64, durationMs);
+        QFETCH(int, score);
+        const QDateTime now(QDate(2026, 12, 1), QTime(18, 30), Qt::OffsetFromUTC, 9 * 3600);
+        const records::PaperDrillCheck check = records::checkPaperDrill({date, 2, 1, time, byMistakes, number, sheet}, now);
+        QCOMPARE(check.problem, problem);
+        QCOMPARE(check.drill.has_value(), problem.isEmpty());
+        if (!check.drill)
+            return;
+        QVERIFY(check.drill->paper);
+        QCOMPARE(check.drill->finishedAt.date(), date);
+        QCOMPARE(check.drill->finishedAt.offsetFromUtc(), 9 * 3600);
+        QCOMPARE(check.drill->operation, 2);
+        QCOMPARE(check.drill->level, 1);
+        QCOMPARE(check.drill->durationMs, durationMs);
+        QCOMPARE(check.drill->score, score);
+        QCOMPARE(check.drill->seed.has_value(), !sheet.isEmpty());
+        if (!sheet.isEmpty())
+            QCOMPARE(QString::number(*check.drill->seed), sheet);
     }
 
     // One drill a file: the exact bytes (byte order mark, header, the drill's line), and the
@@ -321,14 +477,14 @@ private slots:
         QFETCH(QList<records::Fact>, missed);
         QFETCH(QByteArray, line);
         QFETCH(QString, readName);
-        const records::NamedDrill drill{name, {1, {when, operation, 0, 83'456, 98, missed}}};
+        const records::NamedDrill drill{name, {1, {when, operation, 0, 83'456, 98, missed, std::nullopt, false}}};
         const QByteArray bytes = records::csvText({drill});
-        const QByteArray header = "なまえ,日時,計算,レベル,秒,点数,まちがえた問題\r\n";
-        QCOMPARE(bytes, "\xEF\xBB\xBF" + header + line + "\r\n");
+        const QByteArray header = "なまえ,日時,計算,レベル,秒,点数,まちがえた問題,シート,紙\r\n";
+        QCOMPARE(bytes, "\xEF\xBB\xBF" + header + line + ",,\r\n"); // no sheet, not on paper
 
         const QList<QStringList> rows = parseCsv(QString::fromUtf8(bytes.mid(3)));
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[1].size(), 7);
+        QCOMPARE(rows[1].size(), 9);
         QCOMPARE(rows[1][0], readName);
         const QDateTime read = QDateTime::fromString(rows[1][1], "yyyy/MM/dd HH:mm:ss");
         QCOMPARE(read.date(), when.date());
@@ -339,19 +495,21 @@ private slots:
     {
         const QDateTime tokyo(QDate(2026, 12, 1), QTime(16, 5, 9), Qt::OffsetFromUTC, 9 * 3600);
         const QList<records::NamedDrill> drills{
-            {"はなこ", {1, {tokyo, 2, 0, 83'456, 98, {{7, 8, 56}}}}},
-            {"はなこ", {2, {tokyo.addDays(1), 1, 1, 125'000, 100, {}}}},
-            {"=1+2", {3, {tokyo.addDays(2), 0, 1, 61'000, 99, {{19, 8, 27}}}}},
+            {"はなこ", {1, {tokyo, 2, 0, 83'456, 98, {{7, 8, 56}}, 4'294'967'295u, false}}},
+            {"はなこ", {2, {tokyo.addDays(1), 1, 1, 125'000, 100, {}, 0u, true}}},
+            {"=1+2", {3, {tokyo.addDays(2), 0, 1, 61'000, 99, {{19, 8, 27}}, std::nullopt, true}}},
         };
         const QByteArray bytes = records::csvText(drills);
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         QCOMPARE(bytes.count("\xEF\xBB\xBF"), 1);
         const QList<QStringList> rows = parseCsv(QString::fromUtf8(bytes.mid(3)));
         QCOMPARE(rows.size(), 4);
-        QCOMPARE(rows[0], QStringList({"なまえ", "日時", "計算", "レベル", "秒", "点数", "まちがえた問題"}));
-        QCOMPARE(rows[1], QStringList({"はなこ", "2026/12/01 16:05:09", "九九", "やさしい", "83.4", "98", "7 × 8 = 56"}));
-        QCOMPARE(rows[2], QStringList({"はなこ", "2026/12/02 16:05:09", "ひき算", "むずかしい", "125.0", "100", ""}));
-        QCOMPARE(rows[3], QStringList({"'=1+2", "2026/12/03 16:05:09", "たし算", "むずかしい", "61.0", "99", "19 ＋ 8 = 27"}));
+        QCOMPARE(rows[0], QStringList({"なまえ", "日時", "計算", "レベル", "秒", "点数", "まちがえた問題", "シート", "紙"}));
+        QCOMPARE(rows[1], QStringList({"はなこ", "2026/12/01 16:05:09", "九九", "やさしい", "83.4", "98", "7 × 8 = 56",
+                                       "4294967295", ""}));
+        QCOMPARE(rows[2], QStringList({"はなこ", "2026/12/02 16:05:09", "ひき算", "むずかしい", "125.0", "100", "", "0", "紙"}));
+        QCOMPARE(rows[3], QStringList({"'=1+2", "2026/12/03 16:05:09", "たし算", "むずかしい", "61.0", "99", "19 ＋ 8 = 27",
+                                       "", "紙"}));
     }
 
     void csvFileAndItsFailure()
@@ -359,7 +517,7 @@ private slots:
         QTemporaryDir folder;
         const QString path = folder.filePath("きろく.csv");
         const QDateTime when(QDate(2026, 12, 1), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600);
-        const QList<records::NamedDrill> drills{{"はなこ", {1, {when, 2, 0, 60'000, 100, {}}}}};
+        const QList<records::NamedDrill> drills{{"はなこ", {1, {when, 2, 0, 60'000, 100, {}, std::nullopt, false}}}};
         QCOMPARE(records::writeCsvFile(path, drills), QString());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -388,7 +546,7 @@ private slots:
         const QString path = folder.filePath("きろく.csv");
         QVERIFY(fifo ? ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0 : QDir().mkdir(path));
         const QDateTime when(QDate(2026, 12, 1), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600);
-        QCOMPARE(records::writeCsvFile(path, {{"はなこ", {1, {when, 2, 0, 60'000, 100, {}}}}}), reason);
+        QCOMPARE(records::writeCsvFile(path, {{"はなこ", {1, {when, 2, 0, 60'000, 100, {}, std::nullopt, false}}}}), reason);
         const QFileInfo after(path);
         QCOMPARE(after.isDir(), !fifo);
         QCOMPARE(after.isFile() || after.isSymLink(), false);

@@ -3,10 +3,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Printing a sheet from the program: the system's print dialog, then the sheet of the operation
-// and level asked for, from a fresh clock seed. The dialog prints to a PDF file here.
+// and level asked for, from a fresh clock seed, with its two weeks' log. The dialog prints to a PDF
+// file here. And the whole sheet on the paper sizes a printer may have.
 
 #include "errors/platform_error.h"
 #include "record_window/sheet_printing.h"
+#include "sheets/sheet_painter.h"
 #include "tests/support/sheet_pages.h"
 
 #include <QtTest>
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QTemporaryDir>
 
@@ -89,6 +92,61 @@ private slots:
     {
         answerPrintDialog(m_folder.filePath(QStringLiteral("no/such/folder/sheet.pdf")));
         QVERIFY_THROWS_EXCEPTION(PlatformError, PrintSheet(nullptr, 0, 0));
+    }
+
+    // The page is full down to the footer: on paper with less room the sheet is made smaller, and
+    // the log and the footer stay on the page; on larger paper it keeps its size.
+    void wholeSheetOnThePaper_data()
+    {
+        QTest::addColumn<QPageSize::PageSizeId>("paper");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("A4") << QPageSize::A4 << false;
+        QTest::newRow("Letter, shorter") << QPageSize::Letter << true;
+        QTest::newRow("B5") << QPageSize::B5 << true;
+        QTest::newRow("A3") << QPageSize::A3 << false;
+    }
+    void wholeSheetOnThePaper()
+    {
+        QFETCH(QPageSize::PageSizeId, paper);
+        QFETCH(bool, smaller);
+        const QString pdf = m_folder.filePath(QStringLiteral("paper-%1.pdf").arg(int(paper)));
+        {
+            QPdfWriter writer(pdf);
+            QPageLayout layout = sheets::SheetPageLayout();
+            layout.setPageSize(QPageSize(paper));
+            writer.setPageLayout(layout);
+            QVERIFY(sheets::PaintSheets(writer, {0, 0, 31, 1, false}));
+        }
+        const QList<Page> pages = readPdf(pdf);
+        QCOMPARE(pages.size(), 1);
+        compareSheet(pages[0], drillsDraw(0, 0, 31), 31, false);
+
+        const QSizeF page = QPageSize(paper).size(QPageSize::Point);
+        const QList<Word> words = wordsOn(pdf, 1);
+        const QList<Word> footer = wordsNamed(words, QStringLiteral("シート"));
+        QCOMPARE(footer.size(), 1);
+        for (const Word &word : words) {
+            QVERIFY2(QRectF(QPointF(0, 0), page).contains(word.box), qPrintable(word.text));
+            const bool inTheFooter = std::abs(word.box.bottom() - footer[0].box.bottom()) < 1;
+            if (!inTheFooter) // nothing runs into it
+                QVERIFY2(word.box.bottom() < footer[0].box.top(), qPrintable(word.text));
+        }
+        // The scale shows in the grid: the column numbers stand a cell (17 mm) apart on A4.
+        static const QRegularExpression number(QStringLiteral("^\\d+$"));
+        QList<Word> numbers;
+        std::copy_if(words.begin(), words.end(), std::back_inserter(numbers),
+                     [](const Word &word) { return number.match(word.text).hasMatch(); });
+        std::sort(numbers.begin(), numbers.end(),
+                  [](const Word &a, const Word &b) { return a.box.top() < b.box.top(); });
+        QVERIFY(numbers.size() > drill::HeaderCount);
+        QList<qreal> columns;
+        for (const Word &word : numbers.mid(0, drill::HeaderCount))
+            columns << word.box.center().x();
+        std::sort(columns.begin(), columns.end());
+        const qreal cell = (columns.last() - columns.first()) / (drill::HeaderCount - 1);
+        const qreal a4Cell = 17 * PointsPerMm;
+        QVERIFY2(smaller ? cell < a4Cell - 1 : std::abs(cell - a4Cell) < 0.5,
+                 qPrintable(QString::number(cell / PointsPerMm)));
     }
 
 private:

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(std::optional<std::uint32_t>)
+
 using records::DrillResult;
 using records::Fact;
 using records::StoreError;
@@ -25,7 +27,7 @@ QDateTime day(int d, int hour = 16) { return QDateTime(QDate(2026, 11, d), QTime
 
 DrillResult drillOn(QDateTime when, int operation, int level, qint64 ms, int score = 100, QList<Fact> missed = {})
 {
-    return {std::move(when), operation, level, ms, score, std::move(missed)};
+    return {std::move(when), operation, level, ms, score, std::move(missed), std::nullopt, false};
 }
 
 } // namespace
@@ -98,11 +100,15 @@ private slots:
         QCOMPARE(summary.last->result.score, 97);
         QCOMPARE(summary.last->result.missed, QList<Fact>({{7, 8, 56}, {6, 9, 54}, {8, 7, 56}}));
 
-        const QList<records::TimePoint> times = store->times(hanako, 2, 0);
-        QCOMPARE(times.size(), 3);
-        QCOMPARE(times[0].durationMs, 120000);
-        QCOMPARE(times[1].durationMs, 80000);
-        QCOMPARE(times[2].score, 97);
+        // One best a local day, oldest first, whatever the order they were filed in.
+        QCOMPARE(store->dailyBests(hanako, 2, 0),
+                 QList<records::DayBest>({{day(1).date(), 120000, 90, false},
+                                          {day(2).date(), 80000, 99, false},
+                                          {day(3).date(), 90000, 97, false}}));
+        QCOMPARE(store->modeSummaries(hanako),
+                 QList<records::ModeTotals>({{0, 0, 1, 50000, 50000}, {2, 0, 3, 90000, 80000}, {2, 1, 1, 70000, 70000}}));
+        QCOMPARE(store->drillCount(hanako), 5);
+        QCOMPARE(store->drillCount(std::nullopt), 6);
 
         const QList<records::FactCount> often = store->mostMissed(hanako, 2, 2);
         QCOMPARE(often.size(), 2);
@@ -120,7 +126,14 @@ private slots:
         QCOMPARE(store->lastUsedChild(), std::optional<qint64>(hanako));
 
         QCOMPARE(store->history(hanako).size(), 5);
-        store->deleteChild(hanako);
+        qint64 told = -1, toldTotal = -1;
+        store->deleteChild(hanako, [&](qint64 done, qint64 total) {
+            told = done;
+            toldTotal = total;
+            return true;
+        });
+        QVERIFY(told > 0);
+        QCOMPARE(told, toldTotal); // the last word is "all done"
         QCOMPARE(store->children(), QList<records::Child>({{ken, "Ken 健"}}));
         QCOMPARE(store->history(hanako).size(), 0);
         QCOMPARE(store->mostMissed(hanako, 2, 5).size(), 0);
@@ -178,6 +191,111 @@ private slots:
         QCOMPARE(other->history(hanako).size(), 0);
         QCOMPARE(other->everyonesHistory().size(), 0);
         QCOMPARE(other->mostMissed(taro, 2, 5).size(), 0);
+    }
+
+    // The routine's parts of a drill: its sheet number and whether it was played on paper come
+    // back from every read, and a paper drill is marked on its day in the chart.
+    void sheetAndPaperComeBack_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<std::optional<std::uint32_t>>("seed");
+        QTest::addColumn<bool>("paper");
+        for (const char *backend : {"sqlite", "postgres"}) {
+            QTest::addRow("%s, screen drill with a sheet", backend) << QString::fromLatin1(backend)
+                                                                   << std::optional<std::uint32_t>(1234) << false;
+            QTest::addRow("%s, largest sheet number", backend) << QString::fromLatin1(backend)
+                                                              << std::optional<std::uint32_t>(UINT32_MAX) << false;
+            QTest::addRow("%s, paper drill with a sheet", backend) << QString::fromLatin1(backend)
+                                                                  << std::optional<std::uint32_t>(0) << true;
+            QTest::addRow("%s, paper drill without a sheet", backend) << QString::fromLatin1(backend)
+                                                                     << std::optional<std::uint32_t>() << true;
+        }
+    }
+    void sheetAndPaperComeBack()
+    {
+        QFETCH(std::optional<std::uint32_t>, seed);
+        QFETCH(bool, paper);
+        const auto store = freshStore();
+        QVERIFY(store);
+        const qint64 child = store->addChild("はなこ");
+        DrillResult drill = drillOn(day(2), 2, 0, 80000, 99, {{7, 8, 56}});
+        drill.seed = seed;
+        drill.paper = paper;
+        store->addDrill(child, drill);
+
+        const auto again = sameStore(); // read from the records, not from what this one remembers
+        const records::ModeSummary summary = again->summary(child, 2, 0);
+        QVERIFY(summary.last);
+        QCOMPARE(summary.last->result.seed, seed);
+        QCOMPARE(summary.last->result.paper, paper);
+        QCOMPARE(again->history(child).front().result.seed, seed);
+        QCOMPARE(again->everyonesHistory().front().drill.result.paper, paper);
+        QList<records::NamedDrill> read;
+        QVERIFY(again->readDrills(child, [&](const records::NamedDrill &named) {
+            read.append(named);
+            return true;
+        }));
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.front().childName, QStringLiteral("はなこ"));
+        QCOMPARE(read.front().drill.result.seed, seed);
+        QCOMPARE(read.front().drill.result.paper, paper);
+        QCOMPARE(read.front().drill.result.missed, QList<Fact>({{7, 8, 56}}));
+        QCOMPARE(again->dailyBests(child, 2, 0).front().paper, paper);
+    }
+
+    // The facts missed most now: counted in the last drills of the operation only (both levels).
+    void mostMissedCountsTheLatestDrills_data() { backends(); }
+    void mostMissedCountsTheLatestDrills()
+    {
+        const auto store = freshStore();
+        QVERIFY(store);
+        const qint64 child = store->addChild("はなこ");
+        store->addDrill(child, drillOn(day(1), 2, 0, 90000, 90, {{6, 9, 54}, {6, 9, 54}, {6, 9, 54}}));
+        store->addDrill(child, drillOn(day(2), 2, 1, 90000, 98, {{7, 8, 56}}));
+        store->addDrill(child, drillOn(day(3), 2, 0, 90000, 98, {{7, 8, 56}, {8, 7, 56}}));
+        store->addDrill(child, drillOn(day(4), 1, 0, 90000, 98, {{7, 8, 56}})); // another operation
+        const QList<records::FactCount> recent = store->mostMissed(child, 2, 5, 2);
+        QCOMPARE(recent.size(), 2);
+        QCOMPARE(recent[0].fact, Fact({7, 8, 56}));
+        QCOMPARE(recent[0].times, 2);
+        QCOMPARE(recent[1].fact, Fact({8, 7, 56}));
+        QCOMPARE(store->mostMissed(child, 2, 1, 100).front().fact, Fact({6, 9, 54})); // all three drills
+        QCOMPARE(store->mostMissed(child, 2, 5, 0).size(), 0);
+    }
+
+    // A child's settings: the defaults until set, kept per mode, seen by another window (another
+    // computer of the class), and gone with the child.
+    void settingsAreKept_data() { backends(); }
+    void settingsAreKept()
+    {
+        const auto store = freshStore();
+        QVERIFY(store);
+        const qint64 child = store->addChild("はなこ");
+        const qint64 other = store->addChild("たろう");
+        QCOMPARE(store->childSettings(child), records::ChildSettings());
+        QCOMPARE(store->modeSetting(child, 2, 0), records::ModeSetting());
+
+        store->setChildSettings(child, {true});
+        store->setModeSetting(child, 2, 0, {90000, 4294967295u});
+        store->setModeSetting(child, 2, 1, {std::nullopt, 7u});
+        const auto again = sameStore();
+        QCOMPARE(again->childSettings(child).hideTime, true);
+        QCOMPARE(again->childSettings(other).hideTime, false);
+        QCOMPARE(again->modeSetting(child, 2, 0), records::ModeSetting({90000, 4294967295u}));
+        QCOMPARE(again->modeSetting(child, 2, 1), records::ModeSetting({std::nullopt, 7u}));
+        QCOMPARE(again->modeSetting(child, 1, 0), records::ModeSetting());
+        QCOMPARE(again->modeSetting(other, 2, 0), records::ModeSetting());
+
+        again->setModeSetting(child, 2, 0, {}); // both cleared
+        again->setChildSettings(child, {false});
+        QCOMPARE(store->modeSetting(child, 2, 0), records::ModeSetting());
+        QCOMPARE(store->childSettings(child).hideTime, false);
+
+        store->setModeSetting(child, 2, 0, {60000, 3u});
+        store->deleteChild(child);
+        const qint64 next = store->addChild("はなこ"); // the same name, a new child
+        QCOMPARE(store->modeSetting(next, 2, 0), records::ModeSetting());
+        QCOMPARE(store->modeSetting(child, 2, 0), records::ModeSetting());
     }
 
     // Names are values, never SQL: whatever a child's name holds comes back as it went in.

@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
             return;
         }
         const QDateTime now = QDateTime::currentDateTime();
-        session.addDrill(child, {now.toOffsetFromUtc(now.offsetFromUtc()), 2, 0, 60000 + filed, 99, {{7, 8, 56}}});
+        session.addDrill(child, {now.toOffsetFromUtc(now.offsetFromUtc()), 2, 0, 60000 + filed, 99, {{7, 8, 56}}, std::nullopt, false});
         ++filed;
         std::printf("%s\n", qPrintable(session.lastDrillId().toString(QUuid::WithoutBraces)));
         std::fflush(stdout);

@@ -15,6 +15,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
+
 namespace sheet_pages {
 
 using namespace drill;
@@ -60,7 +63,8 @@ inline DrillState drillsDraw(int operation, int level, quint32 seed)
     return state;
 }
 
-// What a page shows, as pdftotext lays it out: the numbers of the grid and the footer's seed.
+// What a page shows, as pdftotext lays it out: the numbers of the grid and the footer's seed
+// (「シート ばんごう S」).
 struct Page {
     QString text;
     QList<int> top;         // the ten column numbers
@@ -91,7 +95,7 @@ inline Page readPage(const QString &text)
         else
             page.rows << numbers;
     }
-    static const QRegularExpression seed(QStringLiteral("seed (\\d+)"));
+    static const QRegularExpression seed(QStringLiteral("シート\\s+ばんごう\\s+(\\d+)"));
     if (const auto match = seed.match(text); match.hasMatch())
         page.seed = match.captured(1).toLongLong();
     return page;
@@ -132,7 +136,43 @@ inline void compareSheet(const Page &page, const DrillState &state, quint32 seed
             QCOMPARE(page.rows[r - 1], QList<int>{state.RowNums[r]}); // empty cells
     }
     QCOMPARE(page.text.contains(QStringLiteral("こたえ")), answerKey);
+    QVERIFY2(page.text.contains(QStringLiteral("くみ")) && page.text.contains(QStringLiteral("ばん")),
+             qPrintable(page.text));
+    // The two weeks' log, in two blocks of seven days, on the sheet only.
+    for (const QString &heading : {QStringLiteral("ひづけ"), QStringLiteral("タイム"), QStringLiteral("まちがい")})
+        QCOMPARE(page.text.count(heading), answerKey ? 0 : 2);
+    QVERIFY2(!page.text.contains(QStringLiteral("--sheet")), qPrintable(page.text)); // for a child: the seed alone
 }
+
+// The words on a page as pdftotext places them, in points from the top left corner.
+struct Word {
+    QString text;
+    QRectF box;
+};
+inline QList<Word> wordsOn(const QString &pdf, int page)
+{
+    const QString boxes = QString::fromUtf8(runTool(
+        "pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"},
+        QFileInfo(pdf).absolutePath()));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<Word> words;
+    for (const auto &match : word.globalMatch(boxes)) {
+        const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
+        const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
+        words << Word{match.captured(5), QRectF(topLeft, bottomRight)};
+    }
+    return words;
+}
+
+inline QList<Word> wordsNamed(const QList<Word> &words, const QString &text)
+{
+    QList<Word> found;
+    std::copy_if(words.begin(), words.end(), std::back_inserter(found), [&](const Word &w) { return w.text == text; });
+    return found;
+}
+
+inline constexpr qreal PointsPerMm = 72 / 25.4;
 
 // Whether a seed is a clock reading taken between two others (milliseconds of the day).
 inline bool isClockSeedBetween(qint64 seed, quint32 before, quint32 after)

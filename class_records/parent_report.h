@@ -1,0 +1,53 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// What a report for parents tells of one child over a school term: the chart of the term's times
+// in one mode, the best time in every mode, and the facts most often missed.
+
+#include "class_records/class_drill.h"
+#include "class_records/class_week.h"
+#include "records/chart_data.h"
+
+namespace class_records {
+
+// A Japanese school year's terms: April to August, September to December, January to March.
+struct Term {
+    QDate first, last;
+    QString name; // "1学期"
+    bool operator==(const Term &) const = default;
+};
+Term termOf(QDate day);
+
+inline constexpr int MostMissedShown = 10;
+
+struct ModeBest {
+    Mode mode;
+    int drills = 0;
+    std::optional<WeekTime> best;
+};
+
+struct MissedFact {
+    int operation = 0;
+    records::Fact fact;
+    int times = 0;
+};
+
+struct ChildReport {
+    Pupil pupil;
+    Term term;
+    Mode chartMode;
+    QList<records::DayBest> chartDays; // the term's days in the chart's mode, each with its best, oldest first
+    QList<ModeBest> bests;                // every mode, in allModes() order
+    QList<MissedFact> mostMissed;         // most often first; at most MostMissedShown
+};
+
+// The child's report from the class's drills (anyone's; the child's are picked out by number).
+ChildReport childReport(const Pupil &pupil, const QList<ClassDrill> &drills, Mode chartMode, const Term &term);
+
+// Everyone's, in 出席番号 order.
+QList<ChildReport> classReports(const QList<Pupil> &roster, const QList<ClassDrill> &drills, Mode chartMode,
+                                const Term &term);
+
+} // namespace class_records

@@ -1,0 +1,279 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "class_window/class_window.h"
+
+#include "class_records/class_csv.h"
+#include "class_records/parent_report.h"
+#include "class_report/report_pdf.h"
+#include "records/clock.h"
+#include "widgets/error_box.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace class_records;
+
+namespace {
+
+const QString NoValue = QStringLiteral("—");
+
+QString dayText(QDate day)
+{
+    static const QString weekdays = QStringLiteral("月火水木金土日");
+    return QStringLiteral("%1/%2（%3）").arg(day.month()).arg(day.day()).arg(weekdays[day.dayOfWeek() - 1]);
+}
+
+QString timeText(const std::optional<WeekTime> &time)
+{
+    if (!time)
+        return NoValue;
+    QString text = records::durationText(time->ms);
+    if (time->onPaper)
+        text += QStringLiteral("（%1）").arg(paperMark());
+    return text;
+}
+
+QString drillsText(const WeekRow &row)
+{
+    QString text = QString::number(row.drills);
+    if (row.paperDrills > 0)
+        text += QStringLiteral("（%1 %2）").arg(paperMark()).arg(row.paperDrills);
+    return text;
+}
+
+// Seconds and tenths, with which way it went: "3.4 びょう はやく".
+QString changeText(const std::optional<qint64> &changeMs)
+{
+    if (!changeMs)
+        return NoValue;
+    if (*changeMs == 0)
+        return QStringLiteral("おなじ");
+    const qint64 ms = std::abs(*changeMs);
+    const QString seconds = QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000 / 100);
+    return *changeMs < 0 ? QStringLiteral("%1 びょう はやく").arg(seconds) : QStringLiteral("%1 びょう おそく").arg(seconds);
+}
+
+QTableWidgetItem *cell(const QString &text, Qt::Alignment alignment)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setTextAlignment(alignment | Qt::AlignVCenter);
+    return item;
+}
+
+} // namespace
+
+ClassWindow::ClassWindow(ClassData &data, const records::Clock &clock, QWidget *parent)
+    : QWidget(parent), m_data(data), m_clock(clock)
+{
+    setObjectName(QStringLiteral("ClassWindow"));
+    setWindowTitle(QStringLiteral("クラスの きろく"));
+    auto *column = new QVBoxLayout(this);
+
+    auto *choices = new QHBoxLayout;
+    m_mode = new QComboBox(this);
+    m_mode->setObjectName(QStringLiteral("mode"));
+    for (const Mode &mode : allModes())
+        m_mode->addItem(modeName(mode));
+    m_previousWeek = new QPushButton(QStringLiteral("◀ まえの しゅう"), this);
+    m_previousWeek->setObjectName(QStringLiteral("previousWeek"));
+    m_week = new QLabel(this);
+    m_week->setObjectName(QStringLiteral("week"));
+    m_week->setAlignment(Qt::AlignCenter);
+    m_nextWeek = new QPushButton(QStringLiteral("つぎの しゅう ▶"), this);
+    m_nextWeek->setObjectName(QStringLiteral("nextWeek"));
+    choices->addWidget(m_mode);
+    choices->addStretch();
+    choices->addWidget(m_previousWeek);
+    choices->addWidget(m_week);
+    choices->addWidget(m_nextWeek);
+    column->addLayout(choices);
+
+    m_table = new QTableWidget(0, ColumnCount, this);
+    m_table->setObjectName(QStringLiteral("classTable"));
+    m_table->setHorizontalHeaderLabels({QStringLiteral("出席番号"), QStringLiteral("なまえ"), QStringLiteral("かいすう"),
+                                        QStringLiteral("さいごの タイム"), QStringLiteral("ベスト タイム"),
+                                        QStringLiteral("せんしゅうと くらべて")});
+    // The rows keep to 出席番号: no column sorts, so no ranking can be made by clicking a header.
+    m_table->setSortingEnabled(false);
+    m_table->horizontalHeader()->setSectionsClickable(false);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    column->addWidget(m_table);
+
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("message"));
+    m_message->setWordWrap(true);
+    column->addWidget(m_message);
+
+    auto *buttons = new QHBoxLayout;
+    const auto addButton = [&](const char *name, const QString &text, auto action) {
+        auto *button = new QPushButton(text, this);
+        button->setObjectName(QLatin1String(name));
+        connect(button, &QPushButton::clicked, this, [this, action] { runHandler(this, [&] { (this->*action)(); }); });
+        buttons->addWidget(button);
+    };
+    addButton("importRoster", QStringLiteral("めいぼを よみこむ"), &ClassWindow::chooseRosterFile);
+    addButton("startForEveryone", QStringLiteral("いっせい スタート"), &ClassWindow::startForEveryone);
+    buttons->addStretch();
+    addButton("exportCsv", QStringLiteral("CSV"), &ClassWindow::chooseCsvFile);
+    addButton("report", QStringLiteral("おたより"), &ClassWindow::chooseReport);
+    column->addLayout(buttons);
+
+    connect(m_mode, &QComboBox::currentIndexChanged, this, [this] { runHandler(this, [&] { refresh(); }); });
+    connect(m_previousWeek, &QPushButton::clicked, this,
+            [this] { runHandler(this, [&] { showWeekOf(m_weekStart.addDays(-7)); }); });
+    connect(m_nextWeek, &QPushButton::clicked, this,
+            [this] { runHandler(this, [&] { showWeekOf(m_weekStart.addDays(7)); }); });
+
+    m_weekStart = class_records::weekStart(m_clock.now().toLocalTime().date());
+    resize(760, 560);
+    runHandler(this, [&] { refresh(); });
+}
+
+Mode ClassWindow::mode() const { return allModes().value(m_mode->currentIndex()); }
+
+void ClassWindow::setMode(Mode mode) { m_mode->setCurrentIndex(int(allModes().indexOf(mode))); }
+
+void ClassWindow::showWeekOf(QDate day)
+{
+    m_weekStart = class_records::weekStart(day);
+    refresh();
+}
+
+void ClassWindow::refresh()
+{
+    m_week->setText(QStringLiteral("%1 〜 %2").arg(dayText(m_weekStart), dayText(m_weekStart.addDays(6))));
+    // The week before is read too, for the change of the best.
+    fillTable(weekTable(m_data.roster(), m_data.drills(m_weekStart.addDays(-7), m_weekStart.addDays(6)), mode(),
+                        m_weekStart));
+}
+
+void ClassWindow::fillTable(const QList<WeekRow> &rows)
+{
+    m_table->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const WeekRow &row = rows[r];
+        m_table->setItem(r, NumberColumn, cell(QString::number(row.pupil.number), Qt::AlignRight));
+        m_table->setItem(r, NameColumn, cell(row.pupil.name, Qt::AlignLeft));
+        m_table->setItem(r, DrillsColumn, cell(drillsText(row), Qt::AlignRight));
+        m_table->setItem(r, LastColumn, cell(timeText(row.last), Qt::AlignRight));
+        m_table->setItem(r, BestColumn, cell(timeText(row.best), Qt::AlignRight));
+        m_table->setItem(r, ChangeColumn, cell(changeText(row.changeMs), Qt::AlignRight));
+    }
+}
+
+QString ClassWindow::message() const { return m_message->text(); }
+
+void ClassWindow::showMessage(const QString &text, bool problem)
+{
+    m_message->setText(text);
+    m_messageIsProblem = problem;
+    m_message->setStyleSheet(problem ? QStringLiteral("color: #b40000") : QStringLiteral("color: #006400"));
+}
+
+void ClassWindow::importRosterFile(const QString &path)
+{
+    const Roster roster = readRosterFile(path);
+    if (roster.error) {
+        showMessage(QStringLiteral("めいぼを よみこめませんでした。だれも ついか していません。\n%1")
+                        .arg(roster.error->text()),
+                    true);
+        return;
+    }
+    m_data.importRoster(roster.pupils);
+    refresh();
+    showMessage(QStringLiteral("めいぼを よみこみました: %1 にん").arg(roster.pupils.size()), false);
+}
+
+void ClassWindow::startForEveryone()
+{
+    const quint32 seed = quint32(m_clock.now().time().msecsSinceStartOfDay());
+    m_data.startForEveryone(mode(), seed);
+    showMessage(QStringLiteral("いっせい スタート: %1").arg(modeName(mode())), false);
+}
+
+void ClassWindow::writeClassCsv(const QString &path)
+{
+    const Term term = termOf(m_weekStart);
+    if (const auto failure = writeClassCsvFile(path, m_data.roster(), m_data.drills(term.first, term.last)))
+        showMessage(QStringLiteral("CSV を ほぞん できませんでした: %1 (%2)").arg(path, *failure), true);
+    else
+        showMessage(QStringLiteral("%1の CSV を ほぞんしました: %2").arg(term.name, path), false);
+}
+
+void ClassWindow::writeClassReport(const QString &path)
+{
+    const Term term = termOf(m_weekStart);
+    const auto reports = classReports(m_data.roster(), m_data.drills(term.first, term.last), mode(), term);
+    if (const auto failure = class_report::writeClassReportPdf(path, reports))
+        showMessage(QStringLiteral("おたよりを ほぞん できませんでした: %1 (%2)").arg(path, *failure), true);
+    else
+        showMessage(QStringLiteral("おたよりを ほぞんしました: %1").arg(path), false);
+}
+
+void ClassWindow::writeChildReports(const QString &folder)
+{
+    const Term term = termOf(m_weekStart);
+    const auto reports = classReports(m_data.roster(), m_data.drills(term.first, term.last), mode(), term);
+    const QStringList failures = class_report::writeChildReportPdfs(folder, reports);
+    if (!failures.isEmpty())
+        showMessage(QStringLiteral("ほぞん できなかった おたよりが あります (%1):\n%2").arg(folder, failures.join(u'\n')),
+                    true);
+    else
+        showMessage(QStringLiteral("おたよりを %1 まい ほぞんしました: %2").arg(reports.size()).arg(folder), false);
+}
+
+void ClassWindow::chooseRosterFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("めいぼを よみこむ"), QDir::homePath(),
+                                                      QStringLiteral("CSV (*.csv);;すべての ファイル (*)"));
+    if (!path.isEmpty())
+        importRosterFile(path);
+}
+
+void ClassWindow::chooseCsvFile()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("CSV で ほぞん"),
+                                                      QDir::home().filePath(QStringLiteral("クラスの-きろく.csv")),
+                                                      QStringLiteral("CSV (*.csv)"));
+    if (!path.isEmpty())
+        writeClassCsv(path);
+}
+
+void ClassWindow::chooseReport()
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("おたより"),
+                    QStringLiteral("%1の おたよりを つくります（グラフは %2）。")
+                        .arg(termOf(m_weekStart).name, modeName(mode())),
+                    QMessageBox::NoButton, this);
+    QPushButton *whole = box.addButton(QStringLiteral("クラスで 1 つの PDF"), QMessageBox::AcceptRole);
+    QPushButton *each = box.addButton(QStringLiteral("ひとり 1 つずつ"), QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("やめる"), QMessageBox::RejectRole));
+    box.exec();
+    if (box.clickedButton() == whole) {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("おたより"),
+                                                          QDir::home().filePath(QStringLiteral("おたより.pdf")),
+                                                          QStringLiteral("PDF (*.pdf)"));
+        if (!path.isEmpty())
+            writeClassReport(path);
+    } else if (box.clickedButton() == each) {
+        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("おたよりを ほぞんする フォルダ"),
+                                                                 QDir::homePath());
+        if (!folder.isEmpty())
+            writeChildReports(folder);
+    }
+}

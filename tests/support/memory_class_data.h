@@ -1,0 +1,66 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// A class kept in memory, for the teacher's window's tests: what it was asked to do is kept, and
+// it can be told to fail as a class store out of reach would.
+
+#include "class_records/class_data.h"
+#include "errors/platform_error.h"
+
+#include <algorithm>
+
+class MemoryClassData : public class_records::ClassData {
+public:
+    struct Start {
+        class_records::Mode mode;
+        quint32 seed = 0;
+    };
+
+    QList<class_records::Pupil> pupils;
+    QList<class_records::ClassDrill> allDrills;
+    QList<Start> starts;
+    int imports = 0;
+    bool unreachable = false;
+
+    QList<class_records::Pupil> roster() override
+    {
+        failIfUnreachable();
+        return pupils;
+    }
+    QList<class_records::ClassDrill> drills(QDate first, QDate last) override
+    {
+        failIfUnreachable();
+        QList<class_records::ClassDrill> found;
+        for (const auto &drill : allDrills)
+            if (class_records::localDay(drill) >= first && class_records::localDay(drill) <= last)
+                found << drill;
+        return found;
+    }
+    void importRoster(const QList<class_records::Pupil> &imported) override
+    {
+        failIfUnreachable();
+        ++imports;
+        for (const auto &pupil : imported) {
+            const auto known = std::find_if(pupils.begin(), pupils.end(),
+                                            [&](const auto &p) { return p.number == pupil.number; });
+            if (known != pupils.end())
+                known->name = pupil.name;
+            else
+                pupils << pupil;
+        }
+    }
+    void startForEveryone(class_records::Mode mode, quint32 seed) override
+    {
+        failIfUnreachable();
+        starts << Start{mode, seed};
+    }
+
+private:
+    void failIfUnreachable() const
+    {
+        if (unreachable)
+            throw PlatformError("the class's server cannot be reached");
+    }
+};

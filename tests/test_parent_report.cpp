@@ -1,0 +1,225 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The report for parents: what it takes from the class's drills for one child and term, and the
+// PDF, read back with pdftotext: a page per child in 出席番号 order, or a file per child.
+
+#include "class_report/report_pdf.h"
+#include "tests/support/sheet_pages.h"
+
+#include <QtTest>
+
+#include <QTemporaryDir>
+
+#include <ctime>
+
+#include <sys/stat.h>
+
+using namespace class_records;
+
+namespace {
+
+constexpr int Tokyo = 9 * 3600;
+const Mode Addition{0, 0};
+const Mode HardMultiplication{2, 1};
+const Term FirstTerm2026{QDate(2026, 4, 1), QDate(2026, 8, 31), QStringLiteral("1学期")};
+
+ClassDrill drillOn(int number, QDate day, double seconds, Mode mode, QList<records::Fact> missed = {},
+                   bool onPaper = false)
+{
+    ClassDrill drill;
+    drill.pupilNumber = number;
+    drill.result.finishedAt = QDateTime(day, QTime(15, 0), Qt::OffsetFromUTC, Tokyo);
+    drill.result.operation = mode.operation;
+    drill.result.level = mode.level;
+    drill.result.durationMs = qint64(seconds * 1000);
+    drill.result.score = 100 - 5 * int(missed.size());
+    drill.result.missed = missed;
+    drill.onPaper = onPaper;
+    return drill;
+}
+
+const records::Fact SevenEights{7, 8, 56};
+const records::Fact SixNines{6, 9, 54};
+const records::Fact ThreeFours{3, 4, 7};
+
+// A class of three, given out of 出席番号 order, with drills in and around the first term.
+const QList<Pupil> Class{{12, QStringLiteral("さくら")}, {3, QStringLiteral("髙橋 ひかり")}, {7, QStringLiteral("たける")}};
+QList<ClassDrill> classDrills()
+{
+    return {
+        drillOn(3, QDate(2026, 3, 31), 30, Addition),                     // the year before's third term
+        drillOn(3, QDate(2026, 4, 8), 62.4, Addition, {ThreeFours}),
+        drillOn(3, QDate(2026, 5, 20), 48.7, Addition),
+        drillOn(3, QDate(2026, 5, 20), 50.1, Addition),                   // slower, the same day
+        drillOn(3, QDate(2026, 7, 15), 41.2, Addition, {}, true),         // on paper, the best
+        drillOn(3, QDate(2026, 6, 1), 95.0, HardMultiplication, {SevenEights, SixNines}),
+        drillOn(3, QDate(2026, 6, 3), 88.3, HardMultiplication, {SevenEights}),
+        drillOn(3, QDate(2026, 6, 5), 80.9, HardMultiplication, {SevenEights, SixNines}),
+        drillOn(3, QDate(2026, 9, 1), 20, HardMultiplication, {SixNines, SixNines}), // the second term
+        drillOn(7, QDate(2026, 5, 11), 55.5, Addition),
+        drillOn(12, QDate(2026, 5, 12), 71.0, HardMultiplication, {SevenEights}),
+    };
+}
+
+
+} // namespace
+
+class TestParentReport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", "Asia/Tokyo");
+        ::tzset();
+        QVERIFY(m_folder.isValid());
+    }
+
+    void termOfADay_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<Term>("term");
+        QTest::newRow("first day of the school year")
+            << QDate(2026, 4, 1) << FirstTerm2026;
+        QTest::newRow("summer holidays stay with the first term") << QDate(2026, 8, 31) << FirstTerm2026;
+        QTest::newRow("second term") << QDate(2026, 12, 31)
+                                     << Term{QDate(2026, 9, 1), QDate(2026, 12, 31), QStringLiteral("2学期")};
+        QTest::newRow("third term, in the new calendar year")
+            << QDate(2027, 3, 31) << Term{QDate(2027, 1, 1), QDate(2027, 3, 31), QStringLiteral("3学期")};
+    }
+    void termOfADay()
+    {
+        QFETCH(QDate, day);
+        QFETCH(Term, term);
+        QCOMPARE(termOf(day), term);
+    }
+
+    void reportOfOneChild()
+    {
+        const ChildReport report = childReport(Class[1], classDrills(), Addition, FirstTerm2026);
+        QCOMPARE(report.pupil, Class[1]);
+
+        // The chart: the term's additions only, a day's best each, oldest first.
+        QList<qint64> chartMs;
+        for (const records::DayBest &day : report.chartDays)
+            chartMs << day.bestMs;
+        QCOMPARE(chartMs, (QList<qint64>{62400, 48700, 41200}));
+
+        QCOMPARE(report.bests.size(), 6);
+        QCOMPARE(report.bests[0].mode, Addition);
+        QCOMPARE(report.bests[0].drills, 4);
+        QCOMPARE(report.bests[0].best, (WeekTime{41200, true}));
+        QCOMPARE(report.bests[5].mode, HardMultiplication);
+        QCOMPARE(report.bests[5].drills, 3);
+        QCOMPARE(report.bests[5].best, (WeekTime{80900, false}));
+        QCOMPARE(report.bests[1].drills, 0);
+        QVERIFY(!report.bests[1].best);
+
+        // Most missed first, counted within the term and across operations.
+        QCOMPARE(report.mostMissed.size(), 3);
+        QCOMPARE(report.mostMissed[0].fact, SevenEights);
+        QCOMPARE(report.mostMissed[0].times, 3);
+        QCOMPARE(report.mostMissed[1].fact, SixNines);
+        QCOMPARE(report.mostMissed[1].times, 2);
+        QCOMPARE(report.mostMissed[2].operation, 0);
+        QCOMPARE(report.mostMissed[2].fact, ThreeFours);
+    }
+
+    void mostMissedAreCappedInTheGridsOrder()
+    {
+        QList<records::Fact> many;
+        for (int top = 1; top <= MostMissedShown + 2; ++top)
+            many << records::Fact{2, top, 2 * top};
+        QList<ClassDrill> drills{drillOn(1, QDate(2026, 5, 1), 60, HardMultiplication, many),
+                                 drillOn(1, QDate(2026, 5, 2), 60, HardMultiplication, {{2, 12, 24}})};
+        const ChildReport report = childReport({1, QStringLiteral("あおい")}, drills, Addition, FirstTerm2026);
+        QCOMPARE(report.mostMissed.size(), MostMissedShown);
+        QCOMPARE(report.mostMissed[0].fact, (records::Fact{2, 12, 24})); // twice
+        for (int i = 1; i < MostMissedShown; ++i)
+            QCOMPARE(report.mostMissed[i].fact.top, i); // then once each, in the grid's order
+    }
+
+    void classPdfHasAPagePerChildByNumber()
+    {
+        const QString path = m_folder.filePath(QStringLiteral("class.pdf"));
+        QCOMPARE(class_report::writeClassReportPdf(path, classReports(Class, classDrills(), Addition, FirstTerm2026)),
+                 std::nullopt);
+        const QList<sheet_pages::Page> pages = sheet_pages::readPdf(path);
+        QCOMPARE(pages.size(), 3);
+        const QList<std::pair<int, QString>> expected{{3, Class[1].name}, {7, Class[2].name}, {12, Class[0].name}};
+        for (int i = 0; i < 3; ++i) {
+            const QString &text = pages[i].text;
+            QVERIFY2(text.contains(QStringLiteral("出席番号 %1").arg(expected[i].first)), qPrintable(text));
+            QVERIFY2(text.contains(expected[i].second + QStringLiteral(" さん")), qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("1学期")));
+            QVERIFY(text.contains(QStringLiteral("2026/4/1 〜 2026/8/31")));
+        }
+        const QString &first = pages[0].text;
+        // The best per mode, the paper drill marked; the chart's first and last day; the facts.
+        static const QRegularExpression additionRow(QStringLiteral("たし算 やさしい\\s+4 かい\\s+0:41\\.2（プリント）"));
+        static const QRegularExpression multiplicationRow(QStringLiteral("九九 むずかしい\\s+3 かい\\s+1:20\\.9\\s"));
+        static const QRegularExpression unplayedRow(QStringLiteral("ひき算 やさしい\\s+0 かい\\s+—"));
+        QVERIFY2(first.contains(additionRow), qPrintable(first));
+        QVERIFY2(first.contains(multiplicationRow), qPrintable(first));
+        QVERIFY2(first.contains(unplayedRow), qPrintable(first));
+        QVERIFY2(first.contains(QRegularExpression(QStringLiteral("4/8\\s+7/15"))), qPrintable(first));
+        QVERIFY(first.contains(QStringLiteral("7 × 8 = 56（3 かい）")));
+        QVERIFY(first.contains(QStringLiteral("6 × 9 = 54（2 かい）")));
+        QVERIFY(first.contains(QStringLiteral("3 ＋ 4 = 7（1 かい）")));
+        // A child with no drills in the chart's mode.
+        QVERIFY2(pages[2].text.contains(QStringLiteral("きろくは まだ ありません")), qPrintable(pages[2].text));
+        QVERIFY(pages[1].text.contains(QStringLiteral("よく まちがえた もんだい")));
+        QVERIFY(!pages[1].text.contains(QStringLiteral("かい）")));
+    }
+
+    void aFilePerChild()
+    {
+        QTemporaryDir folder;
+        QCOMPARE(class_report::writeChildReportPdfs(folder.path(),
+                                                    classReports(Class, classDrills(), Addition, FirstTerm2026)),
+                 QStringList());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
+                 (QStringList{"おたより-03.pdf", "おたより-07.pdf", "おたより-12.pdf"}));
+        for (const Pupil &pupil : Class) {
+            const QList<sheet_pages::Page> pages =
+                sheet_pages::readPdf(folder.filePath(class_report::childReportFileName(pupil)));
+            QCOMPARE(pages.size(), 1);
+            QVERIFY(pages[0].text.contains(pupil.name + QStringLiteral(" さん")));
+            QVERIFY(pages[0].text.contains(QStringLiteral("出席番号 %1").arg(pupil.number)));
+        }
+    }
+
+    // Whatever a child is called, the file name comes from the number only.
+    void childFileNameIgnoresTheName()
+    {
+        QCOMPARE(class_report::childReportFileName({5, QStringLiteral("../../etc/passwd")}), QStringLiteral("おたより-05.pdf"));
+        QCOMPARE(class_report::childReportFileName({123, QStringLiteral("a/b")}), QStringLiteral("おたより-123.pdf"));
+    }
+
+    void leavesWhatIsNotAFileAlone()
+    {
+        const QString fifo = m_folder.filePath(QStringLiteral("fifo.pdf"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const auto failure = class_report::writeClassReportPdf(fifo, classReports(Class, {}, Addition, FirstTerm2026));
+        QVERIFY(failure);
+        QVERIFY2(failure->contains(QStringLiteral("FIFO")), qPrintable(*failure));
+        QVERIFY(QFileInfo(fifo).isFile() == false && QFileInfo::exists(fifo));
+
+        // One child's file that cannot be written does not stop the others.
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("おたより-07.pdf")));
+        const QStringList failures = class_report::writeChildReportPdfs(
+            folder.path(), classReports(Class, classDrills(), Addition, FirstTerm2026));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures[0].startsWith(QStringLiteral("おたより-07.pdf: ")), qPrintable(failures[0]));
+        QVERIFY(QFileInfo(folder.filePath(QStringLiteral("おたより-03.pdf"))).isFile());
+        QVERIFY(QFileInfo(folder.filePath(QStringLiteral("おたより-12.pdf"))).isFile());
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+QTEST_MAIN(TestParentReport)
+#include "test_parent_report.moc"
