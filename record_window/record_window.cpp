@@ -313,7 +313,8 @@ void RecordWindow::buildControls()
     m_lastMissed = label(missedPage, "lastMissed");
     m_lastMissed->setWordWrap(true);
     missedColumn->addWidget(m_lastMissed);
-    missedColumn->addWidget(new QLabel(QStringLiteral("よく まちがえる もんだい"), missedPage));
+    // Counted over the last 100 drills (RecordStore::mostMissed): what the child misses now.
+    missedColumn->addWidget(new QLabel(QStringLiteral("さいきん よく まちがえる もんだい"), missedPage));
     m_mostMissed = label(missedPage, "mostMissed");
     m_mostMissed->setWordWrap(true);
     missedColumn->addWidget(m_mostMissed);
