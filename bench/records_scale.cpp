@@ -9,7 +9,8 @@
 //   Update    a drill ended: filed (a synced commit), the window refilled and painted;
 //   Repaint   the chart painted again;
 //   Export    the child's CSV written whole (streamed from the file, put in place).
-// The files carry the index drills_by_child_mode_day (RecordStore::dailyBestIndexSql).
+// The files are made by RecordStore, with the schema's index of each day's best and the count of
+// drills per child and mode (kept by triggers, so the fill below keeps it too).
 // Usage: bench_records [Google Benchmark options]
 // Prints Google Benchmark's table and, last, "ROW|records|WHAT|median ms|worst ms|count" lines.
 
@@ -79,7 +80,6 @@ void fill(const QString &path, int drills, int operation, int level)
                 fact.exec();
             }
         }
-        query.exec(records::RecordStore::dailyBestIndexSql());
         query.exec(QStringLiteral("COMMIT"));
         query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }

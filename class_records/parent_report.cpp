@@ -46,10 +46,10 @@ ChildReport childReport(const Pupil &pupil, const QList<ClassDrill> &drills, Mod
             // One point a day, as the record window's chart: the day's best time and its score.
             const QDate day = localDay(drill);
             if (report.chartDays.isEmpty() || report.chartDays.back().day != day)
-                report.chartDays << records::DayBest{day, ms, drill.result.score};
+                report.chartDays << records::DayBest{day, ms, drill.result.score, drill.onPaper};
             else if (records::DayBest &best = report.chartDays.back();
                      ms < best.bestMs || (ms == best.bestMs && drill.result.score > best.score))
-                best = records::DayBest{day, ms, drill.result.score};
+                best = records::DayBest{day, ms, drill.result.score, drill.onPaper};
         }
         if (const qsizetype index = modes.indexOf(drill.mode()); index >= 0) {
             ModeBest &best = report.bests[index];

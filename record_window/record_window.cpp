@@ -17,7 +17,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTreeWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -326,14 +326,17 @@ void RecordWindow::buildControls()
     modeColumn->addWidget(m_chart, 1);
     tabs->addTab(modePage, QStringLiteral("グラフ"));
 
-    m_modes = new QTableWidget(tabs);
+    // A list with columns rather than a table: it has no row headers, which a screen reader would
+    // find without a place on the screen.
+    m_modes = new QTreeWidget(tabs);
     m_modes->setObjectName(QStringLiteral("modes"));
     m_modes->setColumnCount(4);
-    m_modes->setHorizontalHeaderLabels({QStringLiteral("しゅるい"), QStringLiteral("かいすう"),
-                                        QStringLiteral("さいご"), QStringLiteral("ベスト")});
-    m_modes->verticalHeader()->hide();
-    m_modes->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_modes->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents); // the mode's name whole
+    m_modes->setHeaderLabels({QStringLiteral("しゅるい"), QStringLiteral("かいすう"), QStringLiteral("さいご"),
+                              QStringLiteral("ベスト")});
+    m_modes->setRootIsDecorated(false);
+    m_modes->header()->setSectionResizeMode(QHeaderView::Stretch);
+    m_modes->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents); // the mode's name whole
+    m_modes->header()->setSectionsMovable(false);
     m_modes->setWordWrap(false);
     m_modes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_modes->setSelectionMode(QAbstractItemView::NoSelection);
@@ -346,7 +349,8 @@ void RecordWindow::buildControls()
     m_lastMissed = label(missedPage, "lastMissed");
     m_lastMissed->setWordWrap(true);
     missedColumn->addWidget(m_lastMissed);
-    missedColumn->addWidget(new QLabel(QStringLiteral("よく まちがえる もんだい"), missedPage));
+    // Counted over the last 100 drills (RecordStore::mostMissed): what the child misses now.
+    missedColumn->addWidget(new QLabel(QStringLiteral("さいきん よく まちがえる もんだい"), missedPage));
     m_mostMissed = label(missedPage, "mostMissed");
     m_mostMissed->setWordWrap(true);
     missedColumn->addWidget(m_mostMissed);
@@ -861,7 +865,7 @@ void RecordWindow::refreshModes(std::optional<qint64> child)
         useStore([&](Store &store) { totals = store.modeSummaries(*child); });
     const int operations = int(drill::OperationNames.size());
     const int levels = int(drill::LevelNames.size());
-    m_modes->setRowCount(operations * levels);
+    m_modes->clear();
     for (int operation = 0; operation < operations; ++operation)
         for (int level = 0; level < levels; ++level) {
             records::ModeTotals line{operation, level, 0, 0, 0};
@@ -872,11 +876,9 @@ void RecordWindow::refreshModes(std::optional<qint64> child)
                                     QString::number(line.count),
                                     line.count ? records::durationText(line.lastMs) : NoValue,
                                     line.count ? records::durationText(line.bestMs) : NoValue};
-            for (int column = 0; column < cells.size(); ++column) {
-                auto *item = new QTableWidgetItem(cells[column]);
-                item->setTextAlignment(column ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
-                m_modes->setItem(operation * levels + level, column, item);
-            }
+            auto *item = new QTreeWidgetItem(m_modes, cells);
+            for (int column = 1; column < cells.size(); ++column)
+                item->setTextAlignment(column, Qt::AlignCenter);
         }
 }
 

@@ -25,7 +25,7 @@ class BackgroundJob;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QTableWidget;
+class QTreeWidget;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -161,7 +161,7 @@ private:
     TimeChart *m_chart = nullptr;
     QLabel *m_lastMissed = nullptr;
     QLabel *m_mostMissed = nullptr;
-    QTableWidget *m_modes = nullptr;
+    QTreeWidget *m_modes = nullptr;
     QWidget *m_unowned = nullptr; // だれの ドリル?
     QLabel *m_unownedDrill = nullptr;
     QComboBox *m_unownedChild = nullptr;

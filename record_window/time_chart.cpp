@@ -4,42 +4,22 @@
 
 #include "record_window/time_chart.h"
 
+#include "charts/chart_marks.h"
+
 #include "records/drill_result.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-const QColor TimeColour(0x1E, 0x5A, 0xC8);
-const QColor ScoreColour(0xC8, 0xE6, 0xC8);
-const QColor BestColour(0xE6, 0x3C, 0x1E);
-const QColor GridColour(0xDC, 0xDC, 0xDC);
+using charts::BestColour;
+using charts::GridColour;
+using charts::ScoreColour;
+using charts::TimeColour;
 constexpr double LabelGap = 4; // the least room between two texts, and between a text and the plot
-
-// A five-pointed star around the centre.
-QPainterPath star(QPointF centre, double radius)
-{
-    QPainterPath path;
-    for (int i = 0; i < 10; ++i) {
-        const double r = i % 2 ? radius * 0.45 : radius;
-        const double angle = -M_PI / 2 + i * M_PI / 5;
-        const QPointF corner = centre + QPointF(r * std::cos(angle), r * std::sin(angle));
-        i ? path.lineTo(corner) : path.moveTo(corner);
-    }
-    path.closeSubpath();
-    return path;
-}
-
-// "12/1"; with the year when the chart spans more than one ("2016/12/1"), as weeks and months do.
-QString dayText(QDate day, bool withYear)
-{
-    const QString monthDay = QStringLiteral("%1/%2").arg(day.month()).arg(day.day());
-    return withYear ? QString::number(day.year()) + QLatin1Char('/') + monthDay : monthDay;
-}
 
 // Whole seconds: "1:30".
 QString timeText(qint64 ms) { return records::durationText(ms).chopped(2); }
@@ -114,9 +94,9 @@ TimeChart::Layout TimeChart::layout() const
 
     const double daysTop = plot.bottom() + LabelGap / 2;
     const bool withYear = m_data.firstDay.year() != m_data.lastDay.year();
-    layout.days.append(textRect(dayText(m_data.firstDay, withYear), plot.left(), daysTop));
+    layout.days.append(textRect(charts::dayText(m_data.firstDay, withYear), plot.left(), daysTop));
     if (m_data.lastDay != m_data.firstDay) {
-        const QString last = dayText(m_data.lastDay, withYear);
+        const QString last = charts::dayText(m_data.lastDay, withYear);
         Label lastDay = textRect(last, plot.right() - metrics.horizontalAdvance(last), daysTop);
         if (lastDay.rect.left() >= layout.days.front().rect.right() + 2 * LabelGap)
             layout.days.append(lastDay);
@@ -162,18 +142,11 @@ void TimeChart::paintEvent(QPaintEvent *)
     if (plot.width() <= 0 || plot.height() <= 0)
         return;
     const double line = QFontMetricsF(font()).height();
-    const auto at = [&](double x, double y) {
-        return QPointF(plot.left() + x * plot.width(), plot.bottom() - y * plot.height());
-    };
     const auto drawLabel = [&](const Label &label) { painter.drawText(label.rect, Qt::AlignLeft | Qt::AlignTop, label.text); };
 
-    // Scores first, so that the times are drawn over them.
-    const double barWidth = std::clamp(plot.width() / (m_data.points.size() * 2.0), 1.0, line / 2);
-    for (const auto &point : m_data.points) {
-        const QPointF top = at(point.x, point.scoreY);
-        painter.fillRect(QRectF(top.x() - barWidth / 2, top.y(), barWidth, plot.bottom() - top.y()), ScoreColour);
-    }
-
+    const charts::MarkSizes sizes{1.0, line / 2, std::max(2.0, line / 8), (m_data.points.size() > 60 ? 0.1 : 0.2) * line,
+                                  layout.starRadius, std::max(1.0, line / 10)};
+    charts::paintScoreBars(painter, m_data, plot, sizes);
     painter.setPen(GridColour);
     for (double y : layout.gridlines)
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
@@ -181,29 +154,7 @@ void TimeChart::paintEvent(QPaintEvent *)
     for (const Label &label : layout.times + layout.days)
         drawLabel(label);
 
-    QPolygonF polyline;
-    for (const auto &point : m_data.points)
-        polyline << at(point.x, point.timeY);
-    painter.setPen(QPen(TimeColour, std::max(2.0, line / 8)));
-    painter.drawPolyline(polyline);
-    painter.setBrush(TimeColour);
-    const double dot = (m_data.points.size() > 60 ? 0.1 : 0.2) * line;
-    // A drill played on paper is a hollow ring, larger than a screen drill's dot.
-    for (int i = 0; i < polyline.size(); ++i) {
-        if (!m_data.points[i].paper) {
-            painter.drawEllipse(polyline[i], dot, dot);
-            continue;
-        }
-        painter.save();
-        painter.setBrush(Qt::white);
-        painter.setPen(QPen(TimeColour, std::max(1.5, line / 10)));
-        painter.drawEllipse(polyline[i], 2 * dot + 1, 2 * dot + 1);
-        painter.restore();
-    }
-
-    painter.setPen(QPen(BestColour.darker(130), 1));
-    painter.setBrush(BestColour);
-    painter.drawPath(star(layout.star, layout.starRadius));
+    charts::paintTimes(painter, m_data, plot, sizes);
     painter.setPen(BestColour);
     if (layout.best)
         drawLabel(*layout.best);

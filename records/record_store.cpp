@@ -20,6 +20,31 @@ namespace records {
 
 namespace {
 
+// A drill's local day, as a day number that SQLite works out from its columns: the instant moved
+// by the drill's own UTC offset, and shifted by DayShift days so that every date of the years 1 to
+// 9999 gives a positive number, which integer division rounds down. The index DailyBestIndex
+// holds the very same expression, so that queries written with it are answered from the index.
+// (Above the migration steps, which make that index.)
+constexpr qint64 MsPerDay = 86'400'000;
+constexpr qint64 DayShift = 3'000'000;
+constexpr qint64 JulianDayOfEpoch = 2'440'588; // 1970-01-01
+const QString LocalDay = QStringLiteral("((finished_at_ms + utc_offset_s * 1000 + %1) / %2)")
+                             .arg(DayShift * MsPerDay).arg(MsPerDay);
+const QString DailyBestIndex = QStringLiteral("CREATE INDEX drills_by_child_mode_day ON drills (child_id, operation,"
+                                              " level, %1, duration_ms, score DESC)").arg(LocalDay);
+
+// The file's own count of drills per child and mode, kept by triggers whoever writes the drills:
+// SQLite can only count an index range by stepping through it, which at a million drills costs
+// more than the rest of the record window's refresh.
+const QString CountDrill = QStringLiteral(
+    "INSERT INTO drill_counts (child_id, operation, level, drills) VALUES (%1.child_id, %1.operation, %1.level, 1)"
+    " ON CONFLICT (child_id, operation, level) DO UPDATE SET drills = drills + 1;");
+const QString UncountDrill = QStringLiteral(
+    "UPDATE drill_counts SET drills = drills - 1"
+    " WHERE child_id = %1.child_id AND operation = %1.operation AND level = %1.level;"
+    " DELETE FROM drill_counts WHERE child_id = %1.child_id AND operation = %1.operation AND level = %1.level"
+    " AND drills <= 0;");
+
 // Each step brings the schema from the version before it to its own; a file is taken through
 // every step above its PRAGMA user_version, in one transaction.
 const QList<QStringList> MigrationSteps = {
@@ -59,7 +84,9 @@ const QList<QStringList> MigrationSteps = {
                        " (SELECT coalesce(max(child_id), 0) FROM missed_facts))"),
     },
     // 4: the routine: each drill's sheet number and whether it was played on paper; per child and
-    // mode the target time and today's sheet; per child whether the running time is hidden.
+    // mode the target time and today's sheet; per child whether the running time is hidden. And
+    // for years of drills: the index of each day's best, and the count of drills per child and
+    // mode, filled from the drills there are.
     {
         QStringLiteral("ALTER TABLE drills ADD COLUMN seed INTEGER"),
         QStringLiteral("ALTER TABLE drills ADD COLUMN paper INTEGER NOT NULL DEFAULT 0"),
@@ -67,6 +94,16 @@ const QList<QStringList> MigrationSteps = {
         QStringLiteral("CREATE TABLE mode_settings (child_id INTEGER NOT NULL REFERENCES children(id) ON DELETE CASCADE,"
                        " operation INTEGER NOT NULL, level INTEGER NOT NULL, target_ms INTEGER, sheet INTEGER,"
                        " PRIMARY KEY (child_id, operation, level))"),
+        DailyBestIndex,
+        QStringLiteral("CREATE TABLE drill_counts (child_id INTEGER NOT NULL, operation INTEGER NOT NULL,"
+                       " level INTEGER NOT NULL, drills INTEGER NOT NULL, PRIMARY KEY (child_id, operation, level))"
+                       " WITHOUT ROWID"),
+        QStringLiteral("INSERT INTO drill_counts (child_id, operation, level, drills)"
+                       " SELECT child_id, operation, level, count(*) FROM drills GROUP BY child_id, operation, level"),
+        QStringLiteral("CREATE TRIGGER drill_counted AFTER INSERT ON drills BEGIN %1 END").arg(CountDrill.arg("NEW")),
+        QStringLiteral("CREATE TRIGGER drill_uncounted AFTER DELETE ON drills BEGIN %1 END").arg(UncountDrill.arg("OLD")),
+        QStringLiteral("CREATE TRIGGER drill_recounted AFTER UPDATE OF child_id, operation, level ON drills BEGIN %1 %2 END")
+            .arg(UncountDrill.arg("OLD"), CountDrill.arg("NEW")),
     },
 };
 static_assert(RecordStore::SchemaVersion == 4, "add a migration step for the new version");
@@ -151,15 +188,6 @@ Fact factOfRow(const QSqlQuery &row, int first = 0)
     return {row.value(first).toInt(), row.value(first + 1).toInt(), row.value(first + 2).toInt()};
 }
 
-// A drill's local day, as a day number that SQLite works out from its columns: the instant moved
-// by the drill's own UTC offset, and shifted by DayShift days so that every date of the years 1 to
-// 9999 gives a positive number, which integer division rounds down. DailyBestIndexSql indexes the
-// very same expression, so that queries written with it are answered from the index.
-constexpr qint64 MsPerDay = 86'400'000;
-constexpr qint64 DayShift = 3'000'000;
-constexpr qint64 JulianDayOfEpoch = 2'440'588; // 1970-01-01
-const QString LocalDay = QStringLiteral("((finished_at_ms + utc_offset_s * 1000 + %1) / %2)")
-                             .arg(DayShift * MsPerDay).arg(MsPerDay);
 
 QDate dateOfDayNumber(qint64 dayNumber)
 {
@@ -405,17 +433,13 @@ void RecordStore::prepare(int version)
 
 QStringList RecordStore::refreshStatements(bool withDailyBestIndex)
 {
-    return {QStringLiteral("SELECT count(*) FROM drills WHERE %1").arg(ModeCondition),
+    return {QStringLiteral("SELECT drills FROM drill_counts WHERE %1").arg(ModeCondition),
             QStringLiteral("SELECT %1 FROM drills WHERE %2 ORDER BY finished_at_ms DESC, id DESC LIMIT 1")
                 .arg(DrillColumns, ModeCondition),
             withDailyBestIndex ? dailyBestsBySeeks() : dailyBestsByScan(), RecentMissedFacts};
 }
 
-QString RecordStore::dailyBestIndexSql()
-{
-    return QStringLiteral("CREATE INDEX drills_by_child_mode_day ON drills (child_id, operation, level, %1,"
-                          " duration_ms, score DESC)").arg(LocalDay);
-}
+QString RecordStore::dailyBestIndexSql() { return DailyBestIndex; }
 
 QList<Child> RecordStore::children()
 {
@@ -524,8 +548,6 @@ void RecordStore::rememberFiled(qint64 childId, const DrillResult &drill)
     if (found == m_figures.end())
         return;
     ModeFigures &mode = found->second;
-    if (mode.count)
-        ++*mode.count;
     if (mode.days) {
         const DayBest filed{localDayOf(drill.finishedAt), std::clamp<qint64>(drill.durationMs, 0, LongestDurationMs),
                             std::clamp(drill.score, 0, 100), drill.paper};
@@ -543,10 +565,7 @@ ModeSummary RecordStore::summary(qint64 childId, int operation, int level)
 {
     const QVariantList mode{childId, operation, level};
     ModeSummary summary;
-    ModeFigures &remembered = figures({childId, operation, level});
-    if (!remembered.count)
-        remembered.count = firstValue(refreshStatements(false)[0], mode).toInt();
-    summary.count = *remembered.count;
+    summary.count = firstValue(refreshStatements(false)[0], mode).toInt();
     for (const DayBest &day : dailyBests(childId, operation, level))
         if (!summary.bestMs || day.bestMs < *summary.bestMs)
             summary.bestMs = day.bestMs;
@@ -609,8 +628,9 @@ QList<FactCount> RecordStore::mostMissed(qint64 childId, int operation, int limi
 qint64 RecordStore::drillCount(std::optional<qint64> childId)
 {
     if (childId)
-        return firstValue(QStringLiteral("SELECT count(*) FROM drills WHERE child_id = ?"), {*childId}).toLongLong();
-    return firstValue(QStringLiteral("SELECT count(*) FROM drills")).toLongLong();
+        return firstValue(QStringLiteral("SELECT coalesce(sum(drills), 0) FROM drill_counts WHERE child_id = ?"),
+                          {*childId}).toLongLong();
+    return firstValue(QStringLiteral("SELECT coalesce(sum(drills), 0) FROM drill_counts")).toLongLong();
 }
 
 bool RecordStore::readDrills(std::optional<qint64> childId, const std::function<bool(const NamedDrill &)> &take)
@@ -668,16 +688,25 @@ QList<NamedDrill> RecordStore::everyonesHistory()
 
 QList<ModeTotals> RecordStore::modeSummaries(qint64 childId)
 {
+    // The modes and counts from the file's count, each last drill by a seek, each best from the
+    // mode's daily bests (remembered, and the shown mode's read already): no drill read one by one.
     QList<ModeTotals> result;
-    QSqlQuery query = run(QStringLiteral("SELECT operation, level, count(*), min(duration_ms),"
-                                         " (SELECT duration_ms FROM drills AS newest WHERE newest.child_id = drills.child_id"
-                                         " AND newest.operation = drills.operation AND newest.level = drills.level"
-                                         " ORDER BY finished_at_ms DESC, id DESC LIMIT 1)"
-                                         " FROM drills WHERE child_id = ? GROUP BY operation, level ORDER BY operation, level"),
+    QSqlQuery query = run(QStringLiteral("SELECT operation, level, drills,"
+                                         " (SELECT duration_ms FROM drills WHERE drills.child_id = drill_counts.child_id"
+                                         "  AND drills.operation = drill_counts.operation AND drills.level = drill_counts.level"
+                                         "  ORDER BY finished_at_ms DESC, id DESC LIMIT 1)"
+                                         " FROM drill_counts WHERE child_id = ? AND drills > 0 ORDER BY operation, level"),
                           {childId});
     while (query.next())
         result.append({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt(),
-                       durationOfColumn(query, 4), durationOfColumn(query, 3)});
+                       durationOfColumn(query, 3), 0});
+    query.finish();
+    for (ModeTotals &mode : result) {
+        const QList<DayBest> days = dailyBests(childId, mode.operation, mode.level);
+        const auto best = std::min_element(days.begin(), days.end(),
+                                           [](const DayBest &a, const DayBest &b) { return a.bestMs < b.bestMs; });
+        mode.bestMs = best == days.end() ? 0 : best->bestMs;
+    }
     return result;
 }
 

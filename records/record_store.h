@@ -64,10 +64,10 @@ public:
     qint64 addDrill(qint64 childId, const DrillResult &drill) override;
 
     // What the record window reads on every refresh. None of it reads a mode's drills one by one:
-    // the count steps through the index alone, the best and last drills and each day's best are
-    // found by index seeks (a few per day with drills; each day's with the index DailyBestIndexSql,
-    // without it by reading the mode's drills), and the count and the days are remembered until
-    // another connection writes to the file (PRAGMA data_version): this one's drills update them.
+    // the count is the file's own (a table kept by triggers), the last drill and each day's best
+    // are found by index seeks (one per day with drills, in the index of dailyBestIndexSql; a file
+    // whose index was dropped is read the slow way), and the days are remembered until another
+    // connection writes to the file (PRAGMA data_version): this one's drills update them.
     ModeSummary summary(qint64 childId, int operation, int level) override;
     QList<DayBest> dailyBests(qint64 childId, int operation, int level) override; // oldest first
     // The facts missed most often in the child's last `recentDrills` drills of the operation (both
@@ -109,7 +109,6 @@ private:
 
     // The figures remembered for one child, operation and level (see summary).
     struct ModeFigures {
-        std::optional<int> count;
         std::optional<QList<DayBest>> days;
     };
     using ModeKey = std::tuple<qint64, int, int>;

@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -89,6 +90,27 @@ public:
     {
         QSqlQuery query(m_db);
         return query.exec(sql) && query.next() ? query.value(0) : QVariant();
+    }
+    // Every row of the query, its columns joined by " ", for comparing tables whole.
+    QStringList rows(const QString &sql)
+    {
+        QSqlQuery query(m_db);
+        QStringList rows;
+        if (!query.exec(sql))
+            qWarning() << sql << query.lastError().text();
+        while (query.next()) {
+            QStringList columns;
+            for (int i = 0; i < query.record().count(); ++i)
+                columns << query.value(i).toString();
+            rows << columns.join(' ');
+        }
+        return rows;
+    }
+    // The file's count of drills per child and mode, and the count worked out from the drills.
+    QStringList keptCounts() { return rows("SELECT * FROM drill_counts ORDER BY 1, 2, 3"); }
+    QStringList countedDrills()
+    {
+        return rows("SELECT child_id, operation, level, count(*) FROM drills GROUP BY 1, 2, 3 ORDER BY 1, 2, 3");
     }
 
 private:
@@ -168,7 +190,11 @@ private slots:
         QCOMPARE(raw.value("PRAGMA user_version").toInt(), RecordStore::SchemaVersion);
         QCOMPARE(raw.value("PRAGMA application_id").toInt(), RecordStore::ApplicationId);
         QCOMPARE(raw.value("PRAGMA journal_mode").toString(), QString("wal"));
-        QCOMPARE(raw.value("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%'").toInt(), 3);
+        QCOMPARE(raw.value("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%'").toInt(), 4);
+        QCOMPARE(raw.value("SELECT sql FROM sqlite_master WHERE name = 'drills_by_child_mode_day'").toString(),
+                 RecordStore::dailyBestIndexSql());
+        QCOMPARE(raw.rows("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name"),
+                 QStringList({"drill_counted", "drill_recounted", "drill_uncounted"}));
         // The record window's queries are answered from the indexes, not by reading every drill.
         QSqlQuery detail(QSqlDatabase::database("raw"));
         detail.exec("EXPLAIN QUERY PLAN SELECT left_number, top_number, result, count(*) FROM missed_facts"
@@ -180,7 +206,8 @@ private slots:
     }
 
     // Files an earlier Pelmora made, without the mark, are marked and brought up to date on opening,
-    // every row kept, the drills of a child deleted before (left by an old fault) included.
+    // every row kept, the drills of a child deleted before (left by an old fault) included; the
+    // file's count of drills is filled from them, and the settings start at their defaults.
     void olderFilesAreUpgradedKeepingTheirRows_data()
     {
         QTest::addColumn<int>("version");
@@ -208,6 +235,8 @@ private slots:
             QVERIFY(raw.exec("INSERT INTO drills VALUES (1, 1, 1764572400000, 32400, 2, 0, 95000, 98)"));
             QVERIFY(raw.exec("INSERT INTO missed_facts VALUES (1, 1, 2, 7, 8, 56)"));
             QVERIFY(raw.exec("INSERT INTO drills VALUES (2, 3, 1764572500000, 32400, 2, 0, 70000, 100)")); // child 3 is gone
+            QVERIFY(raw.exec("INSERT INTO drills VALUES (3, 1, 1764486000000, 32400, 2, 0, 90000, 97)")); // the day before
+            QVERIFY(raw.exec("INSERT INTO drills VALUES (4, 1, 1764572300000, 32400, 0, 1, 61000, 99)"));
             if (version >= 3)
                 QVERIFY(raw.exec("UPDATE sqlite_sequence SET seq = 3 WHERE name = 'children'")
                         && raw.exec(QStringLiteral("PRAGMA application_id = %1").arg(RecordStore::ApplicationId)));
@@ -217,20 +246,33 @@ private slots:
         QCOMPARE(store.children(), QList<records::Child>({{1, "はなこ"}, {2, "Ken"}}));
         QCOMPARE(store.lastUsedChild(), std::optional<qint64>(2));
         const records::ModeSummary summary = store.summary(1, 2, 0);
-        QCOMPARE(summary.count, 1);
-        QCOMPARE(summary.bestMs, std::optional<qint64>(95000));
+        QCOMPARE(summary.count, 2);
+        QCOMPARE(summary.bestMs, std::optional<qint64>(90000));
         QCOMPARE(summary.last->result.missed, QList<Fact>({{7, 8, 56}}));
         QCOMPARE(summary.last->result.finishedAt.offsetFromUtc(), 9 * 3600);
         QVERIFY(!summary.last->result.seed); // drills before sheet numbers were kept
         QVERIFY(!summary.last->result.paper);
+        QCOMPARE(store.dailyBests(1, 2, 0), QList<records::DayBest>({{QDate(2025, 11, 30), 90000, 97},
+                                                                   {QDate(2025, 12, 1), 95000, 98}}));
+        QCOMPARE(store.modeSummaries(1), QList<records::ModeTotals>({{0, 1, 1, 61000, 61000}, {2, 0, 2, 95000, 90000}}));
+        QCOMPARE(store.drillCount(1), 3);
+        QCOMPARE(store.drillCount(std::nullopt), 4);
         QCOMPARE(store.modeSetting(1, 2, 0), records::ModeSetting());
         QVERIFY(!store.childSettings(1).hideTime);
+        const records::ModeSetting setting{80000, 12u};
+        store.setModeSetting(1, 2, 0, setting);
+        store.setChildSettings(1, {true});
+        QCOMPARE(store.modeSetting(1, 2, 0), setting);
+        QVERIFY(store.childSettings(1).hideTime);
         // A child added now gets none of the ids the file has used, so the left-over drill stays apart.
         const qint64 added = store.addChild("たろう");
         QCOMPARE(added, 4);
         QCOMPARE(store.history(added).size(), 0);
         RawDatabase raw(path());
-        QCOMPARE(raw.value("SELECT count(*) FROM drills").toInt(), 2);
+        QCOMPARE(raw.value("SELECT count(*) FROM drills").toInt(), 4);
+        QCOMPARE(raw.keptCounts(), QStringList({"1 0 1 1", "1 2 0 2", "3 2 0 1"}));
+        QCOMPARE(raw.value("SELECT sql FROM sqlite_master WHERE name = 'drills_by_child_mode_day'").toString(),
+                 RecordStore::dailyBestIndexSql());
         QCOMPARE(raw.value("PRAGMA user_version").toInt(), RecordStore::SchemaVersion);
         QCOMPARE(raw.value("PRAGMA application_id").toInt(), RecordStore::ApplicationId);
         QCOMPARE(raw.value("SELECT count(*) FROM sqlite_master WHERE name = 'drills_by_child_mode'").toInt(), 1);
@@ -605,9 +647,9 @@ private slots:
         QFETCH(QList<DrillResult>, drills);
         QFETCH(QList<records::DayBest>, days);
         { RecordStore(path()).addChild("はなこ"); }
-        if (withIndex) {
+        if (!withIndex) {
             RawDatabase raw(path());
-            QVERIFY(raw.exec(RecordStore::dailyBestIndexSql()));
+            QVERIFY(raw.exec("DROP INDEX drills_by_child_mode_day"));
         }
         RecordStore store(path());
         const qint64 child = store.children().first().id;
@@ -636,11 +678,6 @@ private slots:
     void figuresFollowEveryWriter()
     {
         QFETCH(QString, writer);
-        { RecordStore create(path()); }
-        {
-            RawDatabase raw(path());
-            QVERIFY(raw.exec(RecordStore::dailyBestIndexSql()));
-        }
         RecordStore here(path()), other(path());
         const qint64 child = here.addChild("はなこ");
         here.addDrill(child, drillOn(day(1), 2, 0, 90'000, 95));
@@ -665,6 +702,36 @@ private slots:
         QCOMPARE(here.dailyBests(child, 2, 0),
                  QList<records::DayBest>({{QDate(2026, 11, 1), 70'000, 99}, {QDate(2026, 11, 2), 80'000, 98}}));
         QCOMPARE(here.summary(child, 2, 1).count, 1);
+    }
+
+    // The file's count of drills follows every write, ours and another program's: a drill filed,
+    // one moved to another mode or child, one deleted, a child deleted; a mode whose last drill
+    // goes leaves no row behind.
+    void drillCountsFollowEveryWrite()
+    {
+        RecordStore store(path());
+        const qint64 hanako = store.addChild("はなこ");
+        const qint64 taro = store.addChild("たろう");
+        store.addDrill(hanako, drillOn(day(1), 2, 0, 90'000));
+        store.addDrill(hanako, drillOn(day(2), 2, 0, 80'000));
+        store.addDrill(taro, drillOn(day(2), 1, 1, 70'000));
+        RawDatabase raw(path());
+        QCOMPARE(raw.keptCounts(), QStringList({"1 2 0 2", "2 1 1 1"}));
+        QVERIFY(raw.exec("INSERT INTO drills (child_id, finished_at_ms, utc_offset_s, operation, level, duration_ms,"
+                         " score) VALUES (2, 1764572400000, 32400, 1, 1, 60000, 100)"));
+        QCOMPARE(raw.keptCounts(), QStringList({"1 2 0 2", "2 1 1 2"}));
+        QVERIFY(raw.exec("UPDATE drills SET operation = 0 WHERE id = 1"));
+        QVERIFY(raw.exec("UPDATE drills SET child_id = 1 WHERE id = 4"));
+        QVERIFY(raw.exec("UPDATE drills SET duration_ms = 1 WHERE id = 2")); // no mode changed
+        QCOMPARE(raw.keptCounts(), QStringList({"1 0 0 1", "1 1 1 1", "1 2 0 1", "2 1 1 1"}));
+        QVERIFY(raw.exec("DELETE FROM drills WHERE id = 1"));
+        QCOMPARE(raw.keptCounts(), QStringList({"1 1 1 1", "1 2 0 1", "2 1 1 1"}));
+        QCOMPARE(store.summary(hanako, 2, 0).count, 1);
+        QCOMPARE(store.summary(hanako, 0, 0).count, 0);
+        store.deleteChild(hanako);
+        QCOMPARE(raw.keptCounts(), QStringList({"2 1 1 1"}));
+        QCOMPARE(raw.keptCounts(), raw.countedDrills());
+        QCOMPARE(store.modeSummaries(taro), QList<records::ModeTotals>({{1, 1, 1, 70'000, 70'000}}));
     }
 
     // The most missed facts are those of the child's latest drills in the operation, either level.
@@ -693,7 +760,6 @@ private slots:
     {
         { RecordStore store(path()); }
         RawDatabase raw(path());
-        QVERIFY(raw.exec(RecordStore::dailyBestIndexSql()));
         QStringList plans;
         for (const QString &statement : RecordStore::refreshStatements(true)) {
             QSqlQuery detail(QSqlDatabase::database("raw"));
@@ -709,6 +775,7 @@ private slots:
             QVERIFY2(plan.contains("USING"), qPrintable(plan));
             plans << plan;
         }
+        QVERIFY2(plans[0].contains("drill_counts USING PRIMARY KEY"), qPrintable(plans[0]));
         QVERIFY2(plans[2].contains("INDEX drills_by_child_mode_day"), qPrintable(plans[2]));
         QVERIFY2(plans[3].contains("INDEX missed_by_drill"), qPrintable(plans[3]));
     }

@@ -22,7 +22,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPrintDialog>
-#include <QTableWidget>
+#include <QTreeWidget>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -123,10 +123,10 @@ class TestRecordWindow : public QObject {
     }
     QStringList modeRow(int row) const
     {
-        auto *table = records->findChild<QTableWidget *>("modes");
+        auto *table = records->findChild<QTreeWidget *>("modes");
         QStringList cells;
         for (int column = 0; column < table->columnCount(); ++column)
-            cells << table->item(row, column)->text();
+            cells << table->topLevelItem(row)->text(column);
         return cells;
     }
 
