@@ -15,6 +15,8 @@
 namespace {
 
 const QString RecordOption = QStringLiteral("record");
+const QString ClassDatabaseOption = QStringLiteral("class-db");
+const QString ClassSetupOption = QStringLiteral("class-setup");
 const QString SeedOption = QStringLiteral("seed");
 
 void print(std::FILE *stream, const QString &text)
@@ -30,6 +32,12 @@ void buildCommandLineParser(QCommandLineParser &parser)
     parser.addVersionOption();
     parser.addOption({RecordOption,
                       QStringLiteral("Keep each child's drill times and open the record window beside the drill.")});
+    parser.addOption({ClassDatabaseOption,
+                      QStringLiteral("With --record: keep the drills in a class's PostgreSQL database instead (a libpq "
+                                     "connection string, or service=NAME); by default the one pelmora.conf names."),
+                      QStringLiteral("connection")});
+    parser.addOption({ClassSetupOption, QStringLiteral("Create or upgrade the class database's tables, print the grants "
+                                                       "for the teacher's and the pupils' roles, and open no window.")});
     parser.addOption({SeedOption,
                       QStringLiteral("Every start draws sheet S (0 to 4294967295), the grid that '--sheet ... --seed S' "
                                      "prints, instead of the clock's choice."),
@@ -84,5 +92,18 @@ CommandLine readCommandLine(const QStringList &arguments)
         }
     }
     result.options.record = parser.isSet(RecordOption);
+    result.options.classDatabase = parser.value(ClassDatabaseOption);
+    result.options.classSetup = parser.isSet(ClassSetupOption);
+    const auto refuse = [&](const QString &why) {
+        print(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for the options.\n").arg(program, why));
+        result.exitStatus = 2;
+        return result;
+    };
+    if (result.options.classSetup && result.options.record)
+        return refuse(QStringLiteral("--class-setup opens no window: it goes without --record"));
+    if (parser.isSet(ClassDatabaseOption) && result.options.classDatabase.trimmed().isEmpty())
+        return refuse(QStringLiteral("--class-db needs a connection string"));
+    if (parser.isSet(ClassDatabaseOption) && !result.options.record && !result.options.classSetup)
+        return refuse(QStringLiteral("--class-db goes with --record or --class-setup"));
     return result;
 }

@@ -14,6 +14,8 @@
 
 struct StartOptions {
     bool record = false; // --record: the record window beside the drill window
+    QString classDatabase; // --class-db: a class's PostgreSQL database for the records
+    bool classSetup = false; // --class-setup: ready the class database, open no window
     std::optional<std::uint32_t> seed; // --seed S: every start draws sheet S instead of the clock's choice
 };
 

@@ -4,6 +4,7 @@
 
 // Pelmora: a ten-by-ten arithmetic drill for children.
 
+#include "app/class_setup_command.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/media_folder.h"
@@ -27,6 +28,8 @@ int main(int argc, char *argv[])
     const CommandLine commandLine = readCommandLine(argumentsOf(argc, argv));
     if (commandLine.exitStatus)
         return *commandLine.exitStatus;
+    if (commandLine.options.classSetup)
+        return RunClassSetup(argc, argv, commandLine.options.classDatabase); // no window
 
     if (const int status = reportMissingDisplay())
         return status;

@@ -13,6 +13,6 @@ Program::Program(const StartOptions &options, RecordWindowOpener openRecordWindo
     if (!options.record)
         return;
     // Without its record window the drill still plays; the box says why there is none.
-    runHandler(&m_drillWindow, [&] { m_recordWindow = openRecordWindow(m_drillWindowLink); });
+    runHandler(&m_drillWindow, [&] { m_recordWindow = openRecordWindow(m_drillWindowLink, options.classDatabase); });
     m_drillWindow.activateWindow(); // the child types into the drill at once
 }

@@ -28,7 +28,7 @@ QStringList recordModuleFolders()
     return {programFolder, QDir::cleanPath(programFolder + u'/' + QStringLiteral(PELMORA_INSTALLED_MODULE_FOLDER))};
 }
 
-QWidget *openRecordModule(DrillWindowLink &drillWindow, const QStringList &folders)
+QFunctionPointer recordModuleEntry(const char *name, const QStringList &folders)
 {
     QStringList failures;
     for (const QString &folder : folders) {
@@ -38,11 +38,20 @@ QWidget *openRecordModule(DrillWindowLink &drillWindow, const QStringList &folde
             continue;
         }
         QLibrary module(path);
-        if (auto open = reinterpret_cast<RecordWindowOpener>(module.resolve("pelmora_open_record_window")))
-            return open(drillWindow); // the module stays loaded: QLibrary does not unload on destruction
+        if (const QFunctionPointer entry = module.resolve(name))
+            return entry; // the module stays loaded: QLibrary does not unload on destruction
         failures << module.errorString();
     }
     throw PlatformError(CannotOpen.arg(failures.join(QStringLiteral("; "))).toStdString());
 }
 
-QWidget *openRecordModule(DrillWindowLink &drillWindow) { return openRecordModule(drillWindow, recordModuleFolders()); }
+QWidget *openRecordModule(DrillWindowLink &drillWindow, const QStringList &folders, const QString &classDatabase)
+{
+    const auto open = reinterpret_cast<RecordWindowOpener>(recordModuleEntry("pelmora_open_record_window", folders));
+    return open(drillWindow, classDatabase);
+}
+
+QWidget *openRecordModule(DrillWindowLink &drillWindow, const QString &classDatabase)
+{
+    return openRecordModule(drillWindow, recordModuleFolders(), classDatabase);
+}

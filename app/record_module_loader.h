@@ -16,6 +16,10 @@ QStringList recordModuleFolders();
 
 // Loads the module from the first of these folders that holds one and opens its record window.
 // Throws PlatformError, naming what failed, when none loads.
-QWidget *openRecordModule(DrillWindowLink &drillWindow, const QStringList &folders);
+QWidget *openRecordModule(DrillWindowLink &drillWindow, const QStringList &folders, const QString &classDatabase = {});
 // The same from recordModuleFolders(): the opener of the real program.
-QWidget *openRecordModule(DrillWindowLink &drillWindow);
+QWidget *openRecordModule(DrillWindowLink &drillWindow, const QString &classDatabase);
+
+// The module's entry of that name from the first of these folders that holds one. Throws
+// PlatformError, naming what failed, when none loads.
+QFunctionPointer recordModuleEntry(const char *name, const QStringList &folders);

@@ -7,12 +7,15 @@
 #include "record_window/record_window.h"
 #include "record_window/sheet_printing.h"
 #include "records/clock.h"
+#include "records/class_settings.h"
+#include "records/class_setup.h"
 #include "records/record_store.h"
 #include "widgets/error_box.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTextStream>
 #include <QTranslator>
 
 namespace {
@@ -33,11 +36,22 @@ void installQtTranslations()
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT QWidget *pelmora_open_record_window(DrillWindowLink &drillWindow)
+extern "C" Q_DECL_EXPORT int pelmora_class_setup(const QString &classDatabase)
+{
+    QTextStream out(stdout), err(stderr);
+    return records::runClassSetup(records::classDatabase(classDatabase), out, err);
+}
+
+extern "C" Q_DECL_EXPORT QWidget *pelmora_open_record_window(DrillWindowLink &drillWindow, const QString &classDatabase)
 {
     installQtTranslations();
     static records::SystemClock clock; // the module stays loaded until the program ends
-    auto *recordWindow = new RecordWindow(clock, records::RecordStore::defaultPath(), &drillWindow.window());
+    const QString database = records::classDatabase(classDatabase);
+    auto *recordWindow =
+        database.isEmpty()
+            ? new RecordWindow(clock, records::RecordStore::defaultPath(), &drillWindow.window())
+            : new RecordWindow(clock, new records::ClassSession(database, records::Outbox::defaultFolder(database)),
+                               &drillWindow.window());
     recordWindow->follow(drillWindow);
     QObject::connect(recordWindow, &RecordWindow::printRequested, recordWindow, [recordWindow](int operation, int level) {
         runHandler(recordWindow, [&] { PrintSheet(recordWindow, operation, level, recordWindow->sheetToPrint()); });

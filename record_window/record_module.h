@@ -11,9 +11,18 @@
 
 class QWidget;
 
-// Opens a record window, or throws PlatformError when none can be had.
-using RecordWindowOpener = QWidget *(*)(DrillWindowLink &drillWindow);
+#include <QString>
+
+// Opens a record window, or throws PlatformError when none can be had. The class database is the
+// --class-db option's value, empty without it.
+using RecordWindowOpener = QWidget *(*)(DrillWindowLink &drillWindow, const QString &classDatabase);
 
 // The module's entry: opens the record window beside the drill window, following its drills and
-// printing its sheets, and returns it (owned by the drill window).
-extern "C" QWidget *pelmora_open_record_window(DrillWindowLink &drillWindow);
+// printing its sheets, and returns it (owned by the drill window). The drills go to the class
+// database given, or else to the one pelmora.conf names, or else to this computer's record file.
+extern "C" QWidget *pelmora_open_record_window(DrillWindowLink &drillWindow, const QString &classDatabase = {});
+
+// The module's second entry, the windowless class-setup command: creates or upgrades the class
+// database's schema and prints the grants of its two roles. Returns the program's exit status.
+using ClassSetupCommand = int (*)(const QString &classDatabase);
+extern "C" int pelmora_class_setup(const QString &classDatabase);

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 using records::RecordStore;
+using records::Store;
 using records::StoreError;
 
 namespace {
@@ -84,7 +85,7 @@ QAccessibleInterface *recordWindowAccessible(const QString &, QObject *object)
 
 // Files the drill; false when its child was deleted meanwhile (in another window): a drill is never
 // filed under someone else.
-bool fileDrill(RecordStore &store, qint64 child, const records::DrillResult &drill)
+bool fileDrill(Store &store, qint64 child, const records::DrillResult &drill)
 {
     try {
         store.addDrill(child, drill);
@@ -108,12 +109,17 @@ QString factsText(int operation, const QList<records::Fact> &facts)
 
 // The file
 
-RecordStore *RecordWindow::store()
+Store *RecordWindow::store()
 {
+    if (m_class)
+        return m_class;
     if (!m_store) {
         try {
             m_store = std::make_unique<RecordStore>(m_storePath, WindowBusyTimeoutMs);
-            if (!m_book.hasWaiting())
+            if (const std::optional<QString> network = m_store->networkFileSystem())
+                showMessage(QStringLiteral("きろくの ファイルは ネットワークの フォルダ (%1) に あります。"
+                                           "いちどに ひとつの Pelmora だけが つかえます。").arg(*network), false);
+            else if (!m_book.hasWaiting())
                 m_message->hide();
         } catch (const StoreError &error) {
             showMessage(error.message(), true);
@@ -125,7 +131,7 @@ RecordStore *RecordWindow::store()
 template <typename Work>
 bool RecordWindow::useStore(Work &&work)
 {
-    RecordStore *opened = store();
+    Store *opened = store();
     if (!opened)
         return false;
     try {
@@ -143,6 +149,32 @@ bool RecordWindow::useStore(Work &&work)
 RecordWindow::RecordWindow(const records::Clock &clock, const QString &storePath, QWidget *parent)
     : QWidget(parent, Qt::Window), m_clock(clock), m_book(clock), m_storePath(storePath)
 {
+    start();
+}
+
+RecordWindow::RecordWindow(const records::Clock &clock, records::ClassSession *session, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_clock(clock), m_book(clock),
+      m_storePath(session->outboxFolder() + QStringLiteral("/records")),
+      m_class(session)
+{
+    session->setParent(this);
+    start();
+    // The name list is filled anew only when the names changed, so that an open list stays open.
+    connect(session, &records::ClassSession::childrenChanged, this, [this] {
+        runHandler(this, [this] { reloadChildren(m_class->lastUsedChild()); });
+    });
+    connect(session, &records::ClassSession::changed, this, [this] {
+        runHandler(this, [this] {
+            showClassState();
+            refresh();
+        });
+    });
+    connect(session, &records::ClassSession::connectionChanged, this, [this] { runHandler(this, [this] { showClassState(); }); });
+    showClassState();
+}
+
+void RecordWindow::start()
+{
     QAccessible::installFactory(recordWindowAccessible); // once, however many windows
     setObjectName(QStringLiteral("RecordWindow"));
     setWindowTitle(QStringLiteral("きろく"));
@@ -154,9 +186,9 @@ RecordWindow::RecordWindow(const records::Clock &clock, const QString &storePath
     m_tick->setInterval(RunningTimeIntervalMs);
     connect(m_tick, &QTimer::timeout, this, [this] { runHandler(this, [this] { showRunningTime(); }); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { runHandler(this, [this] { lastTryAtQuit(); }); });
-    m_book.keepOnDisk(records::PendingDrills(storePath)); // drills an earlier run could not write
+    m_book.keepOnDisk(records::PendingDrills(m_storePath)); // drills an earlier run could not write
     std::optional<qint64> last;
-    useStore([&](RecordStore &store) { last = store.lastUsedChild(); });
+    useStore([&](Store &store) { last = store.lastUsedChild(); });
     reloadChildren(last);
     if (m_book.hasWaiting())
         saveFinished();
@@ -174,7 +206,7 @@ void RecordWindow::retryWaiting()
 
 void RecordWindow::lastTryAtQuit()
 {
-    if (!m_book.hasWaiting())
+    if (!m_book.hasWaiting() || m_class) // a class's drills wait in the outbox, on disk already
         return;
     // Once more, waiting as long as any writer would.
     m_store.reset();
@@ -217,6 +249,10 @@ void RecordWindow::buildControls()
     m_addChild = new QPushButton(QStringLiteral("ついか"), this);
     m_addChild->setObjectName(QStringLiteral("addChild"));
     names->addWidget(m_addChild, 1, 2);
+    m_namesNote = new QLabel(QStringLiteral("なまえは せんせいが ふやします"), this);
+    m_namesNote->setObjectName(QStringLiteral("namesNote"));
+    m_namesNote->hide();
+    names->addWidget(m_namesNote, 1, 1, 1, 2);
     names->setColumnStretch(1, 1);
     column->addLayout(names);
 
@@ -451,10 +487,10 @@ bool RecordWindow::event(QEvent *event)
         });
         return true;
     }
-    if (event->type() == QEvent::WindowActivate && !m_store)
+    if (event->type() == QEvent::WindowActivate && !m_store && !m_class)
         runHandler(this, [this] {
             std::optional<qint64> last;
-            if (useStore([&](RecordStore &store) { last = store.lastUsedChild(); })) {
+            if (useStore([&](Store &store) { last = store.lastUsedChild(); })) {
                 reloadChildren(last);
                 refresh();
             }
@@ -508,7 +544,7 @@ void RecordWindow::recordFinished(std::optional<qint64> child, const records::Dr
         return;
     }
     std::optional<records::ModeSummary> before;
-    useStore([&](RecordStore &store) { before = store.summary(*child, result.operation, result.level); });
+    useStore([&](Store &store) { before = store.summary(*child, result.operation, result.level); });
     saveFinished();
     if (before) {
         m_celebration->setText(records::finishText(result, *before));
@@ -530,18 +566,34 @@ void RecordWindow::choicesChanged(int operation, int level)
 void RecordWindow::saveFinished()
 {
     bool setAside = false;
-    const bool saved = useStore([&](RecordStore &store) {
+    const bool saved = useStore([&](Store &store) {
         setAside = m_book.fileWaiting([&](qint64 child, const records::DrillResult &drill) { return fileDrill(store, child, drill); });
     });
     if (setAside) {
         showMessage(QStringLiteral("この ドリルの なまえは けされました。きろくには のこりません。"), true);
         reloadChildren(std::nullopt); // the names as the file has them now
-    } else if (saved)
+    } else if (saved && !m_class)
         m_message->hide();
     if (m_book.hasWaiting())
         m_retry->start();
     else
         m_retry->stop();
+}
+
+void RecordWindow::showClassState()
+{
+    // A pupil's login may not change the names: the controls go, and a note says why.
+    const bool teacher = m_class->canChangeChildren();
+    m_newName->setVisible(teacher);
+    m_addChild->setVisible(teacher);
+    m_delete->setVisible(teacher);
+    m_namesNote->setVisible(!teacher);
+    if (m_class->waitingCount() > 0 && !m_class->reachable())
+        showMessage(QStringLiteral("サーバーに つながりません: あとで おくります"), true);
+    else if (!m_class->reachable())
+        showMessage(m_class->problem(), true);
+    else if (!m_book.hasWaiting())
+        m_message->hide();
 }
 
 void RecordWindow::showMessage(const QString &text, bool problem)
@@ -564,7 +616,7 @@ std::optional<qint64> RecordWindow::chosenChild() const
 void RecordWindow::reloadChildren(std::optional<qint64> choose)
 {
     QList<records::Child> children;
-    useStore([&](RecordStore &store) { children = store.children(); });
+    useStore([&](Store &store) { children = store.children(); });
     m_children->clear();
     for (const records::Child &child : children) {
         if (child.id == m_deleting)
@@ -594,7 +646,7 @@ void RecordWindow::addChild()
         return;
     }
     qint64 id = 0;
-    if (!useStore([&](RecordStore &store) {
+    if (!useStore([&](Store &store) {
             id = store.addChild(name);
             if (id != m_deleting)
                 store.setLastUsedChild(id);
@@ -612,7 +664,7 @@ void RecordWindow::addChild()
 void RecordWindow::childChosen()
 {
     if (const std::optional<qint64> child = chosenChild())
-        useStore([&](RecordStore &store) { store.setLastUsedChild(*child); });
+        useStore([&](Store &store) { store.setLastUsedChild(*child); });
     if (m_book.hasWaiting())
         saveFinished();
     m_celebration->hide();
@@ -632,6 +684,20 @@ void RecordWindow::deleteChild()
     box.exec();
     if (box.clickedButton() != erase)
         return;
+    if (m_class) {
+        // The teacher's, at once here: the worker deletes on the server, away from this thread.
+        std::optional<qint64> next;
+        if (useStore([&](Store &store) {
+                store.deleteChild(*child);
+                next = store.lastUsedChild();
+            })) {
+            m_book.childDeleted(*child);
+            m_celebration->hide();
+            reloadChildren(next);
+        }
+        refresh();
+        return;
+    }
     // Off the window's thread: years of drills take a while to delete. Meanwhile the child is no
     // longer listed, and a drill finished for another child waits until the file takes it.
     constexpr int DeleteBusyTimeoutMs = 60'000; // the window's own writes may hold the file a moment
@@ -660,7 +726,7 @@ void RecordWindow::childDeleted(const QString &failure)
         showMessage(QStringLiteral("きろくを けせませんでした: %1").arg(failure), true);
     std::optional<qint64> next = chosenChild();
     if (!next)
-        useStore([&](RecordStore &store) { next = store.lastUsedChild(); });
+        useStore([&](Store &store) { next = store.lastUsedChild(); });
     reloadChildren(next);
     refresh();
 }
@@ -703,6 +769,20 @@ void RecordWindow::saveCsv(const QString &suggestedName, std::optional<qint64> c
         return;
     // Written on the job's thread, put in place here: a cancel seen here, however late, leaves no file.
     auto csv = std::make_shared<records::CsvExport>(path);
+    if (m_class) {
+        // A class is read already, and in memory: written here, at once.
+        QString problem;
+        if (!useStore([&](Store &store) { problem = csv->write(store, childId).value_or(QString()); }))
+            return; // the window says why
+        if (problem.isEmpty())
+            problem = csv->commit().value_or(QString());
+        if (problem.isEmpty())
+            showMessage(QStringLiteral("ほぞんしました: %1").arg(path), false);
+        else
+            showMessage(QStringLiteral("CSV を ほぞん できませんでした: %1 (%2)").arg(path, problem), true);
+        refresh();
+        return;
+    }
     auto *job = new BackgroundJob(this, QStringLiteral("CSV を ほぞん して います…"), true,
                                   [store = m_storePath, childId, csv](const records::Progress &progress) {
                                       RecordStore reader(store);
@@ -747,7 +827,7 @@ void RecordWindow::refresh()
     QList<records::DayBest> days;
     QList<records::FactCount> often;
     if (child)
-        useStore([&](RecordStore &store) {
+        useStore([&](Store &store) {
             summary = store.summary(*child, m_operation, m_level);
             days = store.dailyBests(*child, m_operation, m_level);
             often = store.mostMissed(*child, m_operation, MostMissedShown);
@@ -782,7 +862,7 @@ void RecordWindow::refreshModes(std::optional<qint64> child)
 {
     QList<records::ModeTotals> totals;
     if (child)
-        useStore([&](RecordStore &store) { totals = store.modeSummaries(*child); });
+        useStore([&](Store &store) { totals = store.modeSummaries(*child); });
     const int operations = int(drill::OperationNames.size());
     const int levels = int(drill::LevelNames.size());
     m_modes->clear();
@@ -862,7 +942,7 @@ void RecordWindow::loadSettings()
     records::ChildSettings child;
     records::ModeSetting mode;
     if (key.child)
-        useStore([&](RecordStore &store) {
+        useStore([&](Store &store) {
             child = store.childSettings(*key.child);
             mode = store.modeSetting(*key.child, m_operation, m_level);
         });
@@ -882,7 +962,7 @@ void RecordWindow::useSheet(std::optional<std::uint32_t> sheet)
 void RecordWindow::hideTimeToggled()
 {
     if (const std::optional<qint64> child = chosenChild())
-        useStore([&](RecordStore &store) { store.setChildSettings(*child, {m_hideTime->isChecked()}); });
+        useStore([&](Store &store) { store.setChildSettings(*child, {m_hideTime->isChecked()}); });
 }
 
 void RecordWindow::targetEdited()
@@ -897,7 +977,7 @@ void RecordWindow::targetEdited()
     if (!child)
         return;
     records::ModeSetting setting;
-    if (!useStore([&](RecordStore &store) {
+    if (!useStore([&](Store &store) {
             setting = store.modeSetting(*child, m_operation, m_level);
             setting.targetMs = text.isEmpty() ? std::nullopt : target;
             store.setModeSetting(*child, m_operation, m_level, setting);
@@ -917,7 +997,7 @@ void RecordWindow::sheetEdited()
         return;
     }
     if (const std::optional<qint64> child = chosenChild()) {
-        const bool kept = useStore([&](RecordStore &store) {
+        const bool kept = useStore([&](Store &store) {
             records::ModeSetting setting = store.modeSetting(*child, m_operation, m_level);
             setting.sheet = sheet;
             store.setModeSetting(*child, m_operation, m_level, setting);

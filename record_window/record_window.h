@@ -12,6 +12,7 @@
 // drill window's signals, and a record file it cannot use never stops the drill.
 
 #include "record_window/drill_window_link.h"
+#include "records/class_session.h"
 #include "records/record_book.h"
 #include "records/record_store.h"
 
@@ -40,6 +41,8 @@ public:
 
     // A top-level window of its own; with a parent it closes and goes with it.
     RecordWindow(const records::Clock &clock, const QString &storePath, QWidget *parent = nullptr);
+    // The same for a class: the drills go to its server through the session (which it takes).
+    RecordWindow(const records::Clock &clock, records::ClassSession *session, QWidget *parent = nullptr);
     ~RecordWindow() override;
 
     // Hears of starts, ends and choices from this drill window.
@@ -66,7 +69,9 @@ protected:
 
 private:
     void buildControls();
-    records::RecordStore *store(); // opens the file on first use or after a failure; null if it cannot
+    records::Store *store(); // opens the file on first use or after a failure; null if it cannot
+    void start(); // the constructors' common part
+    void showClassState(); // in a class: whether the server is there, and who may change the names
     void showMessage(const QString &text, bool problem);
     // Runs work on the store; a StoreError is shown in the window, not raised. False on failure.
     template <typename Work>
@@ -131,6 +136,7 @@ private:
     QList<FinishedDrill> m_toRecord; // ended, to be filed and shown once the drill window has painted
     QString m_storePath;
     std::unique_ptr<records::RecordStore> m_store;
+    records::ClassSession *m_class = nullptr; // in a class, the store instead of the file
     int m_operation = 0;
     int m_level = 0;
     BackgroundJob *m_job = nullptr;      // the export or deletion running, if any
@@ -139,6 +145,7 @@ private:
     QComboBox *m_children = nullptr;
     QLineEdit *m_newName = nullptr;
     QPushButton *m_addChild = nullptr;
+    QLabel *m_namesNote = nullptr; // in a class, for a pupil: who keeps the names
     QLabel *m_player = nullptr;
     QLabel *m_runningTime = nullptr;
     QCheckBox *m_hideTime = nullptr;

@@ -77,7 +77,7 @@ QString writeCsvFile(const QString &path, const QList<NamedDrill> &drills)
     return files::writeWholeFile(path, csvText(drills)).value_or(QString());
 }
 
-std::optional<QString> CsvExport::write(RecordStore &store, std::optional<qint64> childId, const Progress &progress)
+std::optional<QString> CsvExport::write(Store &store, std::optional<qint64> childId, const Progress &progress)
 {
     constexpr int LinesBetweenReports = 1000;
     constexpr qsizetype BufferBytes = 256 * 1024;

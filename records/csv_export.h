@@ -12,7 +12,7 @@
 // "=1+2" or "-たろう") is made plain text by a leading "'".
 
 #include "files/output_file.h"
-#include "records/record_store.h"
+#include "records/store.h"
 
 namespace records {
 
@@ -42,7 +42,7 @@ public:
 
     // Everything into the new file, telling how far it has come; a false from progress stops it.
     // Returns why it could not be written; nothing when written or stopped (see stopped).
-    std::optional<QString> write(RecordStore &store, std::optional<qint64> childId, const Progress &progress = {});
+    std::optional<QString> write(Store &store, std::optional<qint64> childId, const Progress &progress = {});
     bool stopped() const { return m_stopped; }
     // Puts the written file in place of the path. Returns why not.
     std::optional<QString> commit() { return m_file.commit(); }

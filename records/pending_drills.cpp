@@ -13,8 +13,6 @@
 
 namespace records {
 
-namespace {
-
 QJsonObject toJson(const PendingDrill &pending)
 {
     const DrillResult &drill = pending.drill;
@@ -61,8 +59,6 @@ std::optional<PendingDrill> fromJson(const QJsonObject &object)
     pending.drill.paper = object.value("paper").toBool();
     return pending;
 }
-
-} // namespace
 
 PendingDrills::PendingDrills(const QString &storePath) : m_path(storePath + QStringLiteral(".pending")) {}
 

@@ -10,6 +10,7 @@
 
 #include "records/drill_result.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -22,6 +23,10 @@ struct PendingDrill {
 
     DrillResult drill;
 };
+
+// One drill as a JSON object, and back (nothing where the object is not one).
+QJsonObject toJson(const PendingDrill &pending);
+std::optional<PendingDrill> fromJson(const QJsonObject &object);
 
 class PendingDrills {
 public:

@@ -272,8 +272,8 @@ QString RecordStore::defaultPath()
     return folder + QStringLiteral("/pelmora/records.sqlite");
 }
 
-RecordStore::RecordStore(const QString &path, int busyTimeoutMs)
-    : m_path(path), m_connectionName(uniqueConnectionName())
+RecordStore::RecordStore(const QString &path, int busyTimeoutMs, StatfsFunction statfsFunction)
+    : m_path(path), m_network(records::networkFileSystem(path, statfsFunction)), m_connectionName(uniqueConnectionName())
 {
     // SQLite would open a device or a FIFO as the file, and make its journal beside it (in /dev,
     // for a link to /dev/zero).
@@ -406,7 +406,15 @@ int RecordStore::ownSchemaVersion()
 // in one transaction, and foreign keys checked from then on.
 void RecordStore::prepare(int version)
 {
-    if (firstValue(QStringLiteral("PRAGMA journal_mode=WAL")).toString() != QLatin1String("wal"))
+    if (m_network) {
+        // SQLite's WAL needs memory shared by every user of the file, which computers sharing a
+        // network file system do not have, and such file systems' locks are not to be trusted
+        // (SQLite's "WAL" and "Appropriate Uses" pages). A rollback journal, then, and the lock
+        // taken once and held while the file is open: one Pelmora at a time, the others busy.
+        run(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+        if (firstValue(QStringLiteral("PRAGMA journal_mode=DELETE")).toString() != QLatin1String("delete"))
+            throw StoreError(StoreError::Kind::ReadOnly, m_path, QStringLiteral("cannot leave WAL mode"));
+    } else if (firstValue(QStringLiteral("PRAGMA journal_mode=WAL")).toString() != QLatin1String("wal"))
         throw StoreError(StoreError::Kind::ReadOnly, m_path, QStringLiteral("cannot switch to WAL mode"));
     run(QStringLiteral("PRAGMA synchronous=FULL"));
     if (version < SchemaVersion) {

@@ -61,6 +61,15 @@ QString StoreError::message() const
         what = QStringLiteral("この ドリルの なまえは ほかの まどで けされました。ドリルは きえていません。"
                               "だれの ドリルか えらんでください: %1");
         break;
+    case Kind::NoServer:
+        what = QStringLiteral("クラスの サーバーに つながりません: %1");
+        break;
+    case Kind::NotPermitted:
+        what = QStringLiteral("この へんこうは せんせいの ログインで しか できません: %1");
+        break;
+    case Kind::NoClassSchema:
+        what = QStringLiteral("クラスの データベースが じゅんび されていません (pelmora --class-setup): %1");
+        break;
     }
     what = what.arg(m_path);
     if (!m_detail.isEmpty())

@@ -25,6 +25,9 @@ public:
         NotAFile,       // something else than a file (a device, a FIFO, a folder) under the file's name
         Foreign,        // a database at the records path that is not a Pelmora record file
         ChildGone,      // a drill for a child deleted meanwhile (in another window): nothing was written
+        NoServer,       // the class's database server cannot be reached or refuses the login
+        NotPermitted,   // the class's database does not let this login make the change
+        NoClassSchema,  // the class's database has no Pelmora tables, or older ones
     };
 
     StoreError(Kind kind, QString path, QString detail);

@@ -275,7 +275,7 @@ deb=$(./scripts/package.sh) || fail "scripts/package.sh"
 [ -f "$deb" ] || fail "scripts/package.sh wrote no .deb"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in fonts-ipafont-gothic libsdl2-2.0-0 libqt6gui6 libqt6widgets6 libqt6sql6-sqlite qt6-translations-l10n; do
+for package in fonts-ipafont-gothic libsdl2-2.0-0 libqt6gui6 libqt6widgets6 libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n; do
   [[ ", $depends," == *", $package"[\ ,]* ]] || fail "the .deb does not depend on $package: $depends"
 done
 [[ ", $depends," != *", qt6-qpa-plugins"[\ ,]* ]] || fail "the .deb depends on qt6-qpa-plugins, which the window does not use"

@@ -19,6 +19,7 @@ packages=(
   libxcb1-dev             # asking the X11 window manager for its frame before the window is shown
   libsdl2-dev             # audio output
   libqt6sql6-sqlite       # Qt SQL's SQLite driver: the records of --record
+  libqt6sql6-psql         # Qt SQL's PostgreSQL driver: a class's records (--class-db)
   fonts-ipafont-gothic    # IPA P Gothic, the Japanese face of the window
   qt6-translations-l10n   # Qt's own dialogs in the desktop's language (the record window's)
 )
@@ -35,6 +36,7 @@ test_packages=(
   reuse                   # the licence check
   poppler-utils           # reading printed sheets back from PDF (pdftotext, pdffonts, pdftoppm)
   ibus ibus-mozc mozc-server locales  # a Japanese input method left on, as on a family desktop
+  postgresql              # private servers for the class records' tests (tests/support/run-postgres.sh)
 )
 for group in "$@"; do
   case "$group" in

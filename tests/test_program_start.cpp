@@ -45,21 +45,24 @@ QString memoryMap(qint64 processId)
     return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
 }
 
-// The module where the build puts it, loaded as the program loads it.
-QWidget *openBuiltRecordModule(DrillWindowLink &drillWindow)
-{
-    return openRecordModule(drillWindow, {QStringLiteral(PELMORA_RECORD_MODULE_FOLDER)});
-}
-
-// A folder that holds no module, and one whose module is no library at all.
-QString moduleFolder; // set by the test before the opener runs
-QWidget *openRecordModuleFromTestFolder(DrillWindowLink &drillWindow) { return openRecordModule(drillWindow, {moduleFolder}); }
-
-StartOptions recordOption()
+StartOptions recordOptions()
 {
     StartOptions options;
     options.record = true;
     return options;
+}
+
+// The module where the build puts it, loaded as the program loads it.
+QWidget *openBuiltRecordModule(DrillWindowLink &drillWindow, const QString &classDatabase)
+{
+    return openRecordModule(drillWindow, {QStringLiteral(PELMORA_RECORD_MODULE_FOLDER)}, classDatabase);
+}
+
+// A folder that holds no module, and one whose module is no library at all.
+QString moduleFolder; // set by the test before the opener runs
+QWidget *openRecordModuleFromTestFolder(DrillWindowLink &drillWindow, const QString &)
+{
+    return openRecordModule(drillWindow, QStringList{moduleFolder});
 }
 
 } // namespace
@@ -120,7 +123,7 @@ private slots:
 
     void recordStartOpensTheRecordWindowBeside()
     {
-        Program program(recordOption(), openBuiltRecordModule);
+        Program program(recordOptions(), openBuiltRecordModule);
         QVERIFY(QTest::qWaitForWindowActive(&program.drillWindow())); // the drill, not the records, takes the keys
         QWidget *records = program.recordWindow();
         QVERIFY(records);
@@ -186,7 +189,7 @@ private slots:
             module.write(moduleBytes);
         }
         MessageBoxCatcher boxes;
-        Program program(recordOption(), openRecordModuleFromTestFolder);
+        Program program(recordOptions(), openRecordModuleFromTestFolder);
         QVERIFY(boxes.seen().shown);
         const QString text = boxes.seen().text;
         QVERIFY2(text.startsWith("きろくの まどを ひらけません: "), qPrintable(text));
@@ -250,6 +253,16 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--recrod"} << 2 << "" << "Unknown option 'recrod'";
         QTest::newRow("stray argument") << QStringList{"drill.txt"} << 2 << "" << "unexpected argument 'drill.txt'";
         QTest::newRow("unknown beside a known one") << QStringList{"--record", "-x"} << 2 << "" << "Unknown option 'x'";
+        QTest::newRow("class database without --record") << QStringList{"--class-db", "service=c"} << 2 << ""
+                                                         << "--class-db goes with --record or --class-setup";
+        QTest::newRow("empty class database") << QStringList{"--record", "--class-db", " "} << 2 << ""
+                                              << "--class-db needs a connection string";
+        QTest::newRow("class setup with a window") << QStringList{"--class-setup", "--record"} << 2 << ""
+                                                   << "--class-setup opens no window";
+        QTest::newRow("class setup without a database") << QStringList{"--class-setup"} << 2 << ""
+                                                        << "--class-setup needs the class database";
+        QTest::newRow("class setup, no server") << QStringList{"--class-setup", "--class-db", "host=/nonexistent"} << 1
+                                                << "" << "クラスの サーバーに つながりません: host=/nonexistent";
         QTest::newRow("seed too large") << QStringList{"--seed", "4294967296"} << 2 << "" << "not '4294967296'";
         QTest::newRow("negative seed") << QStringList{"--seed=-1"} << 2 << "" << "not '-1'";
         QTest::newRow("seed not a number") << QStringList{"--seed", "12a"} << 2 << "" << "not '12a'";

@@ -1,0 +1,314 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "records/class_session.h"
+
+#include "files/output_file.h"
+#include "records/class_worker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+namespace records {
+
+ClassSession::ClassSession(const QString &connection, const QString &outboxFolder, QObject *parent)
+    : QObject(parent), m_outbox(outboxFolder)
+{
+    for (const OutgoingDrill &drill : m_outbox.waiting()) // left by a run that could not send them
+        m_unsent.insert(drill.id, drill.pending);
+    loadChildren();
+    m_thread = new QThread;
+    m_worker = new ClassWorker(connection, m_outbox);
+    m_worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::started, m_worker, &ClassWorker::start);
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_worker, &ClassWorker::sent, this, &ClassSession::takeSent);
+    connect(m_worker, &ClassWorker::settingsWritten, this, &ClassSession::takeSettingsWritten);
+    connect(m_worker, &ClassWorker::read, this, &ClassSession::takeSnapshot);
+    connect(m_worker, &ClassWorker::failed, this, &ClassSession::takeFailure);
+    m_thread->start();
+}
+
+ClassSession::~ClassSession()
+{
+    // The worker finishes the statement under way (libpq's timeouts bound it), sends nothing
+    // more, and goes with its connection on its own thread. Its drills wait in the outbox.
+    m_worker->stop();
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+}
+
+void ClassSession::takeSent(const QUuid &id)
+{
+    if (m_unsent.contains(id))
+        m_sentUnread.insert(id, m_unsent.take(id));
+    const bool wasProblem = !m_problem.isEmpty();
+    m_problem.clear();
+    if (wasProblem || m_unsent.isEmpty())
+        emit connectionChanged();
+}
+
+// Settings the server now has are the snapshot's: a snapshot read before them (already here) is
+// not allowed to undo them, and the next one read has them.
+void ClassSession::takeSettingsWritten(quint64 number)
+{
+    for (auto kept = m_unsentChildSettings.begin(); kept != m_unsentChildSettings.end();) {
+        if (kept->first > number) {
+            ++kept;
+            continue;
+        }
+        m_snapshot.childSettings.insert(kept.key(), kept->second);
+        kept = m_unsentChildSettings.erase(kept);
+    }
+    for (auto kept = m_unsentModeSettings.begin(); kept != m_unsentModeSettings.end();) {
+        if (kept->second.first > number) {
+            ++kept;
+            continue;
+        }
+        m_snapshot.modeSettings[kept->first] = kept->second.second;
+        kept = m_unsentModeSettings.erase(kept);
+    }
+}
+
+void ClassSession::takeSnapshot(const ClassSnapshot &snapshot)
+{
+    const bool newChildren = snapshot.children != m_snapshot.children || !m_hasRead;
+    m_snapshot = snapshot;
+    m_hasRead = true;
+    m_sentUnread.clear(); // read after they were sent: the snapshot has them
+    if (!m_chooseWhenRead.isEmpty())
+        for (const Child &child : m_snapshot.children)
+            if (child.name == m_chooseWhenRead) {
+                m_lastUsed = child.id;
+                m_chooseWhenRead.clear();
+            }
+    keepChildren();
+    const bool wasProblem = !m_problem.isEmpty();
+    m_problem.clear();
+    if (newChildren)
+        emit childrenChanged();
+    emit changed();
+    if (wasProblem)
+        emit connectionChanged();
+}
+
+void ClassSession::takeFailure(const QString &message, bool unreachable)
+{
+    Q_UNUSED(unreachable)
+    m_problem = message;
+    emit connectionChanged();
+}
+
+// The names last read, beside the outbox: "children.json".
+void ClassSession::keepChildren() const
+{
+    QJsonArray children;
+    for (const Child &child : m_snapshot.children)
+        children.append(QJsonObject{{"id", QString::number(child.id)}, {"name", child.name}});
+    QJsonObject kept{{"children", children}, {"canChangeChildren", m_snapshot.canChangeChildren}};
+    if (m_lastUsed)
+        kept.insert(QStringLiteral("lastUsed"), QString::number(*m_lastUsed));
+    const QByteArray bytes = QJsonDocument(kept).toJson(QJsonDocument::Compact);
+    const QString path = m_outbox.folder() + QStringLiteral("/children.json");
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
+        return; // unchanged: no write every few seconds
+    if (QDir().mkpath(m_outbox.folder()))
+        files::writeWholeFile(path, bytes); // a copy only: the server has the names
+}
+
+void ClassSession::loadChildren()
+{
+    QFile file(m_outbox.folder() + QStringLiteral("/children.json"));
+    if (files::notAFile(file.fileName()) || !file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject kept = QJsonDocument::fromJson(file.readAll()).object();
+    for (const QJsonValue &value : kept.value(QStringLiteral("children")).toArray()) {
+        bool ok = false;
+        const qint64 id = value[QStringLiteral("id")].toString().toLongLong(&ok);
+        if (ok)
+            m_snapshot.children.append({id, value[QStringLiteral("name")].toString()});
+    }
+    m_snapshot.canChangeChildren = kept.value(QStringLiteral("canChangeChildren")).toBool();
+    bool ok = false;
+    const qint64 lastUsed = kept.value(QStringLiteral("lastUsed")).toString().toLongLong(&ok);
+    if (ok)
+        m_lastUsed = lastUsed;
+}
+
+QList<Child> ClassSession::children()
+{
+    return m_snapshot.children;
+}
+
+qint64 ClassSession::addChild(const QString &name)
+{
+    if (!m_snapshot.canChangeChildren)
+        throw StoreError(StoreError::Kind::NotPermitted, QString(), QString());
+    for (const Child &child : m_snapshot.children)
+        if (child.name == name)
+            return child.id;
+    m_chooseWhenRead = name;
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, name] { worker->addChild(name); }, Qt::QueuedConnection);
+    return 0;
+}
+
+std::optional<qint64> ClassSession::lastUsedChild()
+{
+    for (const Child &child : m_snapshot.children)
+        if (m_lastUsed == child.id)
+            return m_lastUsed;
+    return std::nullopt;
+}
+
+void ClassSession::setLastUsedChild(qint64 childId)
+{
+    m_lastUsed = childId;
+    keepChildren(); // this computer's choice, for its next start
+}
+
+void ClassSession::deleteChild(qint64 childId, const Progress &progress)
+{
+    if (!m_snapshot.canChangeChildren)
+        throw StoreError(StoreError::Kind::NotPermitted, QString(), QString());
+    m_snapshot.children.removeIf([&](const Child &child) { return child.id == childId; });
+    m_snapshot.drills.remove(childId);
+    m_sentUnread.removeIf([&](const auto &sent) { return sent.value().childId == childId; });
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, childId] { worker->deleteChild(childId); },
+                              Qt::QueuedConnection);
+    if (progress)
+        progress(1, 1);
+}
+
+qint64 ClassSession::addDrill(qint64 childId, const DrillResult &drill)
+{
+    const OutgoingDrill outgoing{QUuid::createUuid(), {childId, drill}};
+    // On this computer's disk before anything is sent: a program killed from here on loses nothing.
+    if (const QString failure = m_outbox.put(outgoing); !failure.isEmpty())
+        throw StoreError(StoreError::Kind::Unavailable, m_outbox.folder(), failure);
+    m_unsent.insert(outgoing.id, outgoing.pending);
+    m_lastDrillId = outgoing.id;
+    m_lastUsed = childId;
+    QMetaObject::invokeMethod(m_worker, &ClassWorker::pass, Qt::QueuedConnection);
+    emit connectionChanged();
+    return 0;
+}
+
+QList<StoredDrill> ClassSession::drillsOf(qint64 childId) const
+{
+    QList<StoredDrill> drills = m_snapshot.drills.value(childId);
+    for (const QHash<QUuid, PendingDrill> *mine : {&m_unsent, &m_sentUnread})
+        for (const PendingDrill &pending : *mine)
+            if (pending.childId == childId)
+                drills.append({0, pending.drill});
+    sortByEnd(drills);
+    return drills;
+}
+
+ModeSummary ClassSession::summary(qint64 childId, int operation, int level)
+{
+    return summaryOf(drillsOf(childId), operation, level);
+}
+
+QList<DayBest> ClassSession::dailyBests(qint64 childId, int operation, int level)
+{
+    return dailyBestsOf(drillsOf(childId), operation, level);
+}
+
+QList<FactCount> ClassSession::mostMissed(qint64 childId, int operation, int limit, int recentDrills)
+{
+    return mostMissedOf(drillsOf(childId), operation, limit, recentDrills);
+}
+
+QList<ModeTotals> ClassSession::modeSummaries(qint64 childId)
+{
+    return modeTotalsOf(drillsOf(childId));
+}
+
+bool ClassSession::readDrills(std::optional<qint64> childId, const std::function<bool(const NamedDrill &)> &take)
+{
+    QList<NamedDrill> drills;
+    if (childId) {
+        QString name;
+        for (const Child &child : m_snapshot.children)
+            if (child.id == *childId)
+                name = child.name;
+        for (const StoredDrill &drill : drillsOf(*childId))
+            drills.append({name, drill});
+    } else
+        drills = everyonesHistory();
+    for (const NamedDrill &drill : drills)
+        if (!take(drill))
+            return false;
+    return true;
+}
+
+qint64 ClassSession::drillCount(std::optional<qint64> childId)
+{
+    if (childId)
+        return drillsOf(*childId).size();
+    qint64 count = 0;
+    for (const Child &child : m_snapshot.children)
+        count += drillsOf(child.id).size();
+    return count;
+}
+
+ChildSettings ClassSession::childSettings(qint64 childId)
+{
+    if (const auto unsent = m_unsentChildSettings.constFind(childId); unsent != m_unsentChildSettings.cend())
+        return unsent->second;
+    return m_snapshot.childSettings.value(childId);
+}
+
+void ClassSession::setChildSettings(qint64 childId, const ChildSettings &settings)
+{
+    const quint64 number = ++m_lastSettingNumber;
+    m_unsentChildSettings.insert(childId, {number, settings});
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, number, childId, settings] { worker->setChildSettings(number, childId, settings); },
+        Qt::QueuedConnection);
+}
+
+ModeSetting ClassSession::modeSetting(qint64 childId, int operation, int level)
+{
+    const std::tuple<qint64, int, int> key{childId, operation, level};
+    if (const auto unsent = m_unsentModeSettings.find(key); unsent != m_unsentModeSettings.end())
+        return unsent->second.second;
+    const auto read = m_snapshot.modeSettings.find(key);
+    return read == m_snapshot.modeSettings.end() ? ModeSetting() : read->second;
+}
+
+void ClassSession::setModeSetting(qint64 childId, int operation, int level, const ModeSetting &setting)
+{
+    const quint64 number = ++m_lastSettingNumber;
+    m_unsentModeSettings[{childId, operation, level}] = {number, setting};
+    QMetaObject::invokeMethod(m_worker,
+                              [worker = m_worker, number, childId, operation, level, setting] {
+                                  worker->setModeSetting(number, childId, operation, level, setting);
+                              },
+                              Qt::QueuedConnection);
+}
+
+QList<StoredDrill> ClassSession::history(qint64 childId)
+{
+    return drillsOf(childId);
+}
+
+QList<NamedDrill> ClassSession::everyonesHistory()
+{
+    QList<Child> byName = m_snapshot.children;
+    std::stable_sort(byName.begin(), byName.end(), [](const Child &a, const Child &b) { return a.name < b.name; });
+    QList<NamedDrill> drills;
+    for (const Child &child : byName)
+        for (const StoredDrill &drill : drillsOf(child.id))
+            drills.append({child.name, drill});
+    return drills;
+}
+
+} // namespace records

@@ -1,0 +1,97 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// The record window's store in a class: answers at once from the class as last read from the
+// server (ClassSnapshot) and the drills of this computer still on their way; a finished drill is
+// written to the outbox on this computer's disk and handed to the worker thread, which sends it.
+// The window's thread never waits for the network. The names last read are kept beside the
+// outbox, with the one chosen last on this computer, so that a pupil finds theirs while the
+// server is away.
+
+#include "records/class_snapshot.h"
+#include "records/outbox.h"
+
+#include <QHash>
+#include <QObject>
+#include <QUuid>
+
+class QThread;
+
+namespace records {
+
+class ClassWorker;
+
+class ClassSession : public QObject, public Store {
+    Q_OBJECT
+public:
+    ClassSession(const QString &connection, const QString &outboxFolder, QObject *parent = nullptr);
+    ~ClassSession() override;
+
+    QString outboxFolder() const { return m_outbox.folder(); }
+    bool hasRead() const { return m_hasRead; }        // the server has been read at least once
+    bool reachable() const { return m_problem.isEmpty(); }
+    QString problem() const { return m_problem; }     // the server's last failure, or nothing
+    int waitingCount() const { return int(m_unsent.size()); } // drills the server does not have yet
+    QUuid lastDrillId() const { return m_lastDrillId; }       // of the drill added last
+
+    QList<Child> children() override;
+    // The teacher's: the name is added on the server, and chosen once it is read back.
+    qint64 addChild(const QString &name) override;
+    std::optional<qint64> lastUsedChild() override;
+    void setLastUsedChild(qint64 childId) override;
+    // The teacher's; the progress is told once the server is asked (the window does not wait for it).
+    void deleteChild(qint64 childId, const Progress &progress = {}) override;
+    // Kept in the outbox, then sent; returns 0 (the server gives the row its id).
+    qint64 addDrill(qint64 childId, const DrillResult &drill) override;
+    ModeSummary summary(qint64 childId, int operation, int level) override;
+    QList<DayBest> dailyBests(qint64 childId, int operation, int level) override;
+    QList<FactCount> mostMissed(qint64 childId, int operation, int limit, int recentDrills = 100) override;
+    QList<ModeTotals> modeSummaries(qint64 childId) override;
+    bool readDrills(std::optional<qint64> childId, const std::function<bool(const NamedDrill &)> &take) override;
+    qint64 drillCount(std::optional<qint64> childId) override;
+    QList<StoredDrill> history(qint64 childId) override;
+    QList<NamedDrill> everyonesHistory() override;
+    // On the server (see ClassStore); shown as set at once, sent by the worker.
+    ChildSettings childSettings(qint64 childId) override;
+    void setChildSettings(qint64 childId, const ChildSettings &settings) override;
+    ModeSetting modeSetting(qint64 childId, int operation, int level) override;
+    void setModeSetting(qint64 childId, int operation, int level, const ModeSetting &setting) override;
+    bool canChangeChildren() override { return m_snapshot.canChangeChildren; }
+
+signals:
+    // The class was read afresh from the server.
+    void changed();
+    // The names read differ from those before (sent before changed()).
+    void childrenChanged();
+    // The server became reachable or not, or a drill reached it.
+    void connectionChanged();
+
+private:
+    void takeSent(const QUuid &id);
+    void takeSettingsWritten(quint64 number);
+    void takeSnapshot(const records::ClassSnapshot &snapshot);
+    void takeFailure(const QString &message, bool unreachable);
+    QList<StoredDrill> drillsOf(qint64 childId) const; // read and on their way
+    void keepChildren() const; // "children.json" beside the outbox
+    void loadChildren();
+
+    Outbox m_outbox;
+    ClassSnapshot m_snapshot;
+    QHash<QUuid, PendingDrill> m_unsent;
+    QHash<QUuid, PendingDrill> m_sentUnread; // on the server, and shown from here until read back
+    // Settings set here that the server may not have yet, each with its number for the worker.
+    QHash<qint64, std::pair<quint64, ChildSettings>> m_unsentChildSettings;
+    std::map<std::tuple<qint64, int, int>, std::pair<quint64, ModeSetting>> m_unsentModeSettings;
+    quint64 m_lastSettingNumber = 0;
+    std::optional<qint64> m_lastUsed;
+    QUuid m_lastDrillId;
+    QString m_chooseWhenRead; // a name the teacher added
+    QString m_problem;
+    bool m_hasRead = false;
+    QThread *m_thread = nullptr;
+    ClassWorker *m_worker = nullptr;
+};
+
+} // namespace records

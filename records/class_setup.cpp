@@ -1,0 +1,48 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "records/class_setup.h"
+
+#include "records/class_store.h"
+
+namespace records {
+
+namespace {
+
+// The roles the printed grants name, for the administrator to replace with the real ones.
+const QString TeacherRole = QStringLiteral("pelmora_teacher");
+const QString PupilRole = QStringLiteral("pelmora_pupil");
+
+} // namespace
+
+int runClassSetup(const QString &connection, QTextStream &out, QTextStream &err)
+{
+    if (connection.trimmed().isEmpty()) {
+        err << "pelmora: --class-setup needs the class database: --class-db CONNECTION, or database= under [class]"
+               " in pelmora.conf\n";
+        return 2;
+    }
+    try {
+        ClassStore store(connection, ClassStore::Purpose::SetUp);
+        const int before = store.upgradeSchema();
+        if (before == 0)
+            out << "The class database is ready (schema version " << ClassStore::SchemaVersion << ").\n";
+        else if (before < ClassStore::SchemaVersion)
+            out << "The class database was brought from schema version " << before << " to "
+                << ClassStore::SchemaVersion << ".\n";
+        else
+            out << "The class database is up to date (schema version " << before << ").\n";
+        out << "\n-- Give the logins their rights, as the database's owner (psql), replacing " << TeacherRole
+            << "\n-- and " << PupilRole << " with the teacher's and the pupils' login roles, or with group roles:\n"
+            << "--   CREATE ROLE " << PupilRole << " NOLOGIN; GRANT " << PupilRole << " TO a_pupils_login;\n";
+        for (const QString &grant : ClassStore::grants(TeacherRole, PupilRole))
+            out << grant << '\n';
+        return 0;
+    } catch (const StoreError &error) {
+        err << "pelmora: " << error.message().section(QLatin1Char('\n'), 0, 0) << '\n';
+        return 1;
+    }
+}
+
+} // namespace records

@@ -1,0 +1,105 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// A class's drills on a PostgreSQL server (Qt's QPSQL driver): the children of the class, one row
+// per finished drill, the facts missed in it. Each drill carries the UUID made when it ended; the
+// server keeps it unique and a drill sent again is taken once (ON CONFLICT DO NOTHING).
+// The connection is a libpq connection string or "service=NAME"; passwords come from libpq's own
+// means (~/.pgpass, the service file, peer authentication), never from us. Every value is bound.
+// One object, one connection, one thread: Qt SQL connections cannot change threads.
+// The last used child is this computer's, kept in memory: a pupil's login changes nothing on the
+// server but adds drills.
+
+#include "records/class_snapshot.h"
+#include "records/drill_queries.h"
+#include "records/store.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+class QSqlError;
+
+namespace records {
+
+class ClassStore : public Store {
+public:
+    static constexpr int SchemaVersion = 3;
+    static constexpr int ConnectTimeoutS = 3;
+
+    enum class Purpose {
+        Drills, // the record window's: the schema must be there, at our version
+        SetUp,  // the class-setup command's: no schema needed yet
+    };
+
+    // Connects. Throws StoreError: NoServer, NoClassSchema, NewerSchema.
+    explicit ClassStore(const QString &connection, Purpose purpose = Purpose::Drills);
+    ~ClassStore() override;
+    ClassStore(const ClassStore &) = delete;
+    ClassStore &operator=(const ClassStore &) = delete;
+
+    // The schema version the server has: 0 for none.
+    int schemaVersion();
+    // Creates the schema or brings it up to `version`, in one transaction. A newer schema than we
+    // know throws NewerSchema and is left untouched. Returns the version found before.
+    int upgradeSchema(int version = SchemaVersion);
+
+    // The statements an administrator runs to give the two roles their rights.
+    static QStringList grants(const QString &teacherRole, const QString &pupilRole);
+    // Readies a QPSQL connection for the connection string (a libpq one, or service=NAME).
+    static void useConnection(QSqlDatabase &db, const QString &connection);
+    // The connection string as it may be shown: without a password, should one be in it.
+    static QString shownConnection(const QString &connection);
+
+    QList<Child> children() override;
+    qint64 addChild(const QString &name) override;
+    std::optional<qint64> lastUsedChild() override;
+    void setLastUsedChild(qint64 childId) override;
+    void deleteChild(qint64 childId, const Progress &progress = {}) override;
+
+    qint64 addDrill(qint64 childId, const DrillResult &drill) override; // with a new UUID
+    // Files the drill under its UUID; one already there is left as it is. Returns the row's id.
+    qint64 addDrill(qint64 childId, const DrillResult &drill, const QUuid &drillId);
+
+    ModeSummary summary(qint64 childId, int operation, int level) override;
+    QList<DayBest> dailyBests(qint64 childId, int operation, int level) override;
+    QList<FactCount> mostMissed(qint64 childId, int operation, int limit, int recentDrills = 100) override;
+    QList<ModeTotals> modeSummaries(qint64 childId) override;
+    bool readDrills(std::optional<qint64> childId, const std::function<bool(const NamedDrill &)> &take) override;
+    qint64 drillCount(std::optional<qint64> childId) override;
+    QList<StoredDrill> history(qint64 childId) override;
+    QList<NamedDrill> everyonesHistory() override;
+
+    // Kept on the server, so that they follow the child to any computer of the class; pupils
+    // may write them as they may add drills.
+    ChildSettings childSettings(qint64 childId) override;
+    void setChildSettings(qint64 childId, const ChildSettings &settings) override;
+    ModeSetting modeSetting(qint64 childId, int operation, int level) override;
+    void setModeSetting(qint64 childId, int operation, int level, const ModeSetting &setting) override;
+
+    bool canChangeChildren() override { return m_canChangeChildren; }
+
+    // The whole class at once: every child and every drill (in one read transaction).
+    ClassSnapshot snapshot();
+
+private:
+    QSqlQuery run(const QString &sql, const QVariantList &values = {});
+    QVariant firstValue(const QString &sql, const QVariantList &values = {});
+    [[noreturn]] void fail(const QSqlError &error) const;
+    template <typename Work>
+    void inTransaction(Work &&work);
+    void closeConnection();
+
+    QString m_shown; // the connection, for messages
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    DrillQueries m_queries;
+    bool m_canChangeChildren = false;
+    std::optional<qint64> m_lastUsed;
+};
+
+} // namespace records

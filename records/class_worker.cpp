@@ -1,0 +1,127 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "records/class_worker.h"
+
+#include <QTimer>
+
+namespace records {
+
+ClassWorker::ClassWorker(QString connection, Outbox outbox)
+    : m_connection(std::move(connection)), m_outbox(std::move(outbox))
+{
+}
+
+ClassWorker::~ClassWorker() = default;
+
+void ClassWorker::start()
+{
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &ClassWorker::pass);
+    pass();
+}
+
+ClassStore &ClassWorker::store()
+{
+    if (!m_store)
+        m_store = std::make_unique<ClassStore>(m_connection);
+    return *m_store;
+}
+
+void ClassWorker::again(int ms)
+{
+    if (m_timer)
+        m_timer->start(ms);
+}
+
+void ClassWorker::failedWith(const StoreError &error)
+{
+    // A broken connection is made afresh at the next pass.
+    m_store.reset();
+    emit failed(error.message(), error.kind() == StoreError::Kind::NoServer);
+    again(RetryMs);
+}
+
+void ClassWorker::pass()
+{
+    sendAndRead(false);
+}
+
+void ClassWorker::passAndRead()
+{
+    sendAndRead(true);
+}
+
+// Sends what waits, each drill in a transaction of its own; reads the class when asked, or when
+// the last read is ReadMs old: not after every drill, which forty computers would pay for.
+void ClassWorker::sendAndRead(bool readNow)
+{
+    try {
+        ClassStore &server = store();
+        while (!m_settings.isEmpty()) {
+            m_settings.front().second(server);
+            emit settingsWritten(m_settings.takeFirst().first);
+        }
+        for (const OutgoingDrill &drill : m_outbox.waiting()) {
+            if (m_stopping)
+                return;
+            try {
+                if (!drill.pending.childId) // an outbox file written by hand: nobody's, never sent
+                    throw StoreError::childGone(QString(), 0);
+                server.addDrill(*drill.pending.childId, drill.pending.drill, drill.id);
+                m_outbox.remove(drill.id); // only now: the server has it
+            } catch (const StoreError &error) {
+                if (error.kind() != StoreError::Kind::ChildGone)
+                    throw;
+                m_outbox.setAside(drill.id); // the teacher deleted the child: kept, never sent
+            }
+            emit sent(drill.id);
+        }
+        if (m_stopping)
+            return;
+        if (readNow || !m_sinceRead.isValid() || m_sinceRead.hasExpired(ReadMs)) {
+            emit read(server.snapshot());
+            m_sinceRead.start();
+        }
+        again(m_outbox.waiting().isEmpty() ? int(ReadMs - std::min<qint64>(m_sinceRead.elapsed(), ReadMs)) : 0);
+    } catch (const StoreError &error) {
+        failedWith(error);
+    }
+}
+
+void ClassWorker::addChild(const QString &name)
+{
+    try {
+        store().addChild(name);
+    } catch (const StoreError &error) {
+        return failedWith(error);
+    }
+    passAndRead();
+}
+
+void ClassWorker::deleteChild(qint64 childId)
+{
+    try {
+        store().deleteChild(childId);
+    } catch (const StoreError &error) {
+        return failedWith(error);
+    }
+    passAndRead();
+}
+
+void ClassWorker::setChildSettings(quint64 number, qint64 childId, const ChildSettings &settings)
+{
+    m_settings.append({number, [=](ClassStore &server) { server.setChildSettings(childId, settings); }});
+    pass();
+}
+
+void ClassWorker::setModeSetting(quint64 number, qint64 childId, int operation, int level, const ModeSetting &setting)
+{
+    m_settings.append(
+        {number, [=](ClassStore &server) { server.setModeSetting(childId, operation, level, setting); }});
+    pass();
+}
+
+} // namespace records

@@ -1,0 +1,77 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// The class's server, spoken to from a thread of its own with a connection of its own: sends the
+// drills in the outbox, oldest first, removing each after the server's COMMIT, then reads the
+// class afresh; again after every drill, every few seconds while drills wait or the server cannot
+// be reached, and now and then to see other computers' drills. Results go out as signals (queued
+// to the window's thread). Nothing here ever runs on the window's thread but the constructor.
+
+#include "records/class_snapshot.h"
+#include "records/class_store.h"
+#include "records/outbox.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+namespace records {
+
+class ClassWorker : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int RetryMs = 3000; // while drills wait or the server is away
+    static constexpr int ReadMs = 5000;  // otherwise: other computers' drills
+
+    ClassWorker(QString connection, Outbox outbox);
+
+    // From any thread: the pass under way ends at its next step, and no other begins.
+    void stop() { m_stopping = true; }
+    ~ClassWorker() override;
+
+    // Each on the worker's thread (queued): the first pass; one pass now (the class is read when
+    // it is due, or when asked); the teacher's changes.
+    void start();
+    void pass();
+    void passAndRead();
+    void addChild(const QString &name);
+    void deleteChild(qint64 childId);
+    // A child's settings, numbered by the session; written before the drills of each pass, and
+    // kept for the next pass while the server is away (not across runs: they are the child's
+    // choices, made again at need, unlike a drill).
+    void setChildSettings(quint64 number, qint64 childId, const records::ChildSettings &settings);
+    void setModeSetting(quint64 number, qint64 childId, int operation, int level, const records::ModeSetting &setting);
+
+signals:
+    // The server took this drill of the outbox (or the teacher had deleted its child).
+    void sent(const QUuid &id);
+    // The server has every setting up to this number.
+    void settingsWritten(quint64 number);
+    // The class as read just now: every drill sent before it is in it.
+    void read(const records::ClassSnapshot &snapshot);
+    // The server could not be reached, or refused: the store's message.
+    void failed(const QString &message, bool unreachable);
+
+private:
+    ClassStore &store(); // connects when not connected; throws StoreError
+    void failedWith(const StoreError &error);
+    void again(int ms);
+    void sendAndRead(bool readNow);
+
+    QString m_connection;
+    Outbox m_outbox;
+    std::unique_ptr<ClassStore> m_store;
+    QTimer *m_timer = nullptr;
+    std::atomic<bool> m_stopping{false};
+    QElapsedTimer m_sinceRead; // invalid until the first read
+    QList<std::pair<quint64, std::function<void(ClassStore &)>>> m_settings; // in the order set
+};
+
+} // namespace records

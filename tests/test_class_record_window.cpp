@@ -1,0 +1,152 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The record window in a class (the private server of tests/support/run-postgres.sh): a pupil's
+// window without the name controls, saying when drills wait for the server; and the drill window
+// playing on while the record window's server never answers.
+
+#include "record_window/record_window.h"
+#include "records/class_store.h"
+#include "tests/support/drill_window_fixture.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/play_drill.h"
+#include "tests/support/test_database.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using records::ClassStore;
+
+namespace {
+
+constexpr int Patience = 30000; // ms
+const QString Waiting = QStringLiteral("サーバーに つながりません: あとで おくります");
+
+} // namespace
+
+class TestClassRecordWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DrillWindowFixture> w;
+    std::unique_ptr<QTemporaryDir> outbox;
+    ManualClock clock;
+    std::unique_ptr<RecordWindow> records;
+    records::ClassSession *session = nullptr;
+    QString database;
+
+    QString text(const char *name) const { return records->findChild<QLabel *>(name)->text(); }
+    bool shown(const char *name) const { return records->findChild<QWidget *>(name)->isVisible(); }
+
+    void openRecords(const QString &connection)
+    {
+        session = new records::ClassSession(connection, outbox->path());
+        records = std::make_unique<RecordWindow>(clock, session);
+        records->follow(*w->link);
+        records->placeBeside(*w->form);
+        records->show();
+    }
+    void playDrill(std::chrono::milliseconds time)
+    {
+        w->choose(2, 0);
+        w->start();
+        clock.advance(time);
+        answerEveryCell(*w->form);
+        QCOMPARE(w->status(), QString("おしまい"));
+    }
+    // A role with the pupils' rights, as --class-setup prints them.
+    QString pupilLogin()
+    {
+        static int made = 0;
+        const QString role = QStringLiteral("window_pupil_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+        for (const QString &name : {role, role + "_t"})
+            TestDatabase::exec(database, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(name));
+        for (const QString &grant : ClassStore::grants(role + "_t", role))
+            TestDatabase::exec(database, grant);
+        return database + QStringLiteral(" options='-c role=%1'").arg(role);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(!TestDatabase::server().isEmpty(), "run under tests/support/run-postgres.sh"); }
+    void init()
+    {
+        database = TestDatabase::fresh();
+        QVERIFY(!database.isEmpty());
+        ClassStore teacher(database, ClassStore::Purpose::SetUp);
+        teacher.upgradeSchema();
+        teacher.addChild("はなこ");
+        outbox = std::make_unique<QTemporaryDir>();
+        w = std::make_unique<DrillWindowFixture>();
+    }
+    void cleanup()
+    {
+        TestDatabase::control("start");
+        records.reset();
+        w.reset();
+        outbox.reset();
+    }
+
+    // Who may add and delete names decides which controls the window has.
+    void nameControlsFollowTheLogin_data()
+    {
+        QTest::addColumn<bool>("teacher");
+        QTest::newRow("teacher") << true;
+        QTest::newRow("pupil") << false;
+    }
+    void nameControlsFollowTheLogin()
+    {
+        QFETCH(bool, teacher);
+        openRecords(teacher ? database : pupilLogin());
+        QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
+        QCOMPARE(records->findChild<QComboBox *>("children")->currentText(), QString("はなこ"));
+        for (const char *control : {"newName", "addChild", "deleteChild"})
+            QVERIFY2(shown(control) == teacher, control);
+        QCOMPARE(shown("namesNote"), !teacher);
+    }
+
+    // A drill ended with the server stopped is shown at once and said to wait; once sent, the
+    // window says nothing more and still counts it once.
+    void waitingDrillIsShownAndSaid()
+    {
+        openRecords(pupilLogin());
+        QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
+        QVERIFY(TestDatabase::control("stop"));
+        playDrill(95'000ms);
+        // Filed just after the drill window's last paint.
+        QTRY_COMPARE_WITH_TIMEOUT(text("lastTime"), QString("1:35.0"), Patience);
+        QCOMPARE(text("drillCount"), QString("1 かい"));
+        QTRY_COMPARE_WITH_TIMEOUT(text("message"), Waiting, Patience);
+        QVERIFY(shown("message"));
+
+        QVERIFY(TestDatabase::control("start"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown("message"), Patience);
+        QCOMPARE(session->waitingCount(), 0);
+        QCOMPARE(text("drillCount"), QString("1 かい"));
+        QCOMPARE(ClassStore(database).everyonesHistory().size(), 1);
+    }
+
+    // The record window's server takes the connection and never answers: the drill window
+    // handles every key of a whole drill meanwhile, and the drill waits in the outbox.
+    void drillWindowPlaysOnWhileTheServerNeverAnswers()
+    {
+        openRecords(database); // once with the server, which leaves its names beside the outbox
+        QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
+        records.reset();
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        openRecords(QStringLiteral("host=127.0.0.1 port=%1 user=p dbname=p connect_timeout=30").arg(silent.serverPort()));
+        QCOMPARE(records->findChild<QComboBox *>("children")->currentText(), QString("はなこ"));
+        playDrill(80'000ms);
+        QTRY_COMPARE_WITH_TIMEOUT(text("lastTime"), QString("1:20.0"), Patience);
+        QVERIFY(!session->hasRead() && session->problem().isEmpty()); // the worker is still connecting
+        QCOMPARE(session->waitingCount(), 1);
+        QCOMPARE(QDir(outbox->path()).entryList({"*-*-*-*-*.json"}).size(), 1);
+    }
+};
+
+QTEST_MAIN(TestClassRecordWindow)
+#include "test_class_record_window.moc"

@@ -1,0 +1,304 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// A class's drills on their way to the server (the private one of tests/support/run-postgres.sh):
+// kept on disk while the server is stopped, refuses the login or never answers, and sent exactly
+// once when it is back, by this program or by the next one after a SIGKILL; the window's thread
+// never waits for any of it.
+
+#include "records/class_session.h"
+#include "records/class_store.h"
+#include "tests/support/test_database.h"
+
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <signal.h>
+
+using records::ClassSession;
+using records::ClassStore;
+using records::DrillResult;
+using records::StoreError;
+
+namespace {
+
+constexpr int Patience = 30000; // ms: a busy machine, a server starting
+
+DrillResult drillOn(int day, qint64 ms)
+{
+    return {QDateTime(QDate(2026, 11, day), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600), 2, 0, ms, 99, {{7, 8, 56}}, std::nullopt, false};
+}
+
+int rowsWithUuid(const QString &database, const QUuid &id)
+{
+    return TestDatabase::value(database, QStringLiteral("SELECT count(*) FROM drills WHERE uuid = '%1'")
+                                             .arg(id.toString(QUuid::WithoutBraces))).toInt();
+}
+
+QStringList outboxFiles(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files).filter(QRegularExpression("^[0-9a-f-]{36}\\.json$"));
+}
+
+} // namespace
+
+class TestClassSession : public QObject {
+    Q_OBJECT
+
+    QString m_database;
+    qint64 m_child = 0;
+    std::optional<QTemporaryDir> m_outbox;
+
+    // Ends with the server running, whatever the test did to it.
+    struct ServerBackOnExit {
+        ~ServerBackOnExit() { TestDatabase::control("start"); }
+    };
+
+private slots:
+    void initTestCase() { QVERIFY2(!TestDatabase::server().isEmpty(), "run under tests/support/run-postgres.sh"); }
+
+    void init()
+    {
+        m_database = TestDatabase::fresh();
+        QVERIFY(!m_database.isEmpty());
+        ClassStore teacher(m_database, ClassStore::Purpose::SetUp);
+        teacher.upgradeSchema();
+        m_child = teacher.addChild("はなこ");
+        m_outbox.emplace();
+    }
+
+    // A drill ended while the server is stopped waits on disk, is said to wait, and reaches the
+    // server once when it is back.
+    void drillEndedWhileTheServerIsStoppedArrivesOnce()
+    {
+        ServerBackOnExit serverBack;
+        ClassSession session(m_database, m_outbox->path());
+        QTRY_VERIFY_WITH_TIMEOUT(session.hasRead(), Patience);
+        QCOMPARE(session.children(), QList<records::Child>({{m_child, "はなこ"}}));
+
+        QVERIFY(TestDatabase::control("stop"));
+        session.addDrill(m_child, drillOn(1, 61000));
+        const QUuid id = session.lastDrillId();
+        QCOMPARE(outboxFiles(m_outbox->path()), QStringList({id.toString(QUuid::WithoutBraces) + ".json"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!session.reachable(), Patience);
+        QCOMPARE(session.waitingCount(), 1);
+        // The window shows it meanwhile, as the child's last drill.
+        QCOMPARE(session.summary(m_child, 2, 0).count, 1);
+        QCOMPARE(session.summary(m_child, 2, 0).last->result.durationMs, 61000);
+
+        QVERIFY(TestDatabase::control("start"));
+        QTRY_VERIFY_WITH_TIMEOUT(session.waitingCount() == 0, Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(session.reachable(), Patience);
+        QCOMPARE(rowsWithUuid(m_database, id), 1);
+        QCOMPARE(outboxFiles(m_outbox->path()), QStringList());
+        QCOMPARE(session.summary(m_child, 2, 0).count, 1); // read back from the server, not twice
+        QCOMPARE(ClassStore(m_database).history(m_child).front().result.missed, QList<records::Fact>({{7, 8, 56}}));
+    }
+
+    // A paper drill with its sheet goes through the outbox like any drill, and the settings set
+    // while the server is away are shown at once, reach it when it is back, and are there for
+    // the class's other computers; a read of the class taken before they arrived undoes nothing.
+    void paperDrillAndSettingsReachTheServer()
+    {
+        ServerBackOnExit serverBack;
+        ClassSession session(m_database, m_outbox->path());
+        QTRY_VERIFY_WITH_TIMEOUT(session.hasRead(), Patience);
+        QVERIFY(TestDatabase::control("stop"));
+        DrillResult paper = drillOn(2, 75000);
+        paper.seed = 4242;
+        paper.paper = true;
+        session.addDrill(m_child, paper);
+        session.setChildSettings(m_child, {true});
+        session.setModeSetting(m_child, 2, 0, {80000, 4242u});
+        QCOMPARE(session.childSettings(m_child).hideTime, true);
+        QCOMPARE(session.modeSetting(m_child, 2, 0), records::ModeSetting({80000, 4242u}));
+        QTRY_VERIFY_WITH_TIMEOUT(!session.reachable(), Patience);
+        QCOMPARE(session.modeSetting(m_child, 2, 0), records::ModeSetting({80000, 4242u}));
+
+        QVERIFY(TestDatabase::control("start"));
+        QTRY_VERIFY_WITH_TIMEOUT(session.waitingCount() == 0 && session.reachable(), Patience);
+        ClassStore server(m_database);
+        QTRY_COMPARE_WITH_TIMEOUT(server.modeSetting(m_child, 2, 0), records::ModeSetting({80000, 4242u}), Patience);
+        QCOMPARE(server.childSettings(m_child).hideTime, true);
+        const records::StoredDrill filed = server.history(m_child).front();
+        QCOMPARE(filed.result.seed, std::optional<std::uint32_t>(4242));
+        QVERIFY(filed.result.paper);
+
+        session.setModeSetting(m_child, 2, 0, {}); // cleared, sent, and read back so
+        QTRY_COMPARE_WITH_TIMEOUT(server.modeSetting(m_child, 2, 0), records::ModeSetting(), Patience);
+        QCOMPARE(session.modeSetting(m_child, 2, 0), records::ModeSetting());
+
+        QTemporaryDir otherOutbox;
+        ClassSession otherComputer(m_database, otherOutbox.path());
+        QTRY_VERIFY_WITH_TIMEOUT(otherComputer.hasRead(), Patience);
+        QCOMPARE(otherComputer.childSettings(m_child).hideTime, true);
+        QCOMPARE(otherComputer.summary(m_child, 2, 0).last->result.seed, std::optional<std::uint32_t>(4242));
+        QCOMPARE(otherComputer.dailyBests(m_child, 2, 0).front().paper, true);
+    }
+
+    // Killed (SIGKILL) with a drill in the outbox: the next start sends it, once.
+    void drillOfAKilledProgramArrivesOnce()
+    {
+        ServerBackOnExit serverBack;
+        QVERIFY(TestDatabase::control("stop"));
+        QProcess pupil;
+        pupil.start(QStringLiteral(CLASS_PUPIL), {m_database, m_outbox->path(), QString::number(m_child), "1", "--stay"});
+        QTRY_VERIFY_WITH_TIMEOUT(pupil.canReadLine() || pupil.state() == QProcess::NotRunning, Patience);
+        const QUuid id = QUuid::fromString(QString::fromLatin1(pupil.readLine()).trimmed());
+        QVERIFY(!id.isNull());
+        ::kill(pupil.processId(), SIGKILL);
+        QVERIFY(pupil.waitForFinished(Patience));
+        QCOMPARE(outboxFiles(m_outbox->path()), QStringList({id.toString(QUuid::WithoutBraces) + ".json"}));
+
+        QVERIFY(TestDatabase::control("start"));
+        QProcess next; // files nothing new: only sends what waits
+        next.start(QStringLiteral(CLASS_PUPIL), {m_database, m_outbox->path(), QString::number(m_child), "0"});
+        QVERIFY(next.waitForFinished(Patience));
+        QCOMPARE(next.exitCode(), 0);
+        QCOMPARE(rowsWithUuid(m_database, id), 1);
+        QCOMPARE(TestDatabase::value(m_database, "SELECT count(*) FROM drills").toInt(), 1);
+        QCOMPARE(outboxFiles(m_outbox->path()), QStringList());
+    }
+
+    // Killed between the server's COMMIT and the removal of the file: sent again, kept once.
+    void drillSentBeforeAKillIsKeptOnce()
+    {
+        const QUuid id = QUuid::createUuid();
+        ClassStore(m_database).addDrill(m_child, drillOn(1, 62000), id);
+        QVERIFY(records::Outbox(m_outbox->path()).put({id, {m_child, drillOn(1, 62000)}}).isEmpty());
+        ClassSession session(m_database, m_outbox->path());
+        QCOMPARE(session.waitingCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(session.waitingCount() == 0, Patience);
+        QCOMPARE(rowsWithUuid(m_database, id), 1);
+        QCOMPARE(session.history(m_child).size(), 1);
+        QCOMPARE(outboxFiles(m_outbox->path()), QStringList());
+    }
+
+    // A wrong password is said, and the drill is kept for when the login is right.
+    void wrongPasswordLosesNothing()
+    {
+        const QString role = QStringLiteral("pupil_pw_%1").arg(QCoreApplication::applicationPid());
+        QVERIFY(TestDatabase::exec(TestDatabase::server(), QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'right'").arg(role)));
+        for (const QString &grant : ClassStore::grants(role, role))
+            QVERIFY(TestDatabase::exec(m_database, grant));
+        const QString hba = TestDatabase::value(TestDatabase::server(), "SHOW hba_file").toString();
+        QFile file(hba);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray rules = file.readAll();
+        file.close();
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("local all " + role.toUtf8() + " scram-sha-256\n" + rules);
+        file.close();
+        QVERIFY(TestDatabase::exec(TestDatabase::server(), "SELECT pg_reload_conf()"));
+
+        QUuid id;
+        {
+            ClassSession session(m_database + QStringLiteral(" user=%1 password=wrong").arg(role), m_outbox->path());
+            session.addDrill(m_child, drillOn(2, 63000));
+            id = session.lastDrillId();
+            QTRY_VERIFY_WITH_TIMEOUT(!session.reachable(), Patience);
+            QVERIFY2(session.problem().contains("password authentication failed"), qPrintable(session.problem()));
+            QVERIFY(!session.problem().contains("wrong"));
+            QCOMPARE(session.waitingCount(), 1);
+        }
+        QCOMPARE(rowsWithUuid(m_database, id), 0);
+        ClassSession right(m_database + QStringLiteral(" user=%1 password=right").arg(role), m_outbox->path());
+        QTRY_VERIFY_WITH_TIMEOUT(right.waitingCount() == 0 && right.hasRead(), Patience);
+        QCOMPARE(rowsWithUuid(m_database, id), 1);
+    }
+
+    // A server that takes the connection and never answers: the thread that made the session
+    // goes on handling its events all the while, and filing a drill does not wait either.
+    void windowThreadNeverWaitsForTheServer()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        int ticks = 0;
+        QTimer tick;
+        tick.setInterval(10);
+        connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
+        tick.start();
+        int ticksWhenToldOfIt = -1;
+        {
+            ClassSession session(QStringLiteral("host=127.0.0.1 port=%1 user=p dbname=p").arg(silent.serverPort()),
+                                 m_outbox->path());
+            connect(&session, &ClassSession::connectionChanged, this, [&] {
+                if (!session.reachable() && ticksWhenToldOfIt < 0)
+                    ticksWhenToldOfIt = ticks;
+            });
+            session.addDrill(m_child, drillOn(3, 64000));
+            QCOMPARE(session.waitingCount(), 1); // filed at once, before any answer
+            QTRY_VERIFY_WITH_TIMEOUT(ticksWhenToldOfIt >= 0, Patience);
+            QVERIFY2(session.problem().contains("timeout"), qPrintable(session.problem()));
+        }
+        // The connect timeout is seconds long; the 10 ms timer ran through it.
+        QVERIFY2(ticksWhenToldOfIt > 20, qPrintable(QString::number(ticksWhenToldOfIt)));
+        QCOMPARE(outboxFiles(m_outbox->path()).size(), 1);
+    }
+
+    // The teacher's login adds a name and it is chosen once read back; a pupil's cannot.
+    void onlyTheTeacherChangesTheNames()
+    {
+        ClassSession teacher(m_database, m_outbox->path());
+        QTRY_VERIFY_WITH_TIMEOUT(teacher.hasRead(), Patience);
+        QVERIFY(teacher.canChangeChildren());
+        QCOMPARE(teacher.addChild("じろう"), 0); // on its way
+        QTRY_COMPARE_WITH_TIMEOUT(teacher.children().size(), 2, Patience);
+        const qint64 jiro = teacher.children().back().id;
+        QCOMPARE(teacher.lastUsedChild(), std::optional<qint64>(jiro));
+        teacher.deleteChild(jiro);
+        QCOMPARE(teacher.children().size(), 1); // at once
+        QTRY_COMPARE_WITH_TIMEOUT(ClassStore(m_database).children().size(), 1, Patience);
+
+        const QString role = QStringLiteral("pupil_names_%1").arg(QCoreApplication::applicationPid());
+        for (const QString &made : {role, role + "_teacher"})
+            QVERIFY(TestDatabase::exec(m_database, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(made)));
+        for (const QString &grant : ClassStore::grants(role + "_teacher", role))
+            QVERIFY(TestDatabase::exec(m_database, grant));
+        QTemporaryDir pupilOutbox;
+        ClassSession pupil(m_database + QStringLiteral(" options='-c role=%1'").arg(role), pupilOutbox.path());
+        QTRY_VERIFY_WITH_TIMEOUT(pupil.hasRead(), Patience);
+        QVERIFY(!pupil.canChangeChildren());
+        for (const auto &change : std::initializer_list<std::function<void()>>{
+                 [&] { pupil.addChild("さぶろう"); }, [&] { pupil.deleteChild(m_child); }}) {
+            try {
+                change();
+                QFAIL("a pupil changed the names");
+            } catch (const StoreError &error) {
+                QCOMPARE(error.kind(), StoreError::Kind::NotPermitted);
+            }
+        }
+        pupil.addDrill(m_child, drillOn(4, 65000));
+        QTRY_VERIFY_WITH_TIMEOUT(pupil.waitingCount() == 0, Patience);
+        QCOMPARE(rowsWithUuid(m_database, pupil.lastDrillId()), 1);
+    }
+
+    // The names last read are there at the next start, before the server answers, or without it.
+    void namesAreThereWhileTheServerIsAway()
+    {
+        ServerBackOnExit serverBack;
+        {
+            ClassSession first(m_database, m_outbox->path());
+            QTRY_VERIFY_WITH_TIMEOUT(first.hasRead(), Patience);
+        }
+        ClassStore(m_database).addChild("けん");
+        {
+            ClassSession first(m_database, m_outbox->path());
+            QTRY_COMPARE_WITH_TIMEOUT(first.children().size(), 2, Patience);
+            first.setLastUsedChild(m_child); // chosen on this computer
+        }
+        QVERIFY(TestDatabase::control("stop"));
+        ClassSession second(m_database, m_outbox->path());
+        QCOMPARE(second.children().size(), 2);
+        QCOMPARE(second.children().front(), records::Child({m_child, "はなこ"}));
+        QCOMPARE(second.lastUsedChild(), std::optional<qint64>(m_child));
+        second.addDrill(m_child, drillOn(5, 66000));
+        QCOMPARE(second.summary(m_child, 2, 0).count, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClassSession)
+#include "test_class_session.moc"

@@ -1,0 +1,344 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The class's server itself (the private one of tests/support/run-postgres.sh): the class-setup
+// command on a fresh, an older and a newer schema, the two roles' rights, a drill sent twice, and
+// servers that do not answer or refuse the login.
+
+#include "records/class_settings.h"
+#include "records/class_setup.h"
+#include "records/class_store.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/test_database.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using records::ClassStore;
+using records::DrillResult;
+using records::StoreError;
+
+Q_DECLARE_METATYPE(StoreError::Kind)
+
+namespace {
+
+DrillResult drillOn(int day, qint64 ms, QList<records::Fact> missed = {})
+{
+    return {QDateTime(QDate(2026, 11, day), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600), 2, 0, ms, 99, std::move(missed), std::nullopt, false};
+}
+
+struct SetupRun {
+    int status = -1;
+    QString out, err;
+};
+
+SetupRun setUp(const QString &connection)
+{
+    SetupRun run;
+    QTextStream out(&run.out), err(&run.err);
+    run.status = records::runClassSetup(connection, out, err);
+    return run;
+}
+
+} // namespace
+
+class TestClassStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(!TestDatabase::server().isEmpty(), "run under tests/support/run-postgres.sh"); }
+
+    // The setup command on each kind of database it may meet.
+    void setupCreatesUpgradesOrRefuses_data()
+    {
+        QTest::addColumn<int>("foundVersion"); // 0: an empty database
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("versionAfter");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("fresh database") << 0 << 0 << ClassStore::SchemaVersion << "is ready";
+        QTest::newRow("older schema") << 1 << 0 << ClassStore::SchemaVersion << "brought from schema version 1";
+        QTest::newRow("before the settings") << 2 << 0 << ClassStore::SchemaVersion << "brought from schema version 2";
+        QTest::newRow("up to date") << ClassStore::SchemaVersion << 0 << ClassStore::SchemaVersion << "up to date";
+        QTest::newRow("newer schema") << ClassStore::SchemaVersion + 1 << 1 << ClassStore::SchemaVersion + 1
+                                      << QStringLiteral("schema version %1, this program knows %2")
+                                             .arg(ClassStore::SchemaVersion + 1).arg(ClassStore::SchemaVersion);
+    }
+    void setupCreatesUpgradesOrRefuses()
+    {
+        QFETCH(int, foundVersion);
+        QFETCH(int, status);
+        QFETCH(int, versionAfter);
+        QFETCH(QString, said);
+        const QString database = TestDatabase::fresh();
+        QVERIFY(!database.isEmpty());
+        qint64 child = 0;
+        if (foundVersion > 0) {
+            ClassStore server(database, ClassStore::Purpose::SetUp);
+            server.upgradeSchema(std::min(foundVersion, ClassStore::SchemaVersion));
+            child = server.addChild("たろう");
+            server.addDrill(child, drillOn(1, 60000, {{7, 8, 56}}));
+            QVERIFY(TestDatabase::exec(database, QStringLiteral("UPDATE pelmora_schema SET version = %1").arg(foundVersion)));
+        }
+        const QString tablesBefore = TestDatabase::value(database, "SELECT string_agg(tablename || ':' || indexname, ',' ORDER BY indexname)"
+                                                                   " FROM pg_indexes WHERE schemaname = 'public'").toString();
+
+        const SetupRun run = setUp(database);
+        QCOMPARE(run.status, status);
+        QVERIFY2((status == 0 ? run.out : run.err).contains(said), qPrintable(run.out + run.err));
+        QCOMPARE(TestDatabase::value(database, "SELECT version FROM pelmora_schema").toInt(), versionAfter);
+        if (status == 0) {
+            QVERIFY(run.out.contains("GRANT SELECT ON pelmora_schema, children, drills, missed_facts"));
+            ClassStore store(database); // the record window's check passes
+            if (child)
+                QCOMPARE(store.history(child).front().result.missed, QList<records::Fact>({{7, 8, 56}}));
+            QCOMPARE(TestDatabase::value(database, "SELECT count(*) FROM pg_indexes WHERE indexname = 'drills_by_child_mode'").toInt(), 1);
+        } else {
+            // Refused and left exactly as it was.
+            QCOMPARE(TestDatabase::value(database, "SELECT string_agg(tablename || ':' || indexname, ',' ORDER BY indexname)"
+                                                   " FROM pg_indexes WHERE schemaname = 'public'").toString(), tablesBefore);
+            QCOMPARE(TestDatabase::value(database, "SELECT count(*) FROM drills").toInt(), 1);
+        }
+    }
+
+    // The record window's store does not start on a database the setup has not readied.
+    void storeRefusesADatabaseNotSetUp_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<StoreError::Kind>("kind");
+        QTest::newRow("no schema") << 0 << StoreError::Kind::NoClassSchema;
+        QTest::newRow("older schema") << 1 << StoreError::Kind::NoClassSchema;
+        QTest::newRow("newer schema") << ClassStore::SchemaVersion + 1 << StoreError::Kind::NewerSchema;
+    }
+    void storeRefusesADatabaseNotSetUp()
+    {
+        QFETCH(int, version);
+        QFETCH(StoreError::Kind, kind);
+        const QString database = TestDatabase::fresh();
+        if (version > 0) {
+            ClassStore(database, ClassStore::Purpose::SetUp).upgradeSchema(std::min(version, ClassStore::SchemaVersion));
+            QVERIFY(TestDatabase::exec(database, QStringLiteral("UPDATE pelmora_schema SET version = %1").arg(version)));
+        }
+        try {
+            ClassStore store(database);
+            QFAIL("opened a database that is not ready");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.kind(), kind);
+        }
+    }
+
+    // The outbox sends a drill again when it cannot know whether the server took it.
+    void drillSentTwiceIsKeptOnce()
+    {
+        const QString database = TestDatabase::fresh();
+        ClassStore(database, ClassStore::Purpose::SetUp).upgradeSchema();
+        ClassStore store(database);
+        const qint64 child = store.addChild("はなこ");
+        const QUuid id = QUuid::createUuid();
+        const qint64 first = store.addDrill(child, drillOn(1, 60000, {{7, 8, 56}, {6, 9, 54}}), id);
+        ClassStore again(database); // another connection, as after a restart
+        QCOMPARE(again.addDrill(child, drillOn(1, 60000, {{7, 8, 56}, {6, 9, 54}}), id), first);
+        const QList<records::StoredDrill> kept = again.history(child);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.front().result.missed, QList<records::Fact>({{7, 8, 56}, {6, 9, 54}}));
+        QCOMPARE(TestDatabase::value(database, QStringLiteral("SELECT count(*) FROM drills WHERE uuid = '%1'")
+                                                   .arg(id.toString(QUuid::WithoutBraces))).toInt(), 1);
+        QCOMPARE(TestDatabase::value(database, "SELECT paper::text || coalesce(seed::text, '-') FROM drills").toString(),
+                 QString("false-"));
+    }
+
+    // The printed grants, given to two roles: the teacher keeps the names, a pupil adds drills
+    // and changes and deletes nothing.
+    void rolesGetTheirRights_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("teacher");
+        QTest::addColumn<bool>("pupil");
+        QTest::newRow("read the drills") << "SELECT count(*) FROM drills JOIN missed_facts ON drill_id = drills.id" << true << true;
+        QTest::newRow("read the names") << "SELECT count(*) FROM children" << true << true;
+        QTest::newRow("add a name") << "INSERT INTO children (name) VALUES ('じろう')" << true << false;
+        QTest::newRow("rename") << "UPDATE children SET name = 'x'" << true << false;
+        QTest::newRow("delete a name") << "DELETE FROM children WHERE name = 'ない'" << true << false;
+        QTest::newRow("change a drill") << "UPDATE drills SET duration_ms = 1" << false << false;
+        QTest::newRow("delete a drill")
+            << "DELETE FROM drills WHERE NOT EXISTS (SELECT 1 FROM missed_facts WHERE drill_id = drills.id)" << true << false;
+        QTest::newRow("delete a missed fact") << "DELETE FROM missed_facts" << true << false;
+        QTest::newRow("change a missed fact") << "UPDATE missed_facts SET result = 0" << false << false;
+        QTest::newRow("keep a target and a sheet")
+            << "INSERT INTO mode_settings (child_id, operation, level, target_ms, sheet)"
+               " SELECT id, 2, 0, 60000, 7 FROM children"
+               " ON CONFLICT (child_id, operation, level) DO UPDATE SET target_ms = excluded.target_ms"
+            << true << true;
+        QTest::newRow("hide the running time")
+            << "INSERT INTO child_settings (child_id, hide_time) SELECT id, true FROM children"
+               " ON CONFLICT (child_id) DO UPDATE SET hide_time = excluded.hide_time"
+            << true << true;
+        QTest::newRow("delete settings") << "DELETE FROM mode_settings" << true << false;
+        QTest::newRow("change the schema version") << "UPDATE pelmora_schema SET version = 9" << false << false;
+        QTest::newRow("drop a table") << "DROP TABLE drills CASCADE" << false << false;
+    }
+    void rolesGetTheirRights()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, teacher);
+        QFETCH(bool, pupil);
+        const QString database = TestDatabase::fresh();
+        QCOMPARE(setUp(database).status, 0);
+        // Roles belong to the whole server: new ones for each row. The teacher's needs quoting.
+        static int row = 0;
+        const QString teacherRole = QStringLiteral("teacher %1-%2").arg(QCoreApplication::applicationPid()).arg(++row);
+        const QString pupilRole = QStringLiteral("pupil_%1_%2").arg(QCoreApplication::applicationPid()).arg(row);
+        for (const QString &role : {teacherRole, pupilRole})
+            QVERIFY(TestDatabase::exec(database, QStringLiteral("CREATE ROLE \"%1\" NOLOGIN").arg(role)));
+        for (const QString &grant : ClassStore::grants(teacherRole, pupilRole))
+            QVERIFY2(TestDatabase::exec(database, grant), qPrintable(grant));
+        {
+            ClassStore owner(database);
+            owner.addDrill(owner.addChild("たろう"), drillOn(1, 60000, {{7, 8, 56}}));
+        }
+        for (const auto &[role, allowed] : {std::pair{teacherRole, teacher}, std::pair{pupilRole, pupil}}) {
+            QVERIFY2(TestDatabase::allowedTo(database, role, statement) == allowed, qPrintable(role));
+        }
+    }
+
+    // Through the store, as the record window meets them.
+    void pupilAddsDrillsButNoNames()
+    {
+        const QString database = TestDatabase::fresh();
+        QCOMPARE(setUp(database).status, 0);
+        const QString teacherRole = QStringLiteral("store_teacher_%1").arg(QCoreApplication::applicationPid());
+        const QString pupilRole = QStringLiteral("store_pupil_%1").arg(QCoreApplication::applicationPid());
+        for (const QString &role : {teacherRole, pupilRole})
+            QVERIFY(TestDatabase::exec(database, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role)));
+        for (const QString &grant : ClassStore::grants(teacherRole, pupilRole))
+            QVERIFY2(TestDatabase::exec(database, grant), qPrintable(grant));
+        qint64 child = 0;
+        {
+            ClassStore teacher(database);
+            QVERIFY(teacher.canChangeChildren());
+            child = teacher.addChild("たろう");
+        }
+        // libpq's options: the session's role from the start, as SET ROLE would give it.
+        ClassStore pupil(database + QStringLiteral(" options='-c role=%1'").arg(pupilRole));
+        QVERIFY(!pupil.canChangeChildren());
+        QVERIFY(pupil.addDrill(child, drillOn(1, 60000, {{7, 8, 56}})) > 0);
+        QCOMPARE(pupil.history(child).size(), 1);
+        for (const auto &change : std::initializer_list<std::function<void()>>{
+                 [&] { pupil.addChild("じろう"); }, [&] { pupil.deleteChild(child); }}) {
+            try {
+                change();
+                QFAIL("a pupil changed the names");
+            } catch (const StoreError &error) {
+                QCOMPARE(error.kind(), StoreError::Kind::NotPermitted);
+            }
+        }
+        QCOMPARE(pupil.children().size(), 1);
+        QCOMPARE(pupil.history(child).size(), 1);
+    }
+
+    // A server that takes the connection and never answers, one that is not there, and a wrong
+    // password: a clear NoServer within the connect timeout, not a wait without end.
+    void unreachableServersFailSoon_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("never answers") << "silent" << "timeout";
+        QTest::newRow("no server on the socket") << "missing" << "No such file";
+        QTest::newRow("wrong password") << "password" << "password authentication failed";
+    }
+    void unreachableServersFailSoon()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, said);
+        QTcpServer silent; // listens, and never accepts: the kernel completes the handshake
+        QString connection;
+        if (how == "silent") {
+            QVERIFY(silent.listen(QHostAddress::LocalHost));
+            connection = QStringLiteral("host=127.0.0.1 port=%1 user=pelmora dbname=pelmora").arg(silent.serverPort());
+        } else if (how == "missing") {
+            connection = QStringLiteral("host=%1 port=1 user=postgres").arg(QDir::tempPath());
+        } else {
+            // Its own role, asked for a password: the server's other logins stay on trust.
+            const QString role = QStringLiteral("locked_%1").arg(QCoreApplication::applicationPid());
+            QVERIFY(TestDatabase::exec(TestDatabase::server(), QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'right'").arg(role)));
+            const QString hba = TestDatabase::value(TestDatabase::server(), "SHOW hba_file").toString();
+            QFile file(hba);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray rules = file.readAll();
+            file.close();
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("local all " + role.toUtf8() + " scram-sha-256\n" + rules);
+            file.close();
+            QVERIFY(TestDatabase::exec(TestDatabase::server(), "SELECT pg_reload_conf()"));
+            connection = TestDatabase::server() + QStringLiteral(" user=%1 password=wrong").arg(role);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            ClassStore store(connection);
+            QFAIL("connected");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.kind(), StoreError::Kind::NoServer);
+            QVERIFY2(error.message().contains(said), qPrintable(error.message()));
+            QVERIFY2(!error.message().contains("wrong"), "the password is shown");
+        }
+        // Not a wait without end: libpq gave up on its own (a hung connect would hold the test).
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // The option first, then the user's pelmora.conf, then the system's; none: a family's file.
+    void classDatabaseFromOptionOrConfiguration_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("user");   // pelmora.conf's [class] database=, or no file
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("nothing") << "" << "" << "" << "";
+        QTest::newRow("the system's") << "" << "" << "service=school" << "service=school";
+        QTest::newRow("the user's first") << "" << "host=home dbname=c" << "service=school" << "host=home dbname=c";
+        QTest::newRow("the option first") << "service=mine" << "host=home" << "service=school" << "service=mine";
+    }
+    void classDatabaseFromOptionOrConfiguration()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, user);
+        QFETCH(QString, system);
+        QFETCH(QString, chosen);
+        // The same folders for every row: Qt takes the configuration folders once per process.
+        static QTemporaryDir folders;
+        for (const auto &[where, value] : {std::pair{QString("user"), user}, std::pair{QString("system"), system}}) {
+            QVERIFY(QDir().mkpath(folders.filePath(where + "/pelmora")));
+            QFile conf(folders.filePath(where + "/pelmora/pelmora.conf"));
+            if (value.isEmpty()) {
+                conf.remove();
+                continue;
+            }
+            QVERIFY(conf.open(QIODevice::WriteOnly));
+            conf.write("[class]\ndatabase=" + value.toUtf8() + "\n");
+        }
+        const ScopedEnvironment environment({"XDG_CONFIG_HOME=" + folders.filePath("user"),
+                                             "XDG_CONFIG_DIRS=" + folders.filePath("system")});
+        QCOMPARE(records::classDatabase(option), chosen);
+    }
+
+    void passwordsAreNotShown_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("keyword") << "host=db password=secret user=a" << "host=db password=… user=a";
+        QTest::newRow("quoted") << "password = 'se cret\\' x' host=db" << "password=… host=db";
+        QTest::newRow("uri") << "postgresql://alice:secret@db/class" << "postgresql://alice:…@db/class";
+        QTest::newRow("none") << "service=class" << "service=class";
+    }
+    void passwordsAreNotShown()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, shown);
+        QCOMPARE(ClassStore::shownConnection(connection), shown);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClassStore)
+#include "test_class_store.moc"

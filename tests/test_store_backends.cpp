@@ -1,0 +1,336 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// What the record window asks of a store, asked of both: a family's SQLite file and a class's
+// PostgreSQL database (on the private server of tests/support/run-postgres.sh). One body per
+// behaviour, a row per store.
+
+#include "records/class_store.h"
+#include "records/record_store.h"
+#include "tests/support/test_database.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(std::optional<std::uint32_t>)
+
+using records::DrillResult;
+using records::Fact;
+using records::StoreError;
+
+namespace {
+
+QDateTime day(int d, int hour = 16) { return QDateTime(QDate(2026, 11, d), QTime(hour, 0), Qt::OffsetFromUTC, 9 * 3600); }
+
+DrillResult drillOn(QDateTime when, int operation, int level, qint64 ms, int score = 100, QList<Fact> missed = {})
+{
+    return {std::move(when), operation, level, ms, score, std::move(missed), std::nullopt, false};
+}
+
+} // namespace
+
+class TestStoreBackends : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+    // A new, empty store of the row's kind; a second one on the same records with `same`.
+    std::unique_ptr<records::Store> freshStore()
+    {
+        QFETCH(QString, backend);
+        if (backend == QLatin1String("sqlite")) {
+            m_where = m_folder.filePath(QStringLiteral("records-%1.sqlite").arg(m_stores++));
+            return std::make_unique<records::RecordStore>(m_where);
+        }
+        m_where = TestDatabase::fresh();
+        if (m_where.isEmpty())
+            return nullptr;
+        records::ClassStore(m_where, records::ClassStore::Purpose::SetUp).upgradeSchema();
+        return std::make_unique<records::ClassStore>(m_where);
+    }
+    std::unique_ptr<records::Store> sameStore()
+    {
+        QFETCH(QString, backend);
+        if (backend == QLatin1String("sqlite"))
+            return std::make_unique<records::RecordStore>(m_where);
+        return std::make_unique<records::ClassStore>(m_where);
+    }
+    QString m_where;
+    int m_stores = 0;
+
+    void backends()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgres") << "postgres";
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!TestDatabase::server().isEmpty(), "run under tests/support/run-postgres.sh");
+        QVERIFY(m_folder.isValid());
+    }
+
+    void queries_data() { backends(); }
+    void queries()
+    {
+        const auto store = freshStore();
+        QVERIFY(store);
+        const qint64 hanako = store->addChild("はなこ");
+        const qint64 ken = store->addChild("Ken 健");
+        QCOMPARE(store->addChild("はなこ"), hanako);
+        QCOMPARE(store->children(), QList<records::Child>({{hanako, "はなこ"}, {ken, "Ken 健"}}));
+        // Filed out of date order, as after a change of the computer's clock.
+        store->addDrill(hanako, drillOn(day(3), 2, 0, 90000, 97, {{7, 8, 56}, {6, 9, 54}, {8, 7, 56}}));
+        store->addDrill(hanako, drillOn(day(1), 2, 0, 120000, 90, {{7, 8, 56}}));
+        store->addDrill(hanako, drillOn(day(2), 2, 0, 80000, 99, {{6, 9, 54}, {7, 8, 56}}));
+        store->addDrill(hanako, drillOn(day(4), 2, 1, 70000, 100));           // the other level
+        store->addDrill(hanako, drillOn(day(5), 0, 0, 50000, 98, {{1, 2, 3}})); // another operation
+        store->addDrill(ken, drillOn(day(5), 2, 0, 40000, 100, {{7, 8, 56}}));
+
+        const records::ModeSummary summary = store->summary(hanako, 2, 0);
+        QCOMPARE(summary.count, 3);
+        QCOMPARE(summary.bestMs, std::optional<qint64>(80000));
+        QCOMPARE(summary.last->result.finishedAt, day(3));
+        QCOMPARE(summary.last->result.finishedAt.offsetFromUtc(), 9 * 3600);
+        QCOMPARE(summary.last->result.score, 97);
+        QCOMPARE(summary.last->result.missed, QList<Fact>({{7, 8, 56}, {6, 9, 54}, {8, 7, 56}}));
+
+        // One best a local day, oldest first, whatever the order they were filed in.
+        QCOMPARE(store->dailyBests(hanako, 2, 0),
+                 QList<records::DayBest>({{day(1).date(), 120000, 90, false},
+                                          {day(2).date(), 80000, 99, false},
+                                          {day(3).date(), 90000, 97, false}}));
+        QCOMPARE(store->modeSummaries(hanako),
+                 QList<records::ModeTotals>({{0, 0, 1, 50000, 50000}, {2, 0, 3, 90000, 80000}, {2, 1, 1, 70000, 70000}}));
+        QCOMPARE(store->drillCount(hanako), 5);
+        QCOMPARE(store->drillCount(std::nullopt), 6);
+
+        const QList<records::FactCount> often = store->mostMissed(hanako, 2, 2);
+        QCOMPARE(often.size(), 2);
+        QCOMPARE(often[0].fact, Fact({7, 8, 56}));
+        QCOMPARE(often[0].times, 3);
+        QCOMPARE(often[1].fact, Fact({6, 9, 54}));
+        QCOMPARE(often[1].times, 2);
+
+        QCOMPARE(store->summary(ken, 2, 1).count, 0);
+        QVERIFY(!store->summary(ken, 2, 1).bestMs);
+        QVERIFY(!store->summary(ken, 2, 1).last);
+
+        QCOMPARE(store->lastUsedChild(), std::optional<qint64>(ken)); // the last drill was Ken's
+        store->setLastUsedChild(hanako);
+        QCOMPARE(store->lastUsedChild(), std::optional<qint64>(hanako));
+
+        QCOMPARE(store->history(hanako).size(), 5);
+        qint64 told = -1, toldTotal = -1;
+        store->deleteChild(hanako, [&](qint64 done, qint64 total) {
+            told = done;
+            toldTotal = total;
+            return true;
+        });
+        QVERIFY(told > 0);
+        QCOMPARE(told, toldTotal); // the last word is "all done"
+        QCOMPARE(store->children(), QList<records::Child>({{ken, "Ken 健"}}));
+        QCOMPARE(store->history(hanako).size(), 0);
+        QCOMPARE(store->mostMissed(hanako, 2, 5).size(), 0);
+        QCOMPARE(store->mostMissed(ken, 2, 5).size(), 1);
+        QCOMPARE(store->lastUsedChild(), std::optional<qint64>(ken));
+    }
+
+    // Every child's drills, children by name, each child's oldest first, each with its own facts.
+    void everyonesHistory_data() { backends(); }
+    void everyonesHistory()
+    {
+        const auto store = freshStore();
+        QVERIFY(store);
+        QCOMPARE(store->everyonesHistory().size(), 0);
+        const qint64 taro = store->addChild("たろう");
+        const qint64 gone = store->addChild("いなくなる");
+        const qint64 hanako = store->addChild("はなこ");
+        store->addDrill(hanako, drillOn(day(3), 2, 0, 90000, 98, {{7, 8, 56}, {6, 9, 54}}));
+        store->addDrill(taro, drillOn(day(2), 0, 1, 70000, 99, {{12, 5, 17}}));
+        store->addDrill(gone, drillOn(day(1), 1, 0, 60000));
+        store->addDrill(hanako, drillOn(day(1), 2, 0, 95000));
+        store->addDrill(taro, drillOn(day(1), 0, 0, 80000));
+        store->deleteChild(gone);
+
+        const QList<records::NamedDrill> drills = store->everyonesHistory();
+        QStringList seen;
+        for (const records::NamedDrill &named : drills)
+            seen << QStringLiteral("%1 %2 %3").arg(named.childName).arg(named.drill.result.finishedAt.date().day())
+                        .arg(named.drill.result.durationMs);
+        QCOMPARE(seen, QStringList({"たろう 1 80000", "たろう 2 70000", "はなこ 1 95000", "はなこ 3 90000"}));
+        QCOMPARE(drills[1].drill.result.missed, QList<Fact>({{12, 5, 17}}));
+        QCOMPARE(drills[3].drill.result.missed, QList<Fact>({{7, 8, 56}, {6, 9, 54}}));
+        QVERIFY(drills[2].drill.result.missed.isEmpty());
+    }
+
+    // Two windows (two computers, for a class): one deletes the child the other still files for.
+    // The drill is refused, not filed under a stranger, and nothing of it is written.
+    void drillForADeletedChildIsRefused_data() { backends(); }
+    void drillForADeletedChildIsRefused()
+    {
+        const auto here = freshStore();
+        QVERIFY(here);
+        const auto other = sameStore();
+        const qint64 taro = here->addChild("たろう");
+        other->deleteChild(taro);
+        const qint64 hanako = other->addChild("はなこ");
+        try {
+            here->addDrill(taro, drillOn(day(2), 2, 0, 80000, 99, {{7, 8, 56}}));
+            QFAIL("filed a drill for a deleted child");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.kind(), StoreError::Kind::ChildGone);
+            QCOMPARE(error.goneChildId(), taro);
+        }
+        QVERIFY(taro != hanako);
+        QCOMPARE(other->history(hanako).size(), 0);
+        QCOMPARE(other->everyonesHistory().size(), 0);
+        QCOMPARE(other->mostMissed(taro, 2, 5).size(), 0);
+    }
+
+    // The routine's parts of a drill: its sheet number and whether it was played on paper come
+    // back from every read, and a paper drill is marked on its day in the chart.
+    void sheetAndPaperComeBack_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<std::optional<std::uint32_t>>("seed");
+        QTest::addColumn<bool>("paper");
+        for (const char *backend : {"sqlite", "postgres"}) {
+            QTest::addRow("%s, screen drill with a sheet", backend) << QString::fromLatin1(backend)
+                                                                   << std::optional<std::uint32_t>(1234) << false;
+            QTest::addRow("%s, largest sheet number", backend) << QString::fromLatin1(backend)
+                                                              << std::optional<std::uint32_t>(UINT32_MAX) << false;
+            QTest::addRow("%s, paper drill with a sheet", backend) << QString::fromLatin1(backend)
+                                                                  << std::optional<std::uint32_t>(0) << true;
+            QTest::addRow("%s, paper drill without a sheet", backend) << QString::fromLatin1(backend)
+                                                                     << std::optional<std::uint32_t>() << true;
+        }
+    }
+    void sheetAndPaperComeBack()
+    {
+        QFETCH(std::optional<std::uint32_t>, seed);
+        QFETCH(bool, paper);
+        const auto store = freshStore();
+        QVERIFY(store);
+        const qint64 child = store->addChild("はなこ");
+        DrillResult drill = drillOn(day(2), 2, 0, 80000, 99, {{7, 8, 56}});
+        drill.seed = seed;
+        drill.paper = paper;
+        store->addDrill(child, drill);
+
+        const auto again = sameStore(); // read from the records, not from what this one remembers
+        const records::ModeSummary summary = again->summary(child, 2, 0);
+        QVERIFY(summary.last);
+        QCOMPARE(summary.last->result.seed, seed);
+        QCOMPARE(summary.last->result.paper, paper);
+        QCOMPARE(again->history(child).front().result.seed, seed);
+        QCOMPARE(again->everyonesHistory().front().drill.result.paper, paper);
+        QList<records::NamedDrill> read;
+        QVERIFY(again->readDrills(child, [&](const records::NamedDrill &named) {
+            read.append(named);
+            return true;
+        }));
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.front().childName, QStringLiteral("はなこ"));
+        QCOMPARE(read.front().drill.result.seed, seed);
+        QCOMPARE(read.front().drill.result.paper, paper);
+        QCOMPARE(read.front().drill.result.missed, QList<Fact>({{7, 8, 56}}));
+        QCOMPARE(again->dailyBests(child, 2, 0).front().paper, paper);
+    }
+
+    // The facts missed most now: counted in the last drills of the operation only (both levels).
+    void mostMissedCountsTheLatestDrills_data() { backends(); }
+    void mostMissedCountsTheLatestDrills()
+    {
+        const auto store = freshStore();
+        QVERIFY(store);
+        const qint64 child = store->addChild("はなこ");
+        store->addDrill(child, drillOn(day(1), 2, 0, 90000, 90, {{6, 9, 54}, {6, 9, 54}, {6, 9, 54}}));
+        store->addDrill(child, drillOn(day(2), 2, 1, 90000, 98, {{7, 8, 56}}));
+        store->addDrill(child, drillOn(day(3), 2, 0, 90000, 98, {{7, 8, 56}, {8, 7, 56}}));
+        store->addDrill(child, drillOn(day(4), 1, 0, 90000, 98, {{7, 8, 56}})); // another operation
+        const QList<records::FactCount> recent = store->mostMissed(child, 2, 5, 2);
+        QCOMPARE(recent.size(), 2);
+        QCOMPARE(recent[0].fact, Fact({7, 8, 56}));
+        QCOMPARE(recent[0].times, 2);
+        QCOMPARE(recent[1].fact, Fact({8, 7, 56}));
+        QCOMPARE(store->mostMissed(child, 2, 1, 100).front().fact, Fact({6, 9, 54})); // all three drills
+        QCOMPARE(store->mostMissed(child, 2, 5, 0).size(), 0);
+    }
+
+    // A child's settings: the defaults until set, kept per mode, seen by another window (another
+    // computer of the class), and gone with the child.
+    void settingsAreKept_data() { backends(); }
+    void settingsAreKept()
+    {
+        const auto store = freshStore();
+        QVERIFY(store);
+        const qint64 child = store->addChild("はなこ");
+        const qint64 other = store->addChild("たろう");
+        QCOMPARE(store->childSettings(child), records::ChildSettings());
+        QCOMPARE(store->modeSetting(child, 2, 0), records::ModeSetting());
+
+        store->setChildSettings(child, {true});
+        store->setModeSetting(child, 2, 0, {90000, 4294967295u});
+        store->setModeSetting(child, 2, 1, {std::nullopt, 7u});
+        const auto again = sameStore();
+        QCOMPARE(again->childSettings(child).hideTime, true);
+        QCOMPARE(again->childSettings(other).hideTime, false);
+        QCOMPARE(again->modeSetting(child, 2, 0), records::ModeSetting({90000, 4294967295u}));
+        QCOMPARE(again->modeSetting(child, 2, 1), records::ModeSetting({std::nullopt, 7u}));
+        QCOMPARE(again->modeSetting(child, 1, 0), records::ModeSetting());
+        QCOMPARE(again->modeSetting(other, 2, 0), records::ModeSetting());
+
+        again->setModeSetting(child, 2, 0, {}); // both cleared
+        again->setChildSettings(child, {false});
+        QCOMPARE(store->modeSetting(child, 2, 0), records::ModeSetting());
+        QCOMPARE(store->childSettings(child).hideTime, false);
+
+        store->setModeSetting(child, 2, 0, {60000, 3u});
+        store->deleteChild(child);
+        const qint64 next = store->addChild("はなこ"); // the same name, a new child
+        QCOMPARE(store->modeSetting(next, 2, 0), records::ModeSetting());
+        QCOMPARE(store->modeSetting(child, 2, 0), records::ModeSetting());
+    }
+
+    // Names are values, never SQL: whatever a child's name holds comes back as it went in.
+    void awkwardNamesComeBackWhole_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("name");
+        const QList<std::pair<const char *, QString>> names = {
+            {"quotes", QStringLiteral("O'Brien \"Bob\" `x` ''")},
+            {"semicolons and SQL", QStringLiteral("x'); DROP TABLE children; --")},
+            {"control characters", QStringLiteral("tab\there\nnewline\r\x1b[31m\x7f")},
+            {"backslashes and placeholders", QStringLiteral(R"(\' \\ ? $1 :name %s)")},
+            {"10,000 characters", QString(10000, QChar(0x3042))},
+        };
+        for (const char *backend : {"sqlite", "postgres"})
+            for (const auto &[what, name] : names)
+                QTest::addRow("%s, %s", backend, what) << QString::fromLatin1(backend) << name;
+    }
+    void awkwardNamesComeBackWhole()
+    {
+        QFETCH(QString, name);
+        const auto store = freshStore();
+        QVERIFY(store);
+        const qint64 plain = store->addChild("たろう");
+        const qint64 child = store->addChild(name);
+        QCOMPARE(store->addChild(name), child);
+        store->addDrill(child, drillOn(day(1), 2, 0, 60000, 99, {{7, 8, 56}}));
+        const auto again = sameStore();
+        QCOMPARE(again->children(), QList<records::Child>({{plain, "たろう"}, {child, name}}));
+        QCOMPARE(again->everyonesHistory().size(), 1);
+        QCOMPARE(again->everyonesHistory().front().childName, name);
+        again->deleteChild(child);
+        QCOMPARE(again->children(), QList<records::Child>({{plain, "たろう"}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreBackends)
+#include "test_store_backends.moc"
