@@ -166,6 +166,7 @@ RecordWindow::RecordWindow(const records::Clock &clock, records::ClassSession *s
     connect(session, &records::ClassSession::changed, this, [this] {
         runHandler(this, [this] {
             showClassState();
+            reloadChangedSettings();
             refresh();
         });
     });
@@ -933,6 +934,16 @@ void RecordWindow::showRunningTime()
 
 // The settings of a child and a mode
 
+void RecordWindow::reloadChangedSettings()
+{
+    if (!m_settingsFor || !m_settingsFor->child)
+        return;
+    const qint64 child = *m_settingsFor->child;
+    if (m_class->childSettings(child) != m_loadedChildSettings
+        || m_class->modeSetting(child, m_settingsFor->operation, m_settingsFor->level) != m_loadedModeSetting)
+        m_settingsFor.reset(); // read at the refresh
+}
+
 void RecordWindow::loadSettings()
 {
     const SettingsKey key{chosenChild(), m_operation, m_level};
@@ -946,6 +957,8 @@ void RecordWindow::loadSettings()
             child = store.childSettings(*key.child);
             mode = store.modeSetting(*key.child, m_operation, m_level);
         });
+    m_loadedChildSettings = child;
+    m_loadedModeSetting = mode;
     m_hideTime->setChecked(child.hideTime);
     m_sheet->setText(mode.sheet ? QString::number(*mode.sheet) : QString());
     m_targetEdit->setText(mode.targetMs ? records::durationText(*mode.targetMs).chopped(2) : QString());

@@ -98,6 +98,9 @@ private:
     // The chosen child's settings for the shown mode into the fields, and today's sheet to the
     // drill window; only when the child or the mode has changed.
     void loadSettings();
+    // In a class: the settings read anew when the server's differ from those shown (another
+    // computer changed them, or the names came from this computer's copy before the first read).
+    void reloadChangedSettings();
     void useSheet(std::optional<std::uint32_t> sheet);
     void showRunningTime();
     void showPlayer();
@@ -128,6 +131,8 @@ private:
         bool operator==(const SettingsKey &) const = default;
     };
     std::optional<SettingsKey> m_settingsFor;
+    records::ChildSettings m_loadedChildSettings; // as read for m_settingsFor
+    records::ModeSetting m_loadedModeSetting;
     std::optional<std::uint32_t> m_lastSeed; // the last drill's sheet in the shown mode
     struct FinishedDrill {
         std::optional<qint64> child;

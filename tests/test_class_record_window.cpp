@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -106,6 +107,26 @@ private slots:
         for (const char *control : {"newName", "addChild", "deleteChild"})
             QVERIFY2(shown(control) == teacher, control);
         QCOMPARE(shown("namesNote"), !teacher);
+    }
+
+    // Settings changed on another computer reach this window at its next read of the class, also
+    // when the child was chosen from this computer's copy of the names before the first read.
+    void settingsFromAnotherComputerAreShown()
+    {
+        openRecords(database); // leaves the names beside the outbox
+        QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
+        records.reset();
+        ClassStore otherComputer(database);
+        const qint64 hanako = otherComputer.children().front().id;
+        otherComputer.setModeSetting(hanako, 0, 0, {100000, 1234u});
+        openRecords(database);
+        QCOMPARE(records->findChild<QComboBox *>("children")->currentText(), QString("はなこ"));
+        auto *sheet = records->findChild<QLineEdit *>("sheet");
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->text(), QString("1234"), Patience);
+        QCOMPARE(text("target"), QString("めあて 1:40"));
+
+        otherComputer.setModeSetting(hanako, 0, 0, {100000, 99u});
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->text(), QString("99"), Patience);
     }
 
     // A drill ended with the server stopped is shown at once and said to wait; once sent, the
