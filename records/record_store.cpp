@@ -7,11 +7,13 @@
 #include "files/output_file.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -289,23 +291,43 @@ RecordStore::RecordStore(const QString &path, int busyTimeoutMs, StatfsFunction 
         if (!m_db.isValid())
             throw StoreError(StoreError::Kind::Unavailable, path, QStringLiteral("Qt's SQLite driver is not installed"));
         const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
-        int version = 0;
-        if (QFileInfo(path).size() > 0) {
-            // Looked at through a read-only connection first: one that may write could change a
-            // file that is not ours even by reading it (rolling back its journal, checkpointing
-            // its WAL). One read transaction, so that another Pelmora's write is seen whole or not.
-            open(busy + QStringLiteral(";QSQLITE_OPEN_READONLY"));
-            run(QStringLiteral("BEGIN"));
-            version = ownSchemaVersion();
-            run(QStringLiteral("COMMIT"));
-            m_db.close();
+        // Several Pelmoras opening a new file at once can find it busy in steps where SQLite does
+        // not wait (switching to WAL, a first read of the WAL): then each waits its turn, within
+        // the same time it would wait for a write.
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            try {
+                openAndPrepare(busy);
+                break;
+            } catch (const StoreError &error) {
+                if (error.kind() != StoreError::Kind::Busy || waited.elapsed() >= busyTimeoutMs)
+                    throw;
+                m_db.close();
+                QThread::msleep(10);
+            }
         }
-        open(busy);
-        prepare(version);
     } catch (...) {
         closeConnection(); // the destructor does not run
         throw;
     }
+}
+
+void RecordStore::openAndPrepare(const QString &busyOption)
+{
+    int version = 0;
+    if (QFileInfo(m_path).size() > 0) {
+        // Looked at through a read-only connection first: one that may write could change a
+        // file that is not ours even by reading it (rolling back its journal, checkpointing
+        // its WAL). One read transaction, so that another Pelmora's write is seen whole or not.
+        open(busyOption + QStringLiteral(";QSQLITE_OPEN_READONLY"));
+        run(QStringLiteral("BEGIN"));
+        version = ownSchemaVersion();
+        run(QStringLiteral("COMMIT"));
+        m_db.close();
+    }
+    open(busyOption);
+    prepare(version);
 }
 
 RecordStore::~RecordStore()

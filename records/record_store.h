@@ -101,6 +101,7 @@ private:
     template <typename Work>
     void inTransaction(Work &&work);
     void open(const QString &options);
+    void openAndPrepare(const QString &busyOption); // reads the file's kind, then readies it
     void closeConnection();
     int ownSchemaVersion(); // reads only; throws unless the file is empty or ours
     void prepare(int version);
