@@ -4,71 +4,14 @@
 
 #include "records/drill_queries.h"
 
+#include "records/drill_rows.h"
+
 #include "records/class_snapshot.h"
 
 #include <algorithm>
 
 namespace records {
 
-namespace {
-
-// Local dates in the years 1 to 9999 (a day within them, so that no offset takes a date out),
-// offsets up to 14 hours, times up to LongestDurationMs, scores 0 to 100.
-constexpr qint64 FirstMs = -62'135'510'400'000; // 0001-01-02T00:00:00Z
-constexpr qint64 LastMs = 253'402'214'399'999;  // 9999-12-30T23:59:59.999Z
-constexpr qint64 LargestOffsetS = 14 * 3600;
-
-// The date and time in the columns finished_at_ms, utc_offset_s, found from the column `first` on.
-QDateTime dateTimeOfColumns(const QSqlQuery &row, int first)
-{
-    const qint64 ms = std::clamp(row.value(first).toLongLong(), FirstMs, LastMs);
-    const qint64 offset = std::clamp(row.value(first + 1).toLongLong(), -LargestOffsetS, LargestOffsetS);
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, int(offset));
-}
-
-qint64 durationOfColumn(const QSqlQuery &row, int column)
-{
-    return std::clamp<qint64>(row.value(column).toLongLong(), 0, LongestDurationMs);
-}
-
-int scoreOfColumn(const QSqlQuery &row, int column)
-{
-    return int(std::clamp<qint64>(row.value(column).toLongLong(), 0, 100));
-}
-
-// A sheet number, or none for NULL or a number no sheet has.
-std::optional<std::uint32_t> seedOfColumn(const QSqlQuery &row, int column)
-{
-    bool ok = false;
-    const qint64 seed = row.value(column).toLongLong(&ok);
-    if (row.value(column).isNull() || !ok || seed < 0 || seed > qint64(UINT32_MAX))
-        return std::nullopt;
-    return std::uint32_t(seed);
-}
-
-Fact factOfRow(const QSqlQuery &row, int first = 0)
-{
-    return {row.value(first).toInt(), row.value(first + 1).toInt(), row.value(first + 2).toInt()};
-}
-
-} // namespace
-
-const QString DrillColumns = QStringLiteral("id, finished_at_ms, utc_offset_s, operation, level, duration_ms, score,"
-                                           " seed, paper");
-
-StoredDrill drillOfRow(const QSqlQuery &row)
-{
-    StoredDrill drill;
-    drill.id = row.value(0).toLongLong();
-    drill.result.finishedAt = dateTimeOfColumns(row, 1);
-    drill.result.operation = row.value(3).toInt();
-    drill.result.level = row.value(4).toInt();
-    drill.result.durationMs = durationOfColumn(row, 5);
-    drill.result.score = scoreOfColumn(row, 6);
-    drill.result.seed = seedOfColumn(row, 7);
-    drill.result.paper = row.value(8).toBool();
-    return drill;
-}
 
 QHash<qint64, QList<Fact>> DrillQueries::missedFacts(const QString &condition, const QVariantList &values) const
 {

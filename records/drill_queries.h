@@ -18,12 +18,6 @@
 
 namespace records {
 
-// The columns drillOfRow reads, in its order; a query selects them first.
-extern const QString DrillColumns;
-constexpr int DrillColumnCount = 9;
-// One drill from a row that starts with DrillColumns; its missed facts are read apart.
-StoredDrill drillOfRow(const QSqlQuery &row);
-
 class DrillQueries {
 public:
     // Runs one statement with its values bound, or throws StoreError.
