@@ -672,6 +672,18 @@ void RecordWindow::childChosen()
     refresh();
 }
 
+// Puts a written export in place unless its writing failed, and says how it went.
+void RecordWindow::commitCsv(records::CsvExport &csv, const QString &path, QString problem)
+{
+    if (problem.isEmpty())
+        problem = csv.commit().value_or(QString());
+    if (problem.isEmpty())
+        showMessage(QStringLiteral("ほぞんしました: %1").arg(path), false);
+    else
+        showMessage(QStringLiteral("CSV を ほぞん できませんでした: %1 (%2)").arg(path, problem), true);
+    refresh();
+}
+
 void RecordWindow::deleteChild()
 {
     const std::optional<qint64> child = chosenChild();
@@ -775,13 +787,7 @@ void RecordWindow::saveCsv(const QString &suggestedName, std::optional<qint64> c
         QString problem;
         if (!useStore([&](Store &store) { problem = csv->write(store, childId).value_or(QString()); }))
             return; // the window says why
-        if (problem.isEmpty())
-            problem = csv->commit().value_or(QString());
-        if (problem.isEmpty())
-            showMessage(QStringLiteral("ほぞんしました: %1").arg(path), false);
-        else
-            showMessage(QStringLiteral("CSV を ほぞん できませんでした: %1 (%2)").arg(path, problem), true);
-        refresh();
+        commitCsv(*csv, path, problem);
         return;
     }
     auto *job = new BackgroundJob(this, QStringLiteral("CSV を ほぞん して います…"), true,
@@ -799,13 +805,7 @@ void RecordWindow::saveCsv(const QString &suggestedName, std::optional<qint64> c
                 refresh();
                 return;
             }
-            if (problem.isEmpty())
-                problem = csv->commit().value_or(QString());
-            if (problem.isEmpty())
-                showMessage(QStringLiteral("ほぞんしました: %1").arg(path), false);
-            else
-                showMessage(QStringLiteral("CSV を ほぞん できませんでした: %1 (%2)").arg(path, problem), true);
-            refresh();
+            commitCsv(*csv, path, problem);
         });
     });
     startJob(job);

@@ -29,6 +29,7 @@ class QTreeWidget;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+namespace records { class CsvExport; }
 class TimeChart;
 
 class RecordWindow : public QWidget, private DrillListener {
@@ -88,6 +89,7 @@ private:
     void exportEveryonesCsv(); // every child's drills in one file, for a teacher
     // Asks where, then writes the child's drills (everyone's without a child) on a thread of its own.
     void saveCsv(const QString &suggestedName, std::optional<qint64> childId);
+    void commitCsv(records::CsvExport &csv, const QString &path, QString problem);
     void deleteChild();
     void enterPaperDrill();
     void giveUnowned();
