@@ -133,7 +133,7 @@ void ClassSession::loadChildren()
         bool ok = false;
         const qint64 id = value[QStringLiteral("id")].toString().toLongLong(&ok);
         if (ok)
-            m_snapshot.children.append({id, value[QStringLiteral("name")].toString()});
+            m_snapshot.children.append({id, value[QStringLiteral("name")].toString(), std::nullopt});
     }
     m_snapshot.canChangeChildren = kept.value(QStringLiteral("canChangeChildren")).toBool();
     bool ok = false;

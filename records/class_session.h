@@ -17,6 +17,9 @@
 #include <QObject>
 #include <QUuid>
 
+#include <cstdint>
+#include <optional>
+
 class QThread;
 
 namespace records {
@@ -67,6 +70,9 @@ signals:
     void childrenChanged();
     // The server became reachable or not, or a drill reached it.
     void connectionChanged();
+    // The teacher started this drill for the whole class: the mode, and the sheet when one was
+    // chosen (otherwise the child's own choice draws it).
+    void startRequested(int operation, int level, std::optional<std::uint32_t> sheet);
 
 private:
     void takeSent(const QUuid &id);

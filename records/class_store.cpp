@@ -249,7 +249,7 @@ QList<Child> ClassStore::children()
     QList<Child> result;
     QSqlQuery query = run(QStringLiteral("SELECT id, name FROM children ORDER BY id"));
     while (query.next())
-        result.append({query.value(0).toLongLong(), query.value(1).toString()});
+        result.append({query.value(0).toLongLong(), query.value(1).toString(), std::nullopt});
     return result;
 }
 

@@ -407,7 +407,7 @@ QList<Child> RecordStore::children()
     QList<Child> result;
     QSqlQuery query = run(QStringLiteral("SELECT id, name FROM children ORDER BY id"));
     while (query.next())
-        result.append({query.value(0).toLongLong(), query.value(1).toString()});
+        result.append({query.value(0).toLongLong(), query.value(1).toString(), std::nullopt});
     return result;
 }
 
@@ -602,11 +602,11 @@ bool RecordStore::readDrills(std::optional<qint64> childId, const std::function<
         QList<Child> whose;
         if (childId) {
             const QVariant name = firstValue(QStringLiteral("SELECT name FROM children WHERE id = ?"), {*childId});
-            whose.append({*childId, name.toString()});
+            whose.append({*childId, name.toString(), std::nullopt});
         } else {
             QSqlQuery names = run(QStringLiteral("SELECT id, name FROM children ORDER BY name, id"));
             while (names.next())
-                whose.append({names.value(0).toLongLong(), names.value(1).toString()});
+                whose.append({names.value(0).toLongLong(), names.value(1).toString(), std::nullopt});
         }
         bool whole = true;
         for (const Child &child : whose) {

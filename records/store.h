@@ -22,6 +22,7 @@ namespace records {
 struct Child {
     qint64 id = 0;
     QString name;
+    std::optional<int> number; // 出席番号, for a child of a class's roster
     bool operator==(const Child &) const = default;
 };
 

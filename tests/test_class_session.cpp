@@ -77,7 +77,7 @@ private slots:
         ServerBackOnExit serverBack;
         ClassSession session(m_database, m_outbox->path());
         QTRY_VERIFY_WITH_TIMEOUT(session.hasRead(), Patience);
-        QCOMPARE(session.children(), QList<records::Child>({{m_child, "はなこ"}}));
+        QCOMPARE(session.children(), QList<records::Child>({{m_child, "はなこ", {}}}));
 
         QVERIFY(TestDatabase::control("stop"));
         session.addDrill(m_child, drillOn(1, 61000));
@@ -293,7 +293,7 @@ private slots:
         QVERIFY(TestDatabase::control("stop"));
         ClassSession second(m_database, m_outbox->path());
         QCOMPARE(second.children().size(), 2);
-        QCOMPARE(second.children().front(), records::Child({m_child, "はなこ"}));
+        QCOMPARE(second.children().front(), records::Child({m_child, "はなこ", {}}));
         QCOMPARE(second.lastUsedChild(), std::optional<qint64>(m_child));
         second.addDrill(m_child, drillOn(5, 66000));
         QCOMPARE(second.summary(m_child, 2, 0).count, 1);

@@ -243,7 +243,7 @@ private slots:
             QVERIFY(raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
         }
         RecordStore store(path());
-        QCOMPARE(store.children(), QList<records::Child>({{1, "はなこ"}, {2, "Ken"}}));
+        QCOMPARE(store.children(), QList<records::Child>({{1, "はなこ", {}}, {2, "Ken", {}}}));
         QCOMPARE(store.lastUsedChild(), std::optional<qint64>(2));
         const records::ModeSummary summary = store.summary(1, 2, 0);
         QCOMPARE(summary.count, 2);
@@ -578,7 +578,7 @@ private slots:
         QCOMPARE(store.lastUsedChild(), std::optional<qint64>(hanako));
 
         store.deleteChild(hanako);
-        QCOMPARE(store.children(), QList<records::Child>({{ken, "Ken 健"}}));
+        QCOMPARE(store.children(), QList<records::Child>({{ken, "Ken 健", {}}}));
         QCOMPARE(store.history(hanako).size(), 0);
         QCOMPARE(store.mostMissed(hanako, 2, 5).size(), 0);
         QCOMPARE(store.mostMissed(ken, 2, 5).size(), 1);

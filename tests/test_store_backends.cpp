@@ -83,7 +83,7 @@ private slots:
         const qint64 hanako = store->addChild("はなこ");
         const qint64 ken = store->addChild("Ken 健");
         QCOMPARE(store->addChild("はなこ"), hanako);
-        QCOMPARE(store->children(), QList<records::Child>({{hanako, "はなこ"}, {ken, "Ken 健"}}));
+        QCOMPARE(store->children(), QList<records::Child>({{hanako, "はなこ", {}}, {ken, "Ken 健", {}}}));
         // Filed out of date order, as after a change of the computer's clock.
         store->addDrill(hanako, drillOn(day(3), 2, 0, 90000, 97, {{7, 8, 56}, {6, 9, 54}, {8, 7, 56}}));
         store->addDrill(hanako, drillOn(day(1), 2, 0, 120000, 90, {{7, 8, 56}}));
@@ -134,7 +134,7 @@ private slots:
         });
         QVERIFY(told > 0);
         QCOMPARE(told, toldTotal); // the last word is "all done"
-        QCOMPARE(store->children(), QList<records::Child>({{ken, "Ken 健"}}));
+        QCOMPARE(store->children(), QList<records::Child>({{ken, "Ken 健", {}}}));
         QCOMPARE(store->history(hanako).size(), 0);
         QCOMPARE(store->mostMissed(hanako, 2, 5).size(), 0);
         QCOMPARE(store->mostMissed(ken, 2, 5).size(), 1);
@@ -324,11 +324,11 @@ private slots:
         QCOMPARE(store->addChild(name), child);
         store->addDrill(child, drillOn(day(1), 2, 0, 60000, 99, {{7, 8, 56}}));
         const auto again = sameStore();
-        QCOMPARE(again->children(), QList<records::Child>({{plain, "たろう"}, {child, name}}));
+        QCOMPARE(again->children(), QList<records::Child>({{plain, "たろう", {}}, {child, name, {}}}));
         QCOMPARE(again->everyonesHistory().size(), 1);
         QCOMPARE(again->everyonesHistory().front().childName, name);
         again->deleteChild(child);
-        QCOMPARE(again->children(), QList<records::Child>({{plain, "たろう"}}));
+        QCOMPARE(again->children(), QList<records::Child>({{plain, "たろう", {}}}));
     }
 };
 
