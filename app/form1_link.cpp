@@ -13,6 +13,10 @@ int Form1Link::chosenLevel() const { return m_form.chosenLevel(); }
 std::uint32_t Form1Link::drillSeed() const { return m_form.drillSeed(); }
 std::optional<std::uint32_t> Form1Link::sheet() const { return m_form.sheet(); }
 void Form1Link::useSheet(std::optional<std::uint32_t> seed) { m_form.setSheet(seed); }
+void Form1Link::startDrill(int operation, int level, std::optional<std::uint32_t> sheet)
+{
+    m_form.startDrill(operation, level, sheet);
+}
 
 void Form1Link::listen(DrillListener &listener, QWidget &owner)
 {

@@ -19,6 +19,7 @@ public:
     std::uint32_t drillSeed() const override;
     std::optional<std::uint32_t> sheet() const override;
     void useSheet(std::optional<std::uint32_t> seed) override;
+    void startDrill(int operation, int level, std::optional<std::uint32_t> sheet) override;
     void listen(DrillListener &listener, QWidget &owner) override;
 
 private:

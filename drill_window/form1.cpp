@@ -190,7 +190,7 @@ void TForm1::buildControls(const ScreenScaling &scaling)
     for (RadioGroup *group : {RadioGroup1, RadioGroup2})
         for (int i = 0; group->item(i); ++i)
             connect(group->item(i), &QAbstractButton::toggled, this, [this](bool checked) {
-                if (checked)
+                if (checked && !m_choosing)
                     emit choicesChanged(chosenOperation(), chosenLevel());
             });
 
@@ -339,6 +339,30 @@ void TForm1::Button1Click()
         emit drillStarted();
     });
     StartDrill(m_state, m_random, *this, chosenOperation(), chosenLevel());
+}
+
+void TForm1::startDrill(int operation, int level, std::optional<std::uint32_t> sheet)
+{
+    if (!RadioGroup1->item(operation) || !RadioGroup2->item(level))
+        return;
+    if (operation != chosenOperation() || level != chosenLevel()) {
+        // Told once, with the mode chosen, rather than once for each group.
+        m_choosing = true;
+        RadioGroup1->setItemIndex(operation);
+        RadioGroup2->setItemIndex(level);
+        m_choosing = false;
+        emit choicesChanged(operation, level);
+    }
+    // In front before the start, so that cell 1 takes the keys at once and an error box of the
+    // start stands over this window.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    const std::optional<std::uint32_t> setSheet = m_random.sheet;
+    const auto keepSetSheet = qScopeGuard([&] { m_random.sheet = setSheet; });
+    if (sheet)
+        m_random.sheet = sheet;
+    runHandler(this, [this] { Button1Click(); });
 }
 
 void TForm1::Button2Click() { close(); }

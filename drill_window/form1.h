@@ -48,6 +48,10 @@ public:
     std::optional<std::uint32_t> sheet() const { return m_random.sheet; }
     // The sheet number of the drill on the grid: the one that draws it again.
     std::uint32_t drillSeed() const { return m_random.startSeed; }
+    // Another's start (a teacher's for the whole class): the choices set as a click sets them, then
+    // the start button's command, drawing this sheet if one is given (only for this start), with
+    // the window brought to the front for typing. A choice the window does not offer starts nothing.
+    void startDrill(int operation, int level, std::optional<std::uint32_t> sheet);
 
     // DrillView
     void SetStatusText(const std::string &text) override;
@@ -109,4 +113,5 @@ private:
     QPushButton *Button3 = nullptr;
     HelpViewer *m_helpViewer = nullptr;
     std::unique_ptr<DrillAccessibility> m_accessibility;
+    bool m_choosing = false; // both choices are set at once: one choicesChanged for the two
 };

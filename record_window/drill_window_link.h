@@ -41,6 +41,11 @@ public:
     // The sheet number every start draws from now on; none for the clock's choice.
     virtual std::optional<std::uint32_t> sheet() const = 0;
     virtual void useSheet(std::optional<std::uint32_t> seed) = 0;
+    // Chooses this operation and level as a click on the choices would, then starts a drill as the
+    // start button does, with the drill window brought to the front for typing. A sheet given is
+    // drawn for this start only (the one set by useSheet draws the starts after it). A choice the
+    // window does not offer starts nothing.
+    virtual void startDrill(int operation, int level, std::optional<std::uint32_t> sheet) = 0;
     // From now on tells the listener of the drill window's drills, until the owner goes; an error
     // the listener raises is shown over the owner.
     virtual void listen(DrillListener &listener, QWidget &owner) = 0;

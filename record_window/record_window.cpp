@@ -14,6 +14,7 @@
 #include "widgets/error_box.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QTabWidget>
@@ -171,6 +172,10 @@ RecordWindow::RecordWindow(const records::Clock &clock, records::ClassSession *s
         });
     });
     connect(session, &records::ClassSession::connectionChanged, this, [this] { runHandler(this, [this] { showClassState(); }); });
+    connect(session, &records::ClassSession::startRequested, this,
+            [this](int operation, int level, std::optional<std::uint32_t> sheet) {
+                runHandler(this, [&] { teacherStarted(operation, level, sheet); });
+            });
     showClassState();
 }
 
@@ -597,6 +602,22 @@ void RecordWindow::showClassState()
         m_message->hide();
 }
 
+void RecordWindow::teacherStarted(int operation, int level, std::optional<std::uint32_t> sheet)
+{
+    if (!m_drillWindow)
+        return;
+    // Not taken from the child mid-drill, nor timed while a dialog keeps the child from typing;
+    // the mode is said, for the next start.
+    if (m_book.running() || QApplication::activeModalWidget()) {
+        showMessage(QStringLiteral("せんせいが %1・%2 を スタートしました")
+                        .arg(records::operationName(operation), records::levelName(level)),
+                    false);
+        return;
+    }
+    // Through the drill window's own start: the choices, the drill and its timing as a click makes them.
+    m_drillWindow->startDrill(operation, level, sheet);
+}
+
 void RecordWindow::showMessage(const QString &text, bool problem)
 {
     m_message->setStyleSheet(problem ? QStringLiteral("color: #b40000") : QStringLiteral("color: #006400"));
@@ -622,11 +643,19 @@ void RecordWindow::reloadChildren(std::optional<qint64> choose)
     for (const records::Child &child : children) {
         if (child.id == m_deleting)
             continue;
-        m_children->addItem(shownName(child.name), child.id);
+        m_children->addItem(listedName(child), child.id);
         m_children->setItemData(m_children->count() - 1, child.name, Qt::ToolTipRole);
     }
     if (choose)
         m_children->setCurrentIndex(std::max(0, m_children->findData(*choose)));
+}
+
+// In the order the store gives: a class's is the 出席番号's, and the list never sorts it again.
+QString RecordWindow::listedName(const records::Child &child) const
+{
+    if (!child.number)
+        return shownName(child.name);
+    return QStringLiteral("%1 %2").arg(*child.number).arg(shownName(child.name));
 }
 
 QString RecordWindow::chosenName() const { return m_children->currentData(Qt::ToolTipRole).toString(); }

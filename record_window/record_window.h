@@ -73,6 +73,8 @@ private:
     records::Store *store(); // opens the file on first use or after a failure; null if it cannot
     void start(); // the constructors' common part
     void showClassState(); // in a class: whether the server is there, and who may change the names
+    // In a class: the teacher started a drill for everyone; a drill under way here goes on.
+    void teacherStarted(int operation, int level, std::optional<std::uint32_t> sheet);
     void showMessage(const QString &text, bool problem);
     // Runs work on the store; a StoreError is shown in the window, not raised. False on failure.
     template <typename Work>
@@ -113,6 +115,8 @@ private:
     std::optional<qint64> chosenChild() const;
     QString chosenName() const; // whole, as it was typed
     QString nameOf(qint64 childId) const;
+    // As the name list shows a child: the 出席番号 before the name where the class gives one.
+    QString listedName(const records::Child &child) const;
     // A name as a label shows it: cut short with "…" where it is longer than the window's room.
     QString shownName(const QString &name) const;
 
