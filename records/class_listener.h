@@ -8,7 +8,9 @@
 // connection's socket becomes readable, in the event loop of the thread that made the
 // connection: make this object, and call start(), on the thread that is to hear them.
 // A server gone away is noticed by a cheap query every CheckMs (the driver says nothing of a
-// closed socket), and the connection is made again every RetryMs until it is back.
+// closed socket), and the connection is made again every RetryMs until it is back. Connecting
+// and the check wait for the server (ClassStore::ConnectTimeoutS at most to connect): a window's
+// thread should give the listener a thread of its own, as ClassWorker's is.
 
 #include <QObject>
 #include <QSqlDatabase>
