@@ -17,13 +17,19 @@
 namespace records {
 
 ClassSession::ClassSession(const QString &connection, const QString &outboxFolder, QObject *parent)
+    : ClassSession(connection, outboxFolder, ClassReadIntervals(), parent)
+{
+}
+
+ClassSession::ClassSession(const QString &connection, const QString &outboxFolder, ClassReadIntervals intervals,
+                           QObject *parent)
     : QObject(parent), m_outbox(outboxFolder)
 {
     for (const OutgoingDrill &drill : m_outbox.waiting()) // left by a run that could not send them
         m_unsent.insert(drill.id, drill.pending);
     loadChildren();
     m_thread = new QThread;
-    m_worker = new ClassWorker(connection, m_outbox);
+    m_worker = new ClassWorker(connection, m_outbox, intervals);
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::started, m_worker, &ClassWorker::start);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
@@ -31,6 +37,13 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
     connect(m_worker, &ClassWorker::settingsWritten, this, &ClassSession::takeSettingsWritten);
     connect(m_worker, &ClassWorker::read, this, &ClassSession::takeSnapshot);
     connect(m_worker, &ClassWorker::failed, this, &ClassSession::takeFailure);
+    connect(m_worker, &ClassWorker::started, this, [this](const ClassStart &start) {
+        emit startRequested(start.operation, start.level, start.sheet);
+    });
+    connect(m_worker, &ClassWorker::listeningChanged, this, [this](bool listening) {
+        m_listening = listening;
+        emit listeningChanged(listening);
+    });
     m_thread->start();
 }
 
@@ -109,8 +122,12 @@ void ClassSession::takeFailure(const QString &message, bool unreachable)
 void ClassSession::keepChildren() const
 {
     QJsonArray children;
-    for (const Child &child : m_snapshot.children)
-        children.append(QJsonObject{{"id", QString::number(child.id)}, {"name", child.name}});
+    for (const Child &child : m_snapshot.children) {
+        QJsonObject kept{{"id", QString::number(child.id)}, {"name", child.name}};
+        if (child.number)
+            kept.insert(QStringLiteral("number"), *child.number);
+        children.append(kept);
+    }
     QJsonObject kept{{"children", children}, {"canChangeChildren", m_snapshot.canChangeChildren}};
     if (m_lastUsed)
         kept.insert(QStringLiteral("lastUsed"), QString::number(*m_lastUsed));
@@ -132,8 +149,10 @@ void ClassSession::loadChildren()
     for (const QJsonValue &value : kept.value(QStringLiteral("children")).toArray()) {
         bool ok = false;
         const qint64 id = value[QStringLiteral("id")].toString().toLongLong(&ok);
+        const QJsonValue number = value[QStringLiteral("number")];
         if (ok)
-            m_snapshot.children.append({id, value[QStringLiteral("name")].toString(), std::nullopt});
+            m_snapshot.children.append({id, value[QStringLiteral("name")].toString(),
+                                        number.isDouble() ? std::optional<int>(number.toInt()) : std::nullopt});
     }
     m_snapshot.canChangeChildren = kept.value(QStringLiteral("canChangeChildren")).toBool();
     bool ok = false;

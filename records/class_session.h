@@ -11,6 +11,7 @@
 // server is away.
 
 #include "records/class_snapshot.h"
+#include "records/class_worker.h"
 #include "records/outbox.h"
 
 #include <QHash>
@@ -24,12 +25,13 @@ class QThread;
 
 namespace records {
 
-class ClassWorker;
-
 class ClassSession : public QObject, public Store {
     Q_OBJECT
 public:
     ClassSession(const QString &connection, const QString &outboxFolder, QObject *parent = nullptr);
+    // With other intervals for reading the class unasked (tests, benches).
+    ClassSession(const QString &connection, const QString &outboxFolder, ClassReadIntervals intervals,
+                 QObject *parent = nullptr);
     ~ClassSession() override;
 
     QString outboxFolder() const { return m_outbox.folder(); }
@@ -38,6 +40,8 @@ public:
     QString problem() const { return m_problem; }     // the server's last failure, or nothing
     int waitingCount() const { return int(m_unsent.size()); } // drills the server does not have yet
     QUuid lastDrillId() const { return m_lastDrillId; }       // of the drill added last
+    // The server's notices are heard: other computers' drills come at once, and the teacher's start.
+    bool listening() const { return m_listening; }
 
     QList<Child> children() override;
     // The teacher's: the name is added on the server, and chosen once it is read back.
@@ -73,6 +77,7 @@ signals:
     // The teacher started this drill for the whole class: the mode, and the sheet when one was
     // chosen (otherwise the child's own choice draws it).
     void startRequested(int operation, int level, std::optional<std::uint32_t> sheet);
+    void listeningChanged(bool listening);
 
 private:
     void takeSent(const QUuid &id);
@@ -96,6 +101,7 @@ private:
     QString m_chooseWhenRead; // a name the teacher added
     QString m_problem;
     bool m_hasRead = false;
+    bool m_listening = false;
     QThread *m_thread = nullptr;
     ClassWorker *m_worker = nullptr;
 };

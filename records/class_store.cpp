@@ -5,6 +5,7 @@
 #include "records/class_store.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -51,8 +52,25 @@ const QList<QStringList> MigrationSteps = {
                        " operation integer NOT NULL, level integer NOT NULL, target_ms bigint, sheet bigint,"
                        " PRIMARY KEY (child_id, operation, level))"),
     },
+    // 4: the class's roster and one start for everyone. A child of the roster has its 出席番号
+    // (none for a name typed in the record window). The teacher's start is a row; listeners hear
+    // of it, and of every drill, at the COMMIT that makes the row visible.
+    {
+        QStringLiteral("ALTER TABLE children ADD COLUMN pupil_number integer UNIQUE"),
+        QStringLiteral("CREATE TABLE class_starts (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+                       " operation integer NOT NULL, level integer NOT NULL, sheet bigint,"
+                       " started_at timestamptz NOT NULL DEFAULT now())"),
+        QStringLiteral("CREATE FUNCTION pelmora_drill_filed() RETURNS trigger LANGUAGE plpgsql AS"
+                       " $$BEGIN PERFORM pg_notify('pelmora_drills', NEW.child_id::text); RETURN NULL; END$$"),
+        QStringLiteral("CREATE TRIGGER drills_notify AFTER INSERT ON drills"
+                       " FOR EACH ROW EXECUTE FUNCTION pelmora_drill_filed()"),
+        QStringLiteral("CREATE FUNCTION pelmora_class_started() RETURNS trigger LANGUAGE plpgsql AS"
+                       " $$BEGIN PERFORM pg_notify('pelmora_start', NEW.id::text); RETURN NULL; END$$"),
+        QStringLiteral("CREATE TRIGGER class_starts_notify AFTER INSERT ON class_starts"
+                       " FOR EACH ROW EXECUTE FUNCTION pelmora_class_started()"),
+    },
 };
-static_assert(ClassStore::SchemaVersion == 3, "add a migration step for the new version");
+static_assert(ClassStore::SchemaVersion == 4, "add a migration step for the new version");
 
 // Two setups at once wait for each other rather than both creating the tables.
 constexpr qint64 SetupLock = 0x504C4D52;
@@ -230,7 +248,8 @@ QStringList ClassStore::grants(const QString &teacherRole, const QString &pupilR
 {
     const QString teacher = quotedIdentifier(teacherRole);
     const QString pupil = quotedIdentifier(pupilRole);
-    const QString tables = QStringLiteral("pelmora_schema, children, drills, missed_facts, child_settings, mode_settings");
+    const QString tables =
+        QStringLiteral("pelmora_schema, children, drills, missed_facts, child_settings, mode_settings, class_starts");
     return {
         QStringLiteral("GRANT USAGE ON SCHEMA public TO %1, %2;").arg(teacher, pupil),
         // Everyone reads the class; pupils add drills and nothing else.
@@ -241,16 +260,136 @@ QStringList ClassStore::grants(const QString &teacherRole, const QString &pupilR
         // The teacher keeps the list of names: adds, renames, deletes a child with its drills.
         QStringLiteral("GRANT INSERT, UPDATE, DELETE ON children TO %1;").arg(teacher),
         QStringLiteral("GRANT DELETE ON drills, missed_facts, child_settings, mode_settings TO %1;").arg(teacher),
+        // Only the teacher starts the class: anyone may NOTIFY, so a pupil believes a start only
+        // once its row is read.
+        QStringLiteral("GRANT INSERT ON class_starts TO %1;").arg(teacher),
     };
 }
 
 QList<Child> ClassStore::children()
 {
     QList<Child> result;
-    QSqlQuery query = run(QStringLiteral("SELECT id, name FROM children ORDER BY id"));
-    while (query.next())
-        result.append({query.value(0).toLongLong(), query.value(1).toString(), std::nullopt});
+    // In 出席番号 order, as the class's lists are; names typed in after them, as they came.
+    QSqlQuery query = run(QStringLiteral("SELECT id, name, pupil_number FROM children ORDER BY pupil_number NULLS LAST, id"));
+    while (query.next()) {
+        const QVariant number = query.value(2);
+        result.append({query.value(0).toLongLong(), query.value(1).toString(),
+                       number.isNull() ? std::nullopt : std::optional<int>(number.toInt())});
+    }
     return result;
+}
+
+void ClassStore::importRoster(const QList<RosterEntry> &roster)
+{
+    QSet<int> numbers;
+    QSet<QString> names;
+    for (const RosterEntry &entry : roster) {
+        if (entry.number < 1 || entry.name.trimmed().isEmpty() || numbers.contains(entry.number)
+            || names.contains(entry.name))
+            throw StoreError(StoreError::Kind::Unavailable, m_shown,
+                             QStringLiteral("the roster's line %1 %2 is empty or there twice").arg(entry.number).arg(entry.name));
+        numbers.insert(entry.number);
+        names.insert(entry.name);
+    }
+    inTransaction([&] {
+        struct Known {
+            qint64 id;
+            QString name;
+            std::optional<int> number;
+        };
+        QList<Known> known;
+        QSqlQuery query = run(QStringLiteral("SELECT id, name, pupil_number FROM children ORDER BY id FOR UPDATE"));
+        while (query.next())
+            known.append({query.value(0).toLongLong(), query.value(1).toString(),
+                          query.value(2).isNull() ? std::nullopt : std::optional<int>(query.value(2).toInt())});
+
+        // Which child each line is: the one with its number; else the one with its name (a name
+        // typed in earlier, or a child whose old number the roster no longer has); else a new one.
+        QHash<qint64, const RosterEntry *> lineOf;
+        QList<const RosterEntry *> unmatched;
+        for (const RosterEntry &entry : roster) {
+            const auto found = std::find_if(known.begin(), known.end(),
+                                            [&](const Known &child) { return child.number == entry.number; });
+            if (found != known.end())
+                lineOf.insert(found->id, &entry);
+            else
+                unmatched.append(&entry);
+        }
+        QList<const RosterEntry *> added;
+        for (const RosterEntry *entry : unmatched) {
+            const auto found = std::find_if(known.begin(), known.end(), [&](const Known &child) {
+                return child.name == entry->name && !lineOf.contains(child.id);
+            });
+            if (found != known.end())
+                lineOf.insert(found->id, entry);
+            else
+                added.append(entry);
+        }
+
+        // Names are unique: the children that change move aside first, then take their lines.
+        // A child left out of the roster keeps its row, number and drills; should a line take
+        // its name, it is told apart by a number after the name.
+        QSet<QString> taken = names;
+        for (const Known &child : known)
+            if (!lineOf.contains(child.id))
+                taken.insert(child.name);
+        struct Change {
+            qint64 id;
+            QString name;
+            QVariant number;
+        };
+        QList<Change> changes;
+        for (const Known &child : known) {
+            if (const RosterEntry *line = lineOf.value(child.id)) {
+                if (line->name != child.name || line->number != child.number)
+                    changes.append({child.id, line->name, line->number});
+            } else if (names.contains(child.name)) {
+                QString name = child.name;
+                for (int n = 2; taken.contains(name); ++n)
+                    name = QStringLiteral("%1 (%2)").arg(child.name).arg(n);
+                taken.insert(name);
+                changes.append({child.id, name, child.number ? QVariant(*child.number) : QVariant(QMetaType::fromType<int>())});
+            }
+        }
+        const QString aside = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        for (const Change &change : changes)
+            run(QStringLiteral("UPDATE children SET name = ?, pupil_number = NULL WHERE id = ?"),
+                {QStringLiteral("%1 %2").arg(aside).arg(change.id), change.id});
+        for (const Change &change : changes)
+            run(QStringLiteral("UPDATE children SET name = ?, pupil_number = ? WHERE id = ?"),
+                {change.name, change.number, change.id});
+        for (const RosterEntry *entry : added)
+            run(QStringLiteral("INSERT INTO children (name, pupil_number) VALUES (?, ?)"), {entry->name, entry->number});
+    });
+}
+
+void ClassStore::startForEveryone(int operation, int level, std::optional<std::uint32_t> sheet)
+{
+    // The row's trigger tells every listener at the COMMIT.
+    run(QStringLiteral("INSERT INTO class_starts (operation, level, sheet) VALUES (?, ?, ?)"),
+        {operation, level, nullable(sheet ? std::optional<qint64>(*sheet) : std::nullopt)});
+}
+
+std::optional<ClassStart> ClassStore::classStart(qint64 id)
+{
+    // By the server's clock: a start heard late, or a forged notice of an old one, starts nothing.
+    QSqlQuery query = run(QStringLiteral("SELECT operation, level, sheet FROM class_starts"
+                                         " WHERE id = ? AND started_at > now() - interval '60 seconds'"),
+                          {id});
+    if (!query.next())
+        return std::nullopt;
+    const int operation = query.value(0).toInt();
+    const int level = query.value(1).toInt();
+    if (operation < 0 || operation > 2 || level < 0 || level > 1)
+        return std::nullopt;
+    ClassStart start{id, operation, level, std::nullopt};
+    if (!query.value(2).isNull()) {
+        const qint64 sheet = query.value(2).toLongLong();
+        if (sheet < 0 || sheet > qint64(UINT32_MAX))
+            return std::nullopt;
+        start.sheet = std::uint32_t(sheet);
+    }
+    return start;
 }
 
 qint64 ClassStore::addChild(const QString &name)

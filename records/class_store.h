@@ -20,15 +20,31 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <cstdint>
 #include <optional>
 
 class QSqlError;
 
 namespace records {
 
+// One line of the class's roster: the 出席番号 and the name.
+struct RosterEntry {
+    int number = 0;
+    QString name;
+};
+
+// The teacher's start for the whole class, as read back from its row.
+struct ClassStart {
+    qint64 id = 0;
+    int operation = 0;
+    int level = 0;
+    std::optional<std::uint32_t> sheet; // none: each child's own sheet, or the clock's
+    bool operator==(const ClassStart &) const = default;
+};
+
 class ClassStore : public Store {
 public:
-    static constexpr int SchemaVersion = 3;
+    static constexpr int SchemaVersion = 4;
     static constexpr int ConnectTimeoutS = 3;
 
     enum class Purpose {
@@ -55,7 +71,19 @@ public:
     // The connection string as it may be shown: without a password, should one be in it.
     static QString shownConnection(const QString &connection);
 
-    QList<Child> children() override;
+    QList<Child> children() override; // in 出席番号 order, then names typed in, as added
+
+    // The teacher's: takes the roster whole, in one transaction. A line whose number a child has
+    // renames that child; else a child of its name (typed in earlier) takes the number; else a
+    // new child. Nobody is removed and no drill is lost: a child left out keeps its row, and
+    // should a line take its name, gets a number after it ("name (2)"). A roster with a number
+    // or a name twice, an empty name or a number below 1 throws Unavailable, with nothing done.
+    void importRoster(const QList<RosterEntry> &roster);
+    // The teacher's: starts a drill on every pupil's computer that listens (NotPermitted for a pupil).
+    void startForEveryone(int operation, int level, std::optional<std::uint32_t> sheet);
+    // The start of that id, when it is at most 60 s old by the server's clock and makes sense.
+    std::optional<ClassStart> classStart(qint64 id);
+
     qint64 addChild(const QString &name) override;
     std::optional<qint64> lastUsedChild() override;
     void setLastUsedChild(qint64 childId) override;
@@ -103,3 +131,5 @@ private:
 };
 
 } // namespace records
+
+Q_DECLARE_METATYPE(records::ClassStart)

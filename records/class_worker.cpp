@@ -4,12 +4,14 @@
 
 #include "records/class_worker.h"
 
+#include "records/class_listener.h"
+
 #include <QTimer>
 
 namespace records {
 
-ClassWorker::ClassWorker(QString connection, Outbox outbox)
-    : m_connection(std::move(connection)), m_outbox(std::move(outbox))
+ClassWorker::ClassWorker(QString connection, Outbox outbox, ClassReadIntervals intervals)
+    : m_connection(std::move(connection)), m_outbox(std::move(outbox)), m_intervals(intervals)
 {
 }
 
@@ -20,7 +22,50 @@ void ClassWorker::start()
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &ClassWorker::pass);
+    m_noticeTimer = new QTimer(this);
+    m_noticeTimer->setSingleShot(true);
+    connect(m_noticeTimer, &QTimer::timeout, this, &ClassWorker::passAndRead);
     pass();
+    if (m_stopping)
+        return;
+    m_listener = new ClassListener(m_connection, this);
+    connect(m_listener, &ClassListener::drillsAdded, this, &ClassWorker::readSoon);
+    connect(m_listener, &ClassListener::startHeard, this, &ClassWorker::takeStart);
+    connect(m_listener, &ClassListener::listeningChanged, this, [this](bool listening) {
+        if (listening)
+            readSoon(); // what was filed while nobody listened
+        else if (m_timer && m_timer->remainingTime() > m_intervals.deafMs)
+            again(m_intervals.deafMs);
+        emit listeningChanged(listening);
+    });
+    m_listener->start();
+}
+
+int ClassWorker::readMs() const
+{
+    return m_listener && m_listener->listening() ? m_intervals.listeningMs : m_intervals.deafMs;
+}
+
+void ClassWorker::readSoon()
+{
+    if (m_stopping || m_noticeTimer->isActive())
+        return;
+    const qint64 since = m_sinceRead.isValid() ? m_sinceRead.elapsed() : NoticeReadGapMs;
+    m_noticeTimer->start(int(std::max<qint64>(0, NoticeReadGapMs - since)));
+}
+
+void ClassWorker::takeStart(qint64 startId)
+{
+    if (m_stopping || m_startsTaken.contains(startId))
+        return;
+    try {
+        const std::optional<ClassStart> start = store().classStart(startId);
+        m_startsTaken.insert(startId); // a notice sent again, or forged, starts nothing
+        if (start)
+            emit started(*start);
+    } catch (const StoreError &error) {
+        failedWith(error);
+    }
 }
 
 ClassStore &ClassWorker::store()
@@ -81,11 +126,12 @@ void ClassWorker::sendAndRead(bool readNow)
         }
         if (m_stopping)
             return;
-        if (readNow || !m_sinceRead.isValid() || m_sinceRead.hasExpired(ReadMs)) {
+        const int readEvery = readMs();
+        if (readNow || !m_sinceRead.isValid() || m_sinceRead.hasExpired(readEvery)) {
             emit read(server.snapshot());
             m_sinceRead.start();
         }
-        again(m_outbox.waiting().isEmpty() ? int(ReadMs - std::min<qint64>(m_sinceRead.elapsed(), ReadMs)) : 0);
+        again(m_outbox.waiting().isEmpty() ? int(readEvery - std::min<qint64>(m_sinceRead.elapsed(), readEvery)) : 0);
     } catch (const StoreError &error) {
         failedWith(error);
     }

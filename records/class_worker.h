@@ -6,8 +6,11 @@
 // The class's server, spoken to from a thread of its own with a connection of its own: sends the
 // drills in the outbox, oldest first, removing each after the server's COMMIT, then reads the
 // class afresh; again after every drill, every few seconds while drills wait or the server cannot
-// be reached, and now and then to see other computers' drills. Results go out as signals (queued
-// to the window's thread). Nothing here ever runs on the window's thread but the constructor.
+// be reached, and now and then to see other computers' drills. A listener on the same thread
+// (with a second connection) hears of other computers' drills, then the class is read at once,
+// and of the teacher's start for everyone, which is read back and handed on once.
+// Results go out as signals (queued to the window's thread). Nothing here ever runs on the
+// window's thread but the constructor.
 
 #include "records/class_snapshot.h"
 #include "records/class_store.h"
@@ -15,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 
 #include <atomic>
 #include <functional>
@@ -24,13 +28,23 @@ class QTimer;
 
 namespace records {
 
+class ClassListener;
+
+// How often the class is read when nothing else asks for it: other computers' drills while the
+// server's notices are not heard; a fallback while they are.
+struct ClassReadIntervals {
+    int deafMs = 5000;
+    int listeningMs = 30000;
+};
+
 class ClassWorker : public QObject {
     Q_OBJECT
 public:
     static constexpr int RetryMs = 3000; // while drills wait or the server is away
-    static constexpr int ReadMs = 5000;  // otherwise: other computers' drills
+    static constexpr int ReadMs = ClassReadIntervals().deafMs;
+    static constexpr int NoticeReadGapMs = 250; // reads for other computers' drills, at most this often
 
-    ClassWorker(QString connection, Outbox outbox);
+    ClassWorker(QString connection, Outbox outbox, ClassReadIntervals intervals = {});
 
     // From any thread: the pass under way ends at its next step, and no other begins.
     void stop() { m_stopping = true; }
@@ -56,6 +70,10 @@ signals:
     void settingsWritten(quint64 number);
     // The class as read just now: every drill sent before it is in it.
     void read(const records::ClassSnapshot &snapshot);
+    // The teacher started the class: read back from its row, each start once.
+    void started(const records::ClassStart &start);
+    // The server's notices are heard, or no longer.
+    void listeningChanged(bool listening);
     // The server could not be reached, or refused: the store's message.
     void failed(const QString &message, bool unreachable);
 
@@ -64,11 +82,18 @@ private:
     void failedWith(const StoreError &error);
     void again(int ms);
     void sendAndRead(bool readNow);
+    int readMs() const;
+    void readSoon(); // for a notice: coalesced, NoticeReadGapMs after the last read at the soonest
+    void takeStart(qint64 startId);
 
     QString m_connection;
     Outbox m_outbox;
+    ClassReadIntervals m_intervals;
     std::unique_ptr<ClassStore> m_store;
     QTimer *m_timer = nullptr;
+    QTimer *m_noticeTimer = nullptr;
+    ClassListener *m_listener = nullptr;
+    QSet<qint64> m_startsTaken;
     std::atomic<bool> m_stopping{false};
     QElapsedTimer m_sinceRead; // invalid until the first read
     QList<std::pair<quint64, std::function<void(ClassStore &)>>> m_settings; // in the order set

@@ -1,0 +1,110 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "records/class_listener.h"
+
+#include "records/class_store.h"
+
+#include <QSqlQuery>
+#include <QTimer>
+
+#include <atomic>
+
+namespace records {
+
+namespace {
+
+const QString DrillsChannel = QStringLiteral("pelmora_drills");
+const QString StartChannel = QStringLiteral("pelmora_start");
+
+QString uniqueConnectionName()
+{
+    static std::atomic<int> next{0};
+    return QStringLiteral("pelmora-listener-%1").arg(next++);
+}
+
+} // namespace
+
+ClassListener::ClassListener(QString connection, QObject *parent)
+    : QObject(parent), m_connection(std::move(connection)), m_connectionName(uniqueConnectionName())
+{
+}
+
+ClassListener::~ClassListener()
+{
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+void ClassListener::start()
+{
+    if (m_timer)
+        return;
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, [this] { m_listening ? check() : connectAndListen(); });
+    // Made here: the driver's socket notifier belongs to this thread.
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+    if (!m_db.isValid())
+        return; // no driver: the store says why; nothing to hear
+    ClassStore::useConnection(m_db, m_connection);
+    connect(m_db.driver(), &QSqlDriver::notification, this, &ClassListener::take);
+    connectAndListen();
+}
+
+void ClassListener::connectAndListen()
+{
+    if (!m_db.open() || !m_db.driver()->subscribeToNotification(DrillsChannel)
+        || !m_db.driver()->subscribeToNotification(StartChannel))
+        return drop();
+    setListening(true);
+    m_timer->start(CheckMs);
+}
+
+void ClassListener::check()
+{
+    QSqlQuery alive(m_db);
+    if (!alive.exec(QStringLiteral("SELECT 1")))
+        return drop();
+    m_timer->start(CheckMs);
+}
+
+void ClassListener::drop()
+{
+    // Closing drops the driver's subscriptions with its socket notifier; they are made afresh.
+    m_db.close();
+    setListening(false);
+    m_timer->start(RetryMs);
+}
+
+void ClassListener::take(const QString &name, QSqlDriver::NotificationSource source, const QVariant &payload)
+{
+    Q_UNUSED(source) // this connection files nothing: every notice is another's
+    if (name == StartChannel) {
+        bool ok = false;
+        const qint64 id = payload.toString().toLongLong(&ok);
+        if (ok && id > 0)
+            emit startHeard(id);
+    } else if (name == DrillsChannel && !m_drillsToTell) {
+        // The driver hands over every notice it has read at once: one signal for them all.
+        m_drillsToTell = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_drillsToTell = false;
+            emit drillsAdded();
+        }, Qt::QueuedConnection);
+    }
+}
+
+void ClassListener::setListening(bool listening)
+{
+    if (listening == m_listening)
+        return;
+    m_listening = listening;
+    emit listeningChanged(listening);
+}
+
+} // namespace records

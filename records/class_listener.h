@@ -1,0 +1,53 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// Hears the class's server say that a drill was filed, or that the teacher started the class
+// (PostgreSQL's LISTEN, on a connection of its own). Qt's driver reads the notices when the
+// connection's socket becomes readable, in the event loop of the thread that made the
+// connection: make this object, and call start(), on the thread that is to hear them.
+// A server gone away is noticed by a cheap query every CheckMs (the driver says nothing of a
+// closed socket), and the connection is made again every RetryMs until it is back.
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+
+class QTimer;
+
+namespace records {
+
+class ClassListener : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int RetryMs = 3000;
+    static constexpr int CheckMs = 2000;
+
+    explicit ClassListener(QString connection, QObject *parent = nullptr);
+    ~ClassListener() override;
+
+    void start(); // connects and listens; while the server is away, tries again every RetryMs
+    bool listening() const { return m_listening; }
+
+signals:
+    void drillsAdded();                 // some computer filed a drill (one for a burst)
+    void startHeard(qint64 startId);    // the teacher's start of that row (not yet read, nor trusted)
+    void listeningChanged(bool listening);
+
+private:
+    void connectAndListen();
+    void check();
+    void drop(); // closes the connection; tries again after RetryMs
+    void take(const QString &name, QSqlDriver::NotificationSource source, const QVariant &payload);
+    void setListening(bool listening);
+
+    QString m_connection;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    QTimer *m_timer = nullptr; // the next try while away, the next check while listening
+    bool m_listening = false;
+    bool m_drillsToTell = false;
+};
+
+} // namespace records
