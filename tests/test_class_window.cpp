@@ -10,6 +10,7 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/memory_class_data.h"
 #include "tests/support/message_box_catcher.h"
+#include "tests/support/question_answerer.h"
 #include "tests/support/sheet_pages.h"
 
 #include <QtTest>
@@ -58,35 +59,6 @@ QStringList tableText(const QTableWidget &table)
     }
     return rows;
 }
-
-// Answers the next question box: with a button of its, or with Enter (its default button).
-class QuestionAnswerer {
-public:
-    explicit QuestionAnswerer(QMessageBox::StandardButton answer)
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            m_timer.stop();
-            asked = true;
-            text = box->text();
-            defaultButton = box->standardButton(box->defaultButton());
-            if (answer == QMessageBox::NoButton)
-                QTest::keyClick(box, Qt::Key_Return);
-            else
-                box->button(answer)->click();
-        });
-        m_timer.start();
-    }
-    bool asked = false;
-    QString text;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-
-private:
-    QTimer m_timer;
-};
 
 } // namespace
 
