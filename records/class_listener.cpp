@@ -67,8 +67,7 @@ void ClassListener::connectAndListen()
 
 void ClassListener::check()
 {
-    QSqlQuery alive(m_db);
-    if (!alive.exec(QStringLiteral("SELECT 1")))
+    if (!m_db.isOpen() || !QSqlQuery(m_db).exec(QStringLiteral("SELECT 1")))
         return drop();
     m_timer->start(CheckMs);
 }

@@ -303,13 +303,14 @@ void ClassStore::importRoster(const QList<RosterEntry> &roster)
             known.append({query.value(0).toLongLong(), query.value(1).toString(),
                           query.value(2).isNull() ? std::nullopt : std::optional<int>(query.value(2).toInt())});
 
-        // Which child each line is: the one with its number; else the one with its name (a name
-        // typed in earlier, or a child whose old number the roster no longer has); else a new one.
+        // Which child each line is: the one of its name (its drills follow it to its new number,
+        // and a name typed in earlier takes its number); else the one with its number, renamed;
+        // else a new child.
         QHash<qint64, const RosterEntry *> lineOf;
         QList<const RosterEntry *> unmatched;
         for (const RosterEntry &entry : roster) {
             const auto found = std::find_if(known.begin(), known.end(),
-                                            [&](const Known &child) { return child.number == entry.number; });
+                                            [&](const Known &child) { return child.name == entry.name; });
             if (found != known.end())
                 lineOf.insert(found->id, &entry);
             else
@@ -318,7 +319,7 @@ void ClassStore::importRoster(const QList<RosterEntry> &roster)
         QList<const RosterEntry *> added;
         for (const RosterEntry *entry : unmatched) {
             const auto found = std::find_if(known.begin(), known.end(), [&](const Known &child) {
-                return child.name == entry->name && !lineOf.contains(child.id);
+                return child.number == entry->number && !lineOf.contains(child.id);
             });
             if (found != known.end())
                 lineOf.insert(found->id, entry);
@@ -326,13 +327,8 @@ void ClassStore::importRoster(const QList<RosterEntry> &roster)
                 added.append(entry);
         }
 
-        // Names are unique: the children that change move aside first, then take their lines.
-        // A child left out of the roster keeps its row, number and drills; should a line take
-        // its name, it is told apart by a number after the name.
-        QSet<QString> taken = names;
-        for (const Known &child : known)
-            if (!lineOf.contains(child.id))
-                taken.insert(child.name);
+        // A child left out keeps its row, name and drills, and its number unless the roster gives
+        // it to another. Names and numbers are unique: whoever changes moves aside first.
         struct Change {
             qint64 id;
             QString name;
@@ -343,12 +339,8 @@ void ClassStore::importRoster(const QList<RosterEntry> &roster)
             if (const RosterEntry *line = lineOf.value(child.id)) {
                 if (line->name != child.name || line->number != child.number)
                     changes.append({child.id, line->name, line->number});
-            } else if (names.contains(child.name)) {
-                QString name = child.name;
-                for (int n = 2; taken.contains(name); ++n)
-                    name = QStringLiteral("%1 (%2)").arg(child.name).arg(n);
-                taken.insert(name);
-                changes.append({child.id, name, child.number ? QVariant(*child.number) : QVariant(QMetaType::fromType<int>())});
+            } else if (child.number && numbers.contains(*child.number)) {
+                changes.append({child.id, child.name, QVariant(QMetaType::fromType<int>())});
             }
         }
         const QString aside = QUuid::createUuid().toString(QUuid::WithoutBraces);

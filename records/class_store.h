@@ -73,11 +73,12 @@ public:
 
     QList<Child> children() override; // in 出席番号 order, then names typed in, as added
 
-    // The teacher's: takes the roster whole, in one transaction. A line whose number a child has
-    // renames that child; else a child of its name (typed in earlier) takes the number; else a
-    // new child. Nobody is removed and no drill is lost: a child left out keeps its row, and
-    // should a line take its name, gets a number after it ("name (2)"). A roster with a number
-    // or a name twice, an empty name or a number below 1 throws Unavailable, with nothing done.
+    // The teacher's: takes the roster whole, in one transaction. The child of a line's name takes
+    // its number (a name typed in earlier too); else the child with its number takes its name;
+    // else the line is a new child. Nobody is removed and no drill is lost: a child left out
+    // keeps its row and name, and its number unless the roster gives that to another. A roster
+    // with a number or a name twice, an empty name or a number below 1 throws Unavailable, with
+    // nothing done.
     void importRoster(const QList<RosterEntry> &roster);
     // The teacher's: starts a drill on every pupil's computer that listens (NotPermitted for a pupil).
     void startForEveryone(int operation, int level, std::optional<std::uint32_t> sheet);

@@ -276,6 +276,78 @@ private slots:
         QCOMPARE(rowsWithUuid(m_database, pupil.lastDrillId()), 1);
     }
 
+    // Another computer's drill (another process) shows at once through the server's notice:
+    // the class is not read unasked for ten minutes here, so nothing else can bring it.
+    void drillOfAnotherComputerIsHeard()
+    {
+        const records::ClassReadIntervals never{600000, 600000};
+        ClassSession session(m_database, m_outbox->path(), never);
+        QTRY_VERIFY_WITH_TIMEOUT(session.hasRead() && session.listening(), Patience);
+        QList<int> drillsWhenChanged;
+        connect(&session, &ClassSession::changed, this, [&] { drillsWhenChanged.append(session.summary(m_child, 2, 0).count); });
+
+        QTemporaryDir otherOutbox;
+        QProcess otherComputer;
+        otherComputer.start(QStringLiteral(CLASS_PUPIL), {m_database, otherOutbox.path(), QString::number(m_child), "1"});
+        QVERIFY(otherComputer.waitForFinished(Patience));
+        QCOMPARE(otherComputer.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(drillsWhenChanged.contains(1), Patience);
+        QCOMPARE(session.history(m_child).front().result.missed, QList<records::Fact>({{7, 8, 56}}));
+    }
+
+    // The teacher's start reaches a pupil's computer with its mode and sheet, once. A notice
+    // without its row, of a start over a minute old, with a payload that is no id, or sent
+    // again, starts nothing: the start after them is the next one heard.
+    void teachersStartReachesAPupilOnce()
+    {
+        const QString role = QStringLiteral("pupil_start_%1").arg(QCoreApplication::applicationPid());
+        for (const QString &made : {role, role + "_teacher"})
+            QVERIFY(TestDatabase::exec(m_database, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(made)));
+        for (const QString &grant : ClassStore::grants(role + "_teacher", role))
+            QVERIFY(TestDatabase::exec(m_database, grant));
+        ClassSession pupil(m_database + QStringLiteral(" options='-c role=%1'").arg(role), m_outbox->path());
+        QStringList heard;
+        connect(&pupil, &ClassSession::startRequested, this, [&](int operation, int level, std::optional<std::uint32_t> sheet) {
+            heard.append(QStringLiteral("%1 %2 %3").arg(operation).arg(level).arg(sheet ? QString::number(*sheet) : "-"));
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(pupil.listening(), Patience);
+
+        ClassStore teacher(m_database);
+        teacher.startForEveryone(1, 1, 4242u);
+        QTRY_COMPARE_WITH_TIMEOUT(heard, QStringList({"1 1 4242"}), Patience);
+        const qint64 first = TestDatabase::value(m_database, "SELECT max(id) FROM class_starts").toLongLong();
+
+        QVERIFY(TestDatabase::exec(m_database, "NOTIFY pelmora_start, '999'"));
+        QVERIFY(TestDatabase::exec(m_database, "NOTIFY pelmora_start, 'now'"));
+        QVERIFY(TestDatabase::exec(m_database, "INSERT INTO class_starts (operation, level, started_at)"
+                                               " VALUES (2, 0, now() - interval '2 minutes')"));
+        QVERIFY(TestDatabase::exec(m_database, QStringLiteral("NOTIFY pelmora_start, '%1'").arg(first)));
+        teacher.startForEveryone(0, 0, std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 2, Patience);
+        QCOMPARE(heard, QStringList({"1 1 4242", "0 0 -"}));
+    }
+
+    // The server stopped and started again: the session hears it is gone, listens again once it
+    // is back, and hears the next start.
+    void listeningComesBackWithTheServer()
+    {
+        ServerBackOnExit serverBack;
+        ClassSession session(m_database, m_outbox->path());
+        QList<bool> told;
+        connect(&session, &ClassSession::listeningChanged, this, [&](bool listening) { told.append(listening); });
+        QTRY_VERIFY_WITH_TIMEOUT(session.listening(), Patience);
+        QVERIFY(TestDatabase::control("stop"));
+        QTRY_VERIFY_WITH_TIMEOUT(!session.listening(), Patience);
+        QVERIFY(TestDatabase::control("start"));
+        QTRY_VERIFY_WITH_TIMEOUT(session.listening(), Patience);
+        QCOMPARE(told, QList<bool>({true, false, true}));
+
+        int starts = 0;
+        connect(&session, &ClassSession::startRequested, this, [&] { ++starts; });
+        ClassStore(m_database).startForEveryone(2, 0, std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(starts, 1, Patience);
+    }
+
     // The names last read are there at the next start, before the server answers, or without it.
     void namesAreThereWhileTheServerIsAway()
     {
@@ -284,16 +356,17 @@ private slots:
             ClassSession first(m_database, m_outbox->path());
             QTRY_VERIFY_WITH_TIMEOUT(first.hasRead(), Patience);
         }
-        ClassStore(m_database).addChild("けん");
+        ClassStore(m_database).importRoster({{1, "けん"}, {2, "はなこ"}});
+        const QList<records::Child> roster = ClassStore(m_database).children();
+        QCOMPARE(roster.back(), records::Child({m_child, "はなこ", 2}));
         {
             ClassSession first(m_database, m_outbox->path());
-            QTRY_COMPARE_WITH_TIMEOUT(first.children().size(), 2, Patience);
+            QTRY_COMPARE_WITH_TIMEOUT(first.children(), roster, Patience);
             first.setLastUsedChild(m_child); // chosen on this computer
         }
         QVERIFY(TestDatabase::control("stop"));
         ClassSession second(m_database, m_outbox->path());
-        QCOMPARE(second.children().size(), 2);
-        QCOMPARE(second.children().front(), records::Child({m_child, "はなこ", {}}));
+        QCOMPARE(second.children(), roster); // with their numbers, in their order
         QCOMPARE(second.lastUsedChild(), std::optional<qint64>(m_child));
         second.addDrill(m_child, drillOn(5, 66000));
         QCOMPARE(second.summary(m_child, 2, 0).count, 1);

@@ -61,6 +61,7 @@ private slots:
         QTest::newRow("fresh database") << 0 << 0 << ClassStore::SchemaVersion << "is ready";
         QTest::newRow("older schema") << 1 << 0 << ClassStore::SchemaVersion << "brought from schema version 1";
         QTest::newRow("before the settings") << 2 << 0 << ClassStore::SchemaVersion << "brought from schema version 2";
+        QTest::newRow("before the roster") << 3 << 0 << ClassStore::SchemaVersion << "brought from schema version 3";
         QTest::newRow("up to date") << ClassStore::SchemaVersion << 0 << ClassStore::SchemaVersion << "up to date";
         QTest::newRow("newer schema") << ClassStore::SchemaVersion + 1 << 1 << ClassStore::SchemaVersion + 1
                                       << QStringLiteral("schema version %1, this program knows %2")
@@ -92,8 +93,10 @@ private slots:
         if (status == 0) {
             QVERIFY(run.out.contains("GRANT SELECT ON pelmora_schema, children, drills, missed_facts"));
             ClassStore store(database); // the record window's check passes
-            if (child)
+            if (child) {
                 QCOMPARE(store.history(child).front().result.missed, QList<records::Fact>({{7, 8, 56}}));
+                QCOMPARE(store.children(), QList<records::Child>({{child, "たろう", std::nullopt}}));
+            }
             QCOMPARE(TestDatabase::value(database, "SELECT count(*) FROM pg_indexes WHERE indexname = 'drills_by_child_mode'").toInt(), 1);
         } else {
             // Refused and left exactly as it was.
@@ -176,6 +179,10 @@ private slots:
                " ON CONFLICT (child_id) DO UPDATE SET hide_time = excluded.hide_time"
             << true << true;
         QTest::newRow("delete settings") << "DELETE FROM mode_settings" << true << false;
+        QTest::newRow("read the starts") << "SELECT count(*) FROM class_starts" << true << true;
+        QTest::newRow("start the class") << "INSERT INTO class_starts (operation, level) VALUES (2, 0)" << true << false;
+        QTest::newRow("date a start") << "UPDATE class_starts SET started_at = now()" << false << false;
+        QTest::newRow("give a number") << "UPDATE children SET pupil_number = 5" << true << false;
         QTest::newRow("change the schema version") << "UPDATE pelmora_schema SET version = 9" << false << false;
         QTest::newRow("drop a table") << "DROP TABLE drills CASCADE" << false << false;
     }
@@ -197,6 +204,7 @@ private slots:
         {
             ClassStore owner(database);
             owner.addDrill(owner.addChild("たろう"), drillOn(1, 60000, {{7, 8, 56}}));
+            owner.startForEveryone(2, 0, std::nullopt);
         }
         for (const auto &[role, allowed] : {std::pair{teacherRole, teacher}, std::pair{pupilRole, pupil}}) {
             QVERIFY2(TestDatabase::allowedTo(database, role, statement) == allowed, qPrintable(role));
@@ -226,7 +234,8 @@ private slots:
         QVERIFY(pupil.addDrill(child, drillOn(1, 60000, {{7, 8, 56}})) > 0);
         QCOMPARE(pupil.history(child).size(), 1);
         for (const auto &change : std::initializer_list<std::function<void()>>{
-                 [&] { pupil.addChild("じろう"); }, [&] { pupil.deleteChild(child); }}) {
+                 [&] { pupil.addChild("じろう"); }, [&] { pupil.deleteChild(child); },
+                 [&] { pupil.importRoster({{1, "たろう"}}); }, [&] { pupil.startForEveryone(2, 0, 7u); }}) {
             try {
                 change();
                 QFAIL("a pupil changed the names");
@@ -234,8 +243,148 @@ private slots:
                 QCOMPARE(error.kind(), StoreError::Kind::NotPermitted);
             }
         }
-        QCOMPARE(pupil.children().size(), 1);
+        QCOMPARE(pupil.children(), QList<records::Child>({{child, "たろう", std::nullopt}}));
         QCOMPARE(pupil.history(child).size(), 1);
+        QCOMPARE(TestDatabase::value(database, "SELECT count(*) FROM class_starts").toInt(), 0);
+    }
+
+    // A roster taken whole: before, the children there ("number:name", ":name" for one typed in
+    // without a number), each with a drill; after, each child as "number:name<whose drills",
+    // in the order the class is listed, "new" for a child the roster added.
+    void rosterIsTakenWhole_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("roster");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("first import") << QStringList{} << QStringList{"2:いつき", "1:あおい"}
+                                      << QStringList{"1:あおい<new", "2:いつき<new"};
+        QTest::newRow("rename") << QStringList{"1:あおい", "2:いつき"} << QStringList{"1:あおいこ", "2:いつき"}
+                                << QStringList{"1:あおいこ<あおい", "2:いつき<いつき"};
+        QTest::newRow("two names swap their numbers") << QStringList{"1:あおい", "2:いつき"} << QStringList{"1:いつき", "2:あおい"}
+                                                     << QStringList{"1:いつき<いつき", "2:あおい<あおい"};
+        QTest::newRow("two numbers swap their names, one renamed")
+            << QStringList{"1:あおい", "2:いつき"} << QStringList{"1:いつき", "2:うみ"}
+            << QStringList{"1:いつき<いつき", "2:うみ<new", ":あおい<あおい"};
+        QTest::newRow("a typed name gets its number") << QStringList{":うた", "1:あおい"} << QStringList{"1:あおい", "2:うた"}
+                                                      << QStringList{"1:あおい<あおい", "2:うた<うた"};
+        QTest::newRow("a child left out keeps its row") << QStringList{"1:あおい", "2:いつき", ":うた"} << QStringList{"1:あおい"}
+                                                        << QStringList{"1:あおい<あおい", "2:いつき<いつき", ":うた<うた"};
+        QTest::newRow("a new pupil shifts the numbers")
+            << QStringList{"1:あおい", "2:いつき", "3:えま"} << QStringList{"1:あおい", "2:いえな", "3:いつき", "4:えま"}
+            << QStringList{"1:あおい<あおい", "2:いえな<new", "3:いつき<いつき", "4:えま<えま"};
+        QTest::newRow("a number given to another name")
+            << QStringList{"1:あおい", "2:いつき"} << QStringList{"2:あおい", "3:えま"}
+            << QStringList{"2:あおい<あおい", "3:えま<new", ":いつき<いつき"};
+        QTest::newRow("quotes and semicolons")
+            << QStringList{":O'Brien; DROP TABLE children;--"}
+            << QStringList{"1:O'Brien; DROP TABLE children;--", "2:\"ken\" ; '", "3:%1 %2 ?"}
+            << QStringList{"1:O'Brien; DROP TABLE children;--<O'Brien; DROP TABLE children;--", "2:\"ken\" ; '<new",
+                           "3:%1 %2 ?<new"};
+    }
+    void rosterIsTakenWhole()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, roster);
+        QFETCH(QStringList, after);
+        const QString database = TestDatabase::fresh();
+        ClassStore(database, ClassStore::Purpose::SetUp).upgradeSchema();
+        ClassStore store(database);
+        QHash<qint64, QString> firstName; // by id: whose drills
+        for (const QString &line : before) {
+            const QString number = line.section(':', 0, 0), name = line.section(':', 1);
+            const qint64 id = store.addChild(name);
+            if (!number.isEmpty())
+                QVERIFY(TestDatabase::exec(database, QStringLiteral("UPDATE children SET pupil_number = %1 WHERE id = %2")
+                                                         .arg(number.toInt()).arg(id)));
+            store.addDrill(id, drillOn(1, 60000 + id));
+            firstName.insert(id, name);
+        }
+        QList<records::RosterEntry> entries;
+        for (const QString &line : roster)
+            entries.append({line.section(':', 0, 0).toInt(), line.section(':', 1)});
+
+        store.importRoster(entries);
+
+        QStringList found;
+        for (const records::Child &child : store.children()) {
+            found.append((child.number ? QString::number(*child.number) : QString()) + ':' + child.name + '<'
+                         + firstName.value(child.id, "new"));
+            const QList<records::StoredDrill> drills = store.history(child.id);
+            QCOMPARE(drills.size(), firstName.contains(child.id) ? 1 : 0);
+            if (!drills.isEmpty())
+                QCOMPARE(drills.front().result.durationMs, 60000 + child.id);
+        }
+        QCOMPARE(found, after);
+        QCOMPARE(store.drillCount(std::nullopt), before.size());
+        QCOMPARE(store.snapshot().children, store.children()); // the pupils' windows get the numbers too
+    }
+
+    // A roster the import cannot make sense of changes nothing.
+    void rosterWithBadLinesChangesNothing_data()
+    {
+        QTest::addColumn<QStringList>("roster");
+        QTest::newRow("a number twice") << QStringList{"1:あおい", "1:いつき"};
+        QTest::newRow("a name twice") << QStringList{"1:あおい", "2:あおい"};
+        QTest::newRow("an empty name") << QStringList{"1:あおい", "2: "};
+        QTest::newRow("number zero") << QStringList{"0:あおい"};
+    }
+    void rosterWithBadLinesChangesNothing()
+    {
+        QFETCH(QStringList, roster);
+        const QString database = TestDatabase::fresh();
+        ClassStore(database, ClassStore::Purpose::SetUp).upgradeSchema();
+        ClassStore store(database);
+        store.importRoster({{1, "たろう"}});
+        const QList<records::Child> before = store.children();
+        QList<records::RosterEntry> entries;
+        for (const QString &line : roster)
+            entries.append({line.section(':', 0, 0).toInt(), line.section(':', 1)});
+        try {
+            store.importRoster(entries);
+            QFAIL("a bad roster was taken");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.kind(), StoreError::Kind::Unavailable);
+        }
+        QCOMPARE(store.children(), before);
+    }
+
+    // A start's row as the server has it, read back only when it is recent and makes sense.
+    void classStartIsReadBackOnlyWhenSound_data()
+    {
+        QTest::addColumn<QString>("values"); // operation, level, sheet, age
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<qint64>("sheet"); // -1: none
+        QTest::newRow("with a sheet") << "2, 1, 4242, interval '1 second'" << true << qint64(4242);
+        QTest::newRow("without a sheet") << "0, 0, NULL, interval '0'" << true << qint64(-1);
+        QTest::newRow("the last sheet") << "1, 0, 4294967295, interval '0'" << true << qint64(4294967295);
+        QTest::newRow("older than a minute") << "2, 0, NULL, interval '61 seconds'" << false << qint64(-1);
+        QTest::newRow("an operation we do not know") << "3, 0, NULL, interval '0'" << false << qint64(-1);
+        QTest::newRow("a level we do not know") << "2, -1, NULL, interval '0'" << false << qint64(-1);
+        QTest::newRow("a sheet too big") << "2, 0, 4294967296, interval '0'" << false << qint64(-1);
+        QTest::newRow("a negative sheet") << "2, 0, -1, interval '0'" << false << qint64(-1);
+    }
+    void classStartIsReadBackOnlyWhenSound()
+    {
+        QFETCH(QString, values);
+        QFETCH(bool, taken);
+        QFETCH(qint64, sheet);
+        const QString database = TestDatabase::fresh();
+        ClassStore(database, ClassStore::Purpose::SetUp).upgradeSchema();
+        const QStringList parts = values.split(", ");
+        const qint64 id = TestDatabase::value(database, QStringLiteral("INSERT INTO class_starts (operation, level, sheet, started_at)"
+                                                                       " VALUES (%1, %2, %3, now() - %4) RETURNING id")
+                                                            .arg(parts[0], parts[1], parts[2], parts[3])).toLongLong();
+        QVERIFY(id > 0);
+        ClassStore store(database);
+        const std::optional<records::ClassStart> start = store.classStart(id);
+        QCOMPARE(start.has_value(), taken);
+        if (start) {
+            QCOMPARE(start->id, id);
+            QCOMPARE(start->operation, parts[0].toInt());
+            QCOMPARE(start->level, parts[1].toInt());
+            QCOMPARE(start->sheet, sheet < 0 ? std::nullopt : std::optional<std::uint32_t>(std::uint32_t(sheet)));
+        }
+        QVERIFY(!store.classStart(id + 1)); // no such row
     }
 
     // A server that takes the connection and never answers, one that is not there, and a wrong
