@@ -54,6 +54,7 @@ public:
     // fallback interval. Either way it reads it at once, for what it may have missed.
     void setListening(bool listening);
     void setFallbackReadInterval(int ms);
+    bool readDue() const { return m_changeGather.isActive(); } // a change told and not read yet
 
     // What the buttons do once their file dialog has a name, or their question its answer. Each
     // reports in the message line; a failure of the class data goes to the error box.

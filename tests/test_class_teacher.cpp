@@ -134,8 +134,9 @@ private slots:
         teacher.window().setMode({2, 0}); // the pupil program's 九九 やさしい
         teacher.window().show();
         QTRY_VERIFY_WITH_TIMEOUT(teacher.listener().listening(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!teacher.window().readDue(), 30000); // the read that listening brings is done
         auto *table = teacher.window().findChild<QTableWidget *>(QStringLiteral("classTable"));
-        QTRY_COMPARE_WITH_TIMEOUT(column(*table, ClassWindow::DrillsColumn), (QStringList{"0", "0", "0"}), 30000);
+        QCOMPARE(column(*table, ClassWindow::DrillsColumn), (QStringList{"0", "0", "0"}));
 
         QTemporaryDir outbox;
         QProcess pupil;
