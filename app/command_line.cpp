@@ -17,6 +17,9 @@ namespace {
 const QString RecordOption = QStringLiteral("record");
 const QString ClassDatabaseOption = QStringLiteral("class-db");
 const QString ClassSetupOption = QStringLiteral("class-setup");
+const QString ClassOption = QStringLiteral("class");
+const QString ImportRosterOption = QStringLiteral("import-roster");
+const QString ReportOption = QStringLiteral("report");
 const QString SeedOption = QStringLiteral("seed");
 
 void print(std::FILE *stream, const QString &text)
@@ -34,10 +37,23 @@ void buildCommandLineParser(QCommandLineParser &parser)
                       QStringLiteral("Keep each child's drill times and open the record window beside the drill.")});
     parser.addOption({ClassDatabaseOption,
                       QStringLiteral("With --record: keep the drills in a class's PostgreSQL database instead (a libpq "
-                                     "connection string, or service=NAME); by default the one pelmora.conf names."),
+                                     "connection string, or service=NAME); by default the one pelmora.conf names. "
+                                     "With --class or --class-setup: the class database to use."),
                       QStringLiteral("connection")});
     parser.addOption({ClassSetupOption, QStringLiteral("Create or upgrade the class database's tables, print the grants "
                                                        "for the teacher's and the pupils' roles, and open no window.")});
+    parser.addOption({ClassOption, QStringLiteral("Open the teacher's window on the class database instead of the "
+                                                  "drill: every child's week in 出席番号 order, the roster's import, "
+                                                  "いっせい スタート and the reports for parents.")});
+    parser.addOption({ImportRosterOption,
+                      QStringLiteral("With --class: import the roster from a CSV file (出席番号,なまえ; UTF-8 or "
+                                     "Shift_JIS) into the class database, print how many children were added and "
+                                     "renamed, and open no window. A bad file is refused whole, naming its line."),
+                      QStringLiteral("FILE.csv")});
+    parser.addOption({ReportOption,
+                      QStringLiteral("With --class: write this term's reports for parents to a PDF file, a page per "
+                                     "child in 出席番号 order, and open no window."),
+                      QStringLiteral("FILE.pdf")});
     parser.addOption({SeedOption,
                       QStringLiteral("Every start draws sheet S (0 to 4294967295), the grid that '--sheet ... --seed S' "
                                      "prints, instead of the clock's choice."),
@@ -94,6 +110,9 @@ CommandLine readCommandLine(const QStringList &arguments)
     result.options.record = parser.isSet(RecordOption);
     result.options.classDatabase = parser.value(ClassDatabaseOption);
     result.options.classSetup = parser.isSet(ClassSetupOption);
+    result.options.classWindow = parser.isSet(ClassOption);
+    result.options.importRoster = parser.value(ImportRosterOption);
+    result.options.report = parser.value(ReportOption);
     const auto refuse = [&](const QString &why) {
         print(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for the options.\n").arg(program, why));
         result.exitStatus = 2;
@@ -101,9 +120,23 @@ CommandLine readCommandLine(const QStringList &arguments)
     };
     if (result.options.classSetup && result.options.record)
         return refuse(QStringLiteral("--class-setup opens no window: it goes without --record"));
+    if (result.options.classWindow && (result.options.record || result.options.classSetup))
+        return refuse(QStringLiteral("--class is the teacher's window: it goes without --record and --class-setup"));
+    if (result.options.classWindow && result.options.seed)
+        return refuse(QStringLiteral("--seed is for the drill window: the teacher's window gives the sheet in "
+                                     "いっせい スタート"));
+    for (const QString &option : {ImportRosterOption, ReportOption}) {
+        if (parser.isSet(option) && !result.options.classWindow)
+            return refuse(QStringLiteral("--%1 goes with --class").arg(option));
+        if (parser.isSet(option) && parser.value(option).isEmpty())
+            return refuse(QStringLiteral("--%1 needs a file name").arg(option));
+    }
+    if (parser.isSet(ImportRosterOption) && parser.isSet(ReportOption))
+        return refuse(QStringLiteral("--import-roster and --report are two commands: give one at a time"));
     if (parser.isSet(ClassDatabaseOption) && result.options.classDatabase.trimmed().isEmpty())
         return refuse(QStringLiteral("--class-db needs a connection string"));
-    if (parser.isSet(ClassDatabaseOption) && !result.options.record && !result.options.classSetup)
-        return refuse(QStringLiteral("--class-db goes with --record or --class-setup"));
+    if (parser.isSet(ClassDatabaseOption) && !result.options.record && !result.options.classSetup
+        && !result.options.classWindow)
+        return refuse(QStringLiteral("--class-db goes with --record, --class or --class-setup"));
     return result;
 }

@@ -16,6 +16,9 @@ struct StartOptions {
     bool record = false; // --record: the record window beside the drill window
     QString classDatabase; // --class-db: a class's PostgreSQL database for the records
     bool classSetup = false; // --class-setup: ready the class database, open no window
+    bool classWindow = false; // --class: the teacher's window instead of the drill window
+    QString importRoster; // --import-roster FILE: with --class, import a roster and open no window
+    QString report;       // --report FILE: with --class, write the term's reports and open no window
     std::optional<std::uint32_t> seed; // --seed S: every start draws sheet S instead of the clock's choice
 };
 

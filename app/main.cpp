@@ -4,6 +4,7 @@
 
 // Pelmora: a ten-by-ten arithmetic drill for children.
 
+#include "app/class_command.h"
 #include "app/class_setup_command.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
@@ -30,6 +31,8 @@ int main(int argc, char *argv[])
         return *commandLine.exitStatus;
     if (commandLine.options.classSetup)
         return RunClassSetup(argc, argv, commandLine.options.classDatabase); // no window
+    if (IsClassFileCommand(commandLine.options))
+        return RunClassFileCommand(argv[0], commandLine.options); // no window
 
     if (const int status = reportMissingDisplay())
         return status;
@@ -38,6 +41,8 @@ int main(int argc, char *argv[])
     QApplication application(qtArguments.argc(), qtArguments.argv());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelmora/icon.bmp")));
     QGuiApplication::setDesktopFileName(applicationId()); // the menu entry
+    if (commandLine.options.classWindow)
+        return RunClassWindow(commandLine.options); // the teacher's window, no drill
 
     enterMediaFolder();
     Program program(commandLine.options);

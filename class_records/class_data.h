@@ -12,6 +12,8 @@
 
 #include <QDate>
 
+#include <optional>
+
 namespace class_records {
 
 class ClassData {
@@ -24,8 +26,9 @@ public:
     // Takes a roster in whole: a number already there takes the new name, a new one is added, and
     // nobody is removed (a child's drills stay).
     virtual void importRoster(const QList<Pupil> &pupils) = 0;
-    // Starts the same sheet (the mode and the drill's seed) in every child's window at once.
-    virtual void startForEveryone(Mode mode, quint32 seed) = 0;
+    // Starts a drill of the mode in every child's window at once: on the sheet given, or without
+    // one on the sheet each child's own choice draws.
+    virtual void startForEveryone(Mode mode, std::optional<quint32> sheet) = 0;
 };
 
 } // namespace class_records

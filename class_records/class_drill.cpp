@@ -6,6 +6,8 @@
 
 #include "drill/mode_names.h"
 
+#include <algorithm>
+
 namespace class_records {
 
 QList<Mode> allModes()
@@ -20,6 +22,17 @@ QList<Mode> allModes()
 QString modeName(Mode mode)
 {
     return records::operationName(mode.operation) + u' ' + records::levelName(mode.level);
+}
+
+Mode mostPlayedMode(const QList<ClassDrill> &drills)
+{
+    const QList<Mode> modes = allModes();
+    QList<int> counts(modes.size(), 0);
+    for (const ClassDrill &drill : drills)
+        if (const qsizetype index = modes.indexOf(drill.mode()); index >= 0)
+            ++counts[index];
+    // max_element keeps the first of equal counts.
+    return modes[std::max_element(counts.cbegin(), counts.cend()) - counts.cbegin()];
 }
 
 QDate localDay(const ClassDrill &drill) { return drill.result.finishedAt.toLocalTime().date(); }

@@ -32,6 +32,10 @@ inline QString paperMark() { return QStringLiteral("プリント"); }
 QList<Mode> allModes();
 QString modeName(Mode mode); // "たし算 やさしい"
 
+// The mode with the most drills; of equal counts the first in allModes() order, and the first
+// mode when there are none.
+Mode mostPlayedMode(const QList<ClassDrill> &drills);
+
 // The day a drill counts for: its date in the computer's own time zone, whatever offset its
 // clock had.
 QDate localDay(const ClassDrill &drill);

@@ -16,10 +16,15 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpressionValidator>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <limits>
+#include <utility>
 
 using namespace class_records;
 
@@ -61,6 +66,36 @@ QString changeText(const std::optional<qint64> &changeMs)
     const qint64 ms = std::abs(*changeMs);
     const QString seconds = QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000 / 100);
     return *changeMs < 0 ? QStringLiteral("%1 びょう はやく").arg(seconds) : QStringLiteral("%1 びょう おそく").arg(seconds);
+}
+
+// The sheet field's sheet: none for an empty field; nothing at all for a number out of range.
+struct SheetField {
+    bool valid = true;
+    std::optional<quint32> sheet;
+};
+SheetField sheetField(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    bool ok = false;
+    const qulonglong number = text.trimmed().toULongLong(&ok);
+    if (!ok || number > std::numeric_limits<quint32>::max())
+        return {false, std::nullopt};
+    return {true, quint32(number)};
+}
+
+QString sheetText(const std::optional<quint32> &sheet)
+{
+    return sheet ? QStringLiteral("シート ばんごう %1").arg(*sheet)
+                 : QStringLiteral("シートは ひとりひとりの もの");
+}
+
+// The words of a failure, however it was raised.
+QString problemText(const std::exception &error)
+{
+    if (const auto *platform = dynamic_cast<const PlatformError *>(&error))
+        return QString::fromStdString(platform->message());
+    return QString::fromUtf8(error.what());
 }
 
 QTableWidgetItem *cell(const QString &text, Qt::Alignment alignment)
@@ -127,21 +162,57 @@ ClassWindow::ClassWindow(ClassData &data, const records::Clock &clock, QWidget *
         buttons->addWidget(button);
     };
     addButton("importRoster", QStringLiteral("めいぼを よみこむ"), &ClassWindow::chooseRosterFile);
-    addButton("startForEveryone", QStringLiteral("いっせい スタート"), &ClassWindow::startForEveryone);
+    auto *sheetLabel = new QLabel(QStringLiteral("シート ばんごう"), this);
+    m_sheet = new QLineEdit(this);
+    m_sheet->setObjectName(QStringLiteral("sheet"));
+    m_sheet->setPlaceholderText(QStringLiteral("ひとりひとりの"));
+    m_sheet->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), m_sheet));
+    m_sheet->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("ひとりひとりの")) * 3 / 2);
+    sheetLabel->setBuddy(m_sheet);
+    buttons->addWidget(sheetLabel);
+    buttons->addWidget(m_sheet);
+    addButton("startForEveryone", QStringLiteral("いっせい スタート"), &ClassWindow::askToStartForEveryone);
     buttons->addStretch();
     addButton("exportCsv", QStringLiteral("CSV"), &ClassWindow::chooseCsvFile);
     addButton("report", QStringLiteral("おたより"), &ClassWindow::chooseReport);
     column->addLayout(buttons);
 
-    connect(m_mode, &QComboBox::currentIndexChanged, this, [this] { runHandler(this, [&] { refresh(); }); });
+    connect(m_mode, &QComboBox::currentIndexChanged, this, [this] { runHandler(this, [&] { readClass(); }); });
     connect(m_previousWeek, &QPushButton::clicked, this,
             [this] { runHandler(this, [&] { showWeekOf(m_weekStart.addDays(-7)); }); });
     connect(m_nextWeek, &QPushButton::clicked, this,
             [this] { runHandler(this, [&] { showWeekOf(m_weekStart.addDays(7)); }); });
 
+    m_changeGather.setSingleShot(true);
+    m_changeGather.setInterval(ChangeGatherMs);
+    connect(&m_changeGather, &QTimer::timeout, this, [this] { runHandler(this, [&] { readClass(); }); });
+    m_fallbackRead.setInterval(FallbackReadMs);
+    connect(&m_fallbackRead, &QTimer::timeout, this, [this] { runHandler(this, [&] { readClass(); }); });
+    m_fallbackRead.start(); // until something tells of changes
+
     m_weekStart = class_records::weekStart(m_clock.now().toLocalTime().date());
-    resize(760, 560);
-    runHandler(this, [&] { refresh(); });
+    resize(820, 560);
+    runHandler(this, [&] { readClass(); });
+}
+
+void ClassWindow::classChanged()
+{
+    if (!m_changeGather.isActive())
+        m_changeGather.start();
+}
+
+void ClassWindow::setListening(bool listening)
+{
+    if (listening)
+        m_fallbackRead.stop();
+    else
+        m_fallbackRead.start();
+    classChanged();
+}
+
+void ClassWindow::setFallbackReadInterval(int ms)
+{
+    m_fallbackRead.setInterval(ms);
 }
 
 Mode ClassWindow::mode() const { return allModes().value(m_mode->currentIndex()); }
@@ -151,7 +222,7 @@ void ClassWindow::setMode(Mode mode) { m_mode->setCurrentIndex(int(allModes().in
 void ClassWindow::showWeekOf(QDate day)
 {
     m_weekStart = class_records::weekStart(day);
-    refresh();
+    readClass();
 }
 
 void ClassWindow::refresh()
@@ -160,6 +231,23 @@ void ClassWindow::refresh()
     // The week before is read too, for the change of the best.
     fillTable(weekTable(m_data.roster(), m_data.drills(m_weekStart.addDays(-7), m_weekStart.addDays(6)), mode(),
                         m_weekStart));
+}
+
+void ClassWindow::readClass()
+{
+    try {
+        refresh();
+    } catch (const std::exception &error) {
+        // Told once in the message line, not in a box every few seconds; the table keeps what
+        // was last read.
+        m_outOfReach = true;
+        showMessage(QStringLiteral("クラスの サーバーから よめません。つながりしだい よみなおします。\n%1")
+                        .arg(problemText(error)),
+                    true);
+        return;
+    }
+    if (std::exchange(m_outOfReach, false))
+        showMessage(QStringLiteral("クラスの サーバーに また つながりました。"), false);
 }
 
 void ClassWindow::fillTable(const QList<WeekRow> &rows)
@@ -195,15 +283,39 @@ void ClassWindow::importRosterFile(const QString &path)
         return;
     }
     m_data.importRoster(roster.pupils);
-    refresh();
     showMessage(QStringLiteral("めいぼを よみこみました: %1 にん").arg(roster.pupils.size()), false);
+    readClass();
 }
 
 void ClassWindow::startForEveryone()
 {
-    const quint32 seed = quint32(m_clock.now().time().msecsSinceStartOfDay());
-    m_data.startForEveryone(mode(), seed);
-    showMessage(QStringLiteral("いっせい スタート: %1").arg(modeName(mode())), false);
+    const SheetField field = sheetField(m_sheet->text());
+    if (!field.valid) {
+        showMessage(QStringLiteral("シート ばんごうは 0 から 4294967295 まで です。"), true);
+        return;
+    }
+    m_data.startForEveryone(mode(), field.sheet);
+    showMessage(QStringLiteral("いっせい スタート: %1（%2）").arg(modeName(mode()), sheetText(field.sheet)), false);
+}
+
+// Thirty drills start at once: a stray click must not do it.
+void ClassWindow::askToStartForEveryone()
+{
+    const SheetField field = sheetField(m_sheet->text());
+    if (!field.valid) {
+        startForEveryone(); // tells what is wrong
+        return;
+    }
+    QMessageBox box(QMessageBox::Question, QStringLiteral("いっせい スタート"),
+                    QStringLiteral("クラスの みんなの まどで いま はじめます。\n\n%1\n%2\n\nはじめますか？")
+                        .arg(modeName(mode()), sheetText(field.sheet)),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("startQuestion"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("はじめる"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("やめる"));
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() == QMessageBox::Yes)
+        startForEveryone();
 }
 
 void ClassWindow::writeClassCsv(const QString &path)

@@ -5,17 +5,23 @@
 #pragma once
 // The teacher's window: one row per child, in 出席番号 order and no other, with the drills of the
 // chosen mode and week, the last and best time and the change against the week before; paper
-// drills are counted and marked. Its buttons import a roster from CSV, start the same sheet for
-// everyone at once, and write the class's CSV and the reports for parents. It reads and changes
-// the class only through a ClassData it is handed.
+// drills are counted and marked. Its buttons import a roster from CSV, start a drill for everyone
+// at once (after asking), and write the class's CSV and the reports for parents. It reads and
+// changes the class only through a ClassData it is handed.
+// It reads the class again shortly after being told of a change, and every few seconds while
+// nothing tells it; a class out of reach is told in the message line until it is back.
 
 #include "class_records/class_data.h"
 #include "class_records/class_week.h"
 
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
@@ -29,6 +35,11 @@ public:
     // The columns of the class table.
     enum Column { NumberColumn, NameColumn, DrillsColumn, LastColumn, BestColumn, ChangeColumn, ColumnCount };
 
+    // How often the class is read while nothing tells of changes.
+    static constexpr int FallbackReadMs = 5000;
+    // Changes told within this time are read once.
+    static constexpr int ChangeGatherMs = 100;
+
     // The data and the clock must outlive the window. The week shown first is the clock's.
     ClassWindow(class_records::ClassData &data, const records::Clock &clock, QWidget *parent = nullptr);
 
@@ -37,9 +48,18 @@ public:
     QDate weekStart() const { return m_weekStart; }
     void showWeekOf(QDate day);
 
-    // What the buttons do once their file dialog has a name. Each reports in the message line;
-    // a failure of the class data goes to the error box.
+    // The class changed somewhere (a drill was filed): it is read again shortly.
+    void classChanged();
+    // Whether something tells the window of changes; while not, it reads the class every
+    // fallback interval. Either way it reads it at once, for what it may have missed.
+    void setListening(bool listening);
+    void setFallbackReadInterval(int ms);
+    bool readDue() const { return m_changeGather.isActive(); } // a change told and not read yet
+
+    // What the buttons do once their file dialog has a name, or their question its answer. Each
+    // reports in the message line; a failure of the class data goes to the error box.
     void importRosterFile(const QString &path);
+    // The mode chosen, on the sheet of the sheet field, or on each child's own when it is empty.
     void startForEveryone();
     void writeClassCsv(const QString &path);
     void writeClassReport(const QString &path);  // one PDF for the class
@@ -51,6 +71,8 @@ public:
 
 private:
     void refresh();
+    void readClass(); // refresh(), with a class out of reach told in the message line
+    void askToStartForEveryone();
     void fillTable(const QList<class_records::WeekRow> &rows);
     void showMessage(const QString &text, bool problem);
     void chooseRosterFile();
@@ -65,6 +87,10 @@ private:
     QPushButton *m_nextWeek;
     QLabel *m_week;
     QTableWidget *m_table;
+    QLineEdit *m_sheet;
     QLabel *m_message;
     bool m_messageIsProblem = false;
+    bool m_outOfReach = false;
+    QTimer m_changeGather;
+    QTimer m_fallbackRead;
 };

@@ -3,12 +3,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The teacher's window over a class kept in memory: the table in 出席番号 order for the chosen
-// mode and week, the roster's import, いっせい スタート, the exports, and a class out of reach.
+// mode and week, the roster's import, いっせい スタート and its question, the exports, reading
+// again when told of changes, and a class out of reach.
 
 #include "class_window/class_window.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/memory_class_data.h"
 #include "tests/support/message_box_catcher.h"
+#include "tests/support/question_answerer.h"
 #include "tests/support/sheet_pages.h"
 
 #include <QtTest>
@@ -16,6 +18,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -168,16 +172,68 @@ private slots:
         QCOMPARE(table()->item(0, ClassWindow::NameColumn)->text(), QStringLiteral("あおい"));
     }
 
-    void startsTheSameSheetForEveryone()
+    // Asked first, naming the mode and the sheet, with "no" the default: only "はじめる" starts.
+    void startForEveryoneAsksFirst_data()
     {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("answer"); // QMessageBox::NoButton: Enter
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<QString>("sheetText");
+        QTest::newRow("each child's own sheet") << "" << int(QMessageBox::Yes) << true << "シートは ひとりひとりの もの";
+        QTest::newRow("the fortnight's sheet") << "4294967295" << int(QMessageBox::Yes) << true
+                                               << "シート ばんごう 4294967295";
+        QTest::newRow("sheet 0") << "0" << int(QMessageBox::Yes) << true << "シート ばんごう 0";
+        QTest::newRow("declined") << "12" << int(QMessageBox::No) << false << "シート ばんごう 12";
+        QTest::newRow("a stray Enter") << "" << int(QMessageBox::NoButton) << false << "シートは ひとりひとりの もの";
+    }
+    void startForEveryoneAsksFirst()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(int, answer);
+        QFETCH(bool, started);
+        QFETCH(QString, sheetText);
         m_window->setMode(HardMultiplication);
+        QTest::keyClicks(m_window->findChild<QLineEdit *>(QStringLiteral("sheet")), sheet);
+        QuestionAnswerer answerer{QMessageBox::StandardButton(answer)};
         QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("startForEveryone")), Qt::LeftButton);
-        QCOMPARE(m_data->starts.size(), 1);
+        QVERIFY(answerer.asked);
+        QCOMPARE(answerer.defaultButton, QMessageBox::No);
+        QVERIFY2(answerer.text.contains(QStringLiteral("九九 むずかしい")), qPrintable(answerer.text));
+        QVERIFY2(answerer.text.contains(sheetText), qPrintable(answerer.text));
+        QCOMPARE(m_data->starts.size(), started ? 1 : 0);
+        if (!started)
+            return;
         QCOMPARE(m_data->starts[0].mode, HardMultiplication);
-        QCOMPARE(m_data->starts[0].seed, quint32(16 * 3600 * 1000)); // the clock's milliseconds of the day
+        QCOMPARE(m_data->starts[0].sheet, sheet.isEmpty() ? std::nullopt : std::optional<quint32>(sheet.toUInt()));
         QVERIFY(m_window->message().contains(QStringLiteral("九九 むずかしい")));
+        QVERIFY(m_window->message().contains(sheetText));
     }
 
+    // A number beyond the sheets is told, not asked about, and starts nothing.
+    void refusesASheetOutOfRange()
+    {
+        QTest::keyClicks(m_window->findChild<QLineEdit *>(QStringLiteral("sheet")), QStringLiteral("4294967296"));
+        QuestionAnswerer answerer{QMessageBox::Yes};
+        QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("startForEveryone")), Qt::LeftButton);
+        QVERIFY(!answerer.asked);
+        QCOMPARE(m_data->starts.size(), 0);
+        QVERIFY(m_window->messageIsProblem());
+        QVERIFY2(m_window->message().contains(QStringLiteral("4294967295")), qPrintable(m_window->message()));
+    }
+
+    // Many changes told at once are read once; the new drill is in the table.
+    void readsAgainOnceWhenToldOfChanges()
+    {
+        m_window->setListening(true);
+        const int readsBefore = m_data->reads;
+        QTRY_COMPARE_WITH_TIMEOUT(m_data->reads, readsBefore + 1, 30000); // what it may have missed
+        m_data->allDrills << drillOn(12, QDate(2026, 6, 13), 30.0);
+        for (int i = 0; i < 10; ++i)
+            m_window->classChanged();
+        QTRY_COMPARE_WITH_TIMEOUT(table()->item(2, ClassWindow::BestColumn)->text(), QStringLiteral("0:30.0"), 30000);
+        QTest::qWait(3 * ClassWindow::ChangeGatherMs);
+        QCOMPARE(m_data->reads, readsBefore + 2);
+    }
     // The CSV and the reports cover the term of the week shown.
     void exportsTheTerm()
     {
@@ -216,11 +272,31 @@ private slots:
         QVERIFY(m_window->messageIsProblem());
     }
 
-    void aClassOutOfReachIsShownInTheErrorBox()
+    // Reading a class out of reach is told in the message line, never in a box, and the table
+    // keeps what it showed; the window reads again by itself and says when the class is back.
+    void aClassOutOfReachIsToldInTheMessageLineUntilBack()
+    {
+        MessageBoxCatcher catcher(MessageBoxCatcher::EveryBox);
+        m_window->setFallbackReadInterval(20);
+        m_data->unreachable = true;
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->messageIsProblem(), 30000);
+        QVERIFY2(m_window->message().contains(QStringLiteral("cannot be reached")), qPrintable(m_window->message()));
+        const int readsWhileAway = m_data->reads;
+        QTRY_VERIFY_WITH_TIMEOUT(m_data->reads > readsWhileAway + 2, 30000); // still trying
+        QCOMPARE(table()->item(0, ClassWindow::NameColumn)->text(), QStringLiteral("あおい"));
+        m_data->unreachable = false;
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->messageIsProblem(), 30000);
+        QVERIFY2(m_window->message().contains(QStringLiteral("また つながりました")), qPrintable(m_window->message()));
+        QCOMPARE(catcher.answered(), 0);
+    }
+
+    // What the teacher asks for is answered at once, in the error box, and nothing is started.
+    void anActionOnAClassOutOfReachIsShownInTheErrorBox()
     {
         m_data->unreachable = true;
         MessageBoxCatcher catcher;
-        QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("nextWeek")), Qt::LeftButton);
+        QuestionAnswerer answerer{QMessageBox::Yes};
+        QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("startForEveryone")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(catcher.seen().shown, 30000);
         QVERIFY2(catcher.seen().text.contains(QStringLiteral("cannot be reached")), qPrintable(catcher.seen().text));
         QCOMPARE(m_data->starts.size(), 0);

@@ -248,13 +248,14 @@ private slots:
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
         QTest::newRow("help") << QStringList{"--help"} << 0 << "--record" << "";
+        QTest::newRow("help tells of the class") << QStringList{"--help"} << 0 << "--import-roster <FILE.csv>" << "";
         QTest::newRow("short help") << QStringList{"-h"} << 0 << "--version" << "";
         QTest::newRow("version") << QStringList{"--version"} << 0 << "pelmora " PELMORA_VERSION "\n" << "";
         QTest::newRow("unknown option") << QStringList{"--recrod"} << 2 << "" << "Unknown option 'recrod'";
         QTest::newRow("stray argument") << QStringList{"drill.txt"} << 2 << "" << "unexpected argument 'drill.txt'";
         QTest::newRow("unknown beside a known one") << QStringList{"--record", "-x"} << 2 << "" << "Unknown option 'x'";
         QTest::newRow("class database without --record") << QStringList{"--class-db", "service=c"} << 2 << ""
-                                                         << "--class-db goes with --record or --class-setup";
+                                                         << "--class-db goes with --record, --class or --class-setup";
         QTest::newRow("empty class database") << QStringList{"--record", "--class-db", " "} << 2 << ""
                                               << "--class-db needs a connection string";
         QTest::newRow("class setup with a window") << QStringList{"--class-setup", "--record"} << 2 << ""
@@ -263,6 +264,26 @@ private slots:
                                                         << "--class-setup needs the class database";
         QTest::newRow("class setup, no server") << QStringList{"--class-setup", "--class-db", "host=/nonexistent"} << 1
                                                 << "" << "クラスの サーバーに つながりません: host=/nonexistent";
+        QTest::newRow("class with record") << QStringList{"--class", "--record"} << 2 << ""
+                                           << "--class is the teacher's window";
+        QTest::newRow("class with class setup") << QStringList{"--class", "--class-setup"} << 2 << ""
+                                                << "--class is the teacher's window";
+        QTest::newRow("class with a seed") << QStringList{"--class", "--seed", "5"} << 2 << "" << "--seed is for the drill window";
+        QTest::newRow("import without --class") << QStringList{"--import-roster", "r.csv"} << 2 << ""
+                                                << "--import-roster goes with --class";
+        QTest::newRow("report with --record") << QStringList{"--record", "--report", "r.pdf"} << 2 << ""
+                                              << "--report goes with --class";
+        QTest::newRow("import and report") << QStringList{"--class", "--import-roster", "r.csv", "--report", "r.pdf"} << 2
+                                           << "" << "two commands";
+        QTest::newRow("report without a file") << QStringList{"--class", "--report="} << 2 << "" << "--report needs a file name";
+        QTest::newRow("class without a database") << QStringList{"--class", "--report", "r.pdf"} << 2 << ""
+                                                  << "--class needs the class database";
+        // The file is read before the server is asked.
+        QTest::newRow("bad roster, no server") << QStringList{"--class", "--class-db", "host=/nonexistent", "--import-roster",
+                                                              "/nonexistent/roster.csv"}
+                                               << 2 << "" << "/nonexistent/roster.csv";
+        QTest::newRow("report, no server") << QStringList{"--class", "--class-db", "host=/nonexistent", "--report", "r.pdf"}
+                                           << 1 << "" << "クラスの サーバーに つながりません: host=/nonexistent";
         QTest::newRow("seed too large") << QStringList{"--seed", "4294967296"} << 2 << "" << "not '4294967296'";
         QTest::newRow("negative seed") << QStringList{"--seed=-1"} << 2 << "" << "not '-1'";
         QTest::newRow("seed not a number") << QStringList{"--seed", "12a"} << 2 << "" << "not '12a'";

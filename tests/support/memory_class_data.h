@@ -15,13 +15,14 @@ class MemoryClassData : public class_records::ClassData {
 public:
     struct Start {
         class_records::Mode mode;
-        quint32 seed = 0;
+        std::optional<quint32> sheet;
     };
 
     QList<class_records::Pupil> pupils;
     QList<class_records::ClassDrill> allDrills;
     QList<Start> starts;
     int imports = 0;
+    int reads = 0; // of the drills
     bool unreachable = false;
 
     QList<class_records::Pupil> roster() override
@@ -31,6 +32,7 @@ public:
     }
     QList<class_records::ClassDrill> drills(QDate first, QDate last) override
     {
+        ++reads;
         failIfUnreachable();
         QList<class_records::ClassDrill> found;
         for (const auto &drill : allDrills)
@@ -51,10 +53,10 @@ public:
                 pupils << pupil;
         }
     }
-    void startForEveryone(class_records::Mode mode, quint32 seed) override
+    void startForEveryone(class_records::Mode mode, std::optional<quint32> sheet) override
     {
         failIfUnreachable();
-        starts << Start{mode, seed};
+        starts << Start{mode, sheet};
     }
 
 private:

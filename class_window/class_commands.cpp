@@ -1,0 +1,87 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "class_window/class_commands.h"
+
+#include "class_records/parent_report.h"
+#include "class_report/report_pdf.h"
+#include "errors/platform_error.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+using namespace class_records;
+
+namespace class_window {
+
+namespace {
+
+QString problemText(const std::exception &error)
+{
+    if (const auto *platform = dynamic_cast<const PlatformError *>(&error))
+        return QString::fromStdString(platform->message());
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+int importRosterCommand(ClassData &data, const QString &file, QTextStream &out, QTextStream &err)
+{
+    const Roster roster = readRosterFile(file);
+    if (roster.error) {
+        err << "pelmora: " << file << ": " << roster.error->text() << "\n"
+            << "pelmora: めいぼを よみこめませんでした。だれも ついか していません。\n";
+        return 2;
+    }
+    try {
+        QHash<int, QString> known;
+        for (const Pupil &pupil : data.roster())
+            known.insert(pupil.number, pupil.name);
+        int added = 0, renamed = 0;
+        for (const Pupil &pupil : roster.pupils) {
+            if (!known.contains(pupil.number))
+                ++added;
+            else if (known.value(pupil.number) != pupil.name)
+                ++renamed;
+        }
+        data.importRoster(roster.pupils);
+        out << "めいぼを よみこみました: " << roster.pupils.size() << " にん（あたらしく " << added
+            << " にん、なまえを かえた " << renamed << " にん）\n";
+        return 0;
+    } catch (const std::exception &error) {
+        err << "pelmora: " << problemText(error).section(u'\n', 0, 0) << "\n";
+        return 1;
+    }
+}
+
+int classReportCommand(ClassData &data, const QString &file, QDate today, QTextStream &out, QTextStream &err)
+{
+    const Term term = termOf(today);
+    try {
+        const QList<Pupil> roster = data.roster();
+        if (roster.isEmpty()) {
+            err << "pelmora: めいぼが ありません: さきに --import-roster で よみこんでください\n";
+            return 1;
+        }
+        const QList<ClassDrill> drills = data.drills(term.first, term.last);
+        QList<ClassDrill> classDrills; // the chart's mode is the roster's, not of a number left out
+        for (const ClassDrill &drill : drills)
+            if (std::any_of(roster.cbegin(), roster.cend(), [&](const Pupil &p) { return p.number == drill.pupilNumber; }))
+                classDrills << drill;
+        const Mode chartMode = mostPlayedMode(classDrills);
+        if (const auto failure = class_report::writeClassReportPdf(file, classReports(roster, drills, chartMode, term))) {
+            err << "pelmora: " << file << ": " << *failure << "\n";
+            return 1;
+        }
+        out << term.name << "の おたよりを かきました（" << roster.size() << " にん、グラフは " << modeName(chartMode)
+            << "）: " << file << "\n";
+        return 0;
+    } catch (const std::exception &error) {
+        err << "pelmora: " << problemText(error).section(u'\n', 0, 0) << "\n";
+        return 1;
+    }
+}
+
+} // namespace class_window

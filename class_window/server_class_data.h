@@ -1,0 +1,36 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// The teacher's class on its PostgreSQL server: the ClassData of the teacher's window over a
+// ClassStore, on the window's thread (the teacher may wait a moment; a connection gives up after
+// ClassStore::ConnectTimeoutS). It connects when first asked, and after a failure connects afresh
+// at the next call, so that the window recovers by itself when the server is back.
+// The roster is the class's children that have a 出席番号; children without one are left out.
+
+#include "class_records/class_data.h"
+
+#include <memory>
+
+namespace records {
+class ClassStore;
+}
+
+class ServerClassData : public class_records::ClassData {
+public:
+    explicit ServerClassData(QString connection);
+    ~ServerClassData() override;
+
+    QList<class_records::Pupil> roster() override;
+    QList<class_records::ClassDrill> drills(QDate first, QDate last) override;
+    void importRoster(const QList<class_records::Pupil> &pupils) override;
+    void startForEveryone(class_records::Mode mode, std::optional<quint32> sheet) override;
+
+private:
+    template <typename Work>
+    auto withStore(Work &&work);
+
+    QString m_connection;
+    std::unique_ptr<records::ClassStore> m_store; // none until first asked, and after a failure
+};

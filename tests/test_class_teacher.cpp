@@ -1,0 +1,305 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The teacher's window and commands against a PostgreSQL server of the test's own
+// (run-postgres.sh): a roster imported, in UTF-8 and in Shift_JIS; a drill filed by another
+// process appears because the server tells of it; いっせい スタート asks, then reaches a listening
+// pupil; a server stopped is told in the message line and the window recovers; and
+// `pelmora --class` with --import-roster and --report, run as the program.
+
+#include "class_window/server_class_window.h"
+#include "records/clock.h"
+#include "tests/support/message_box_catcher.h"
+#include "tests/support/question_answerer.h"
+#include "tests/support/sheet_pages.h"
+#include "tests/support/test_database.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace class_records;
+
+namespace {
+
+const QString Fixtures = QStringLiteral(PELMORA_ROSTER_FIXTURES);
+const QStringList FixtureNames{QStringLiteral("髙橋 ひかり"), QStringLiteral("山﨑, そら"),
+                               QStringLiteral("わたなべ ～ けん①")};
+
+QStringList column(const QTableWidget &table, int column)
+{
+    QStringList cells;
+    for (int r = 0; r < table.rowCount(); ++r)
+        cells << table.item(r, column)->text();
+    return cells;
+}
+
+struct Run {
+    int status = -1;
+    QString out, err;
+};
+
+Run runProgram(const QStringList &arguments)
+{
+    QProcess program;
+    program.start(QStringLiteral(PELMORA_PROGRAM), arguments);
+    Run run;
+    if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = program.exitCode();
+    run.out = QString::fromUtf8(program.readAllStandardOutput());
+    run.err = QString::fromUtf8(program.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+class TestClassTeacher : public QObject {
+    Q_OBJECT
+    QString m_database;
+    records::SystemClock m_clock;
+
+    // The class's children that have a 出席番号, "number name", by number.
+    QStringList roster()
+    {
+        QStringList lines;
+        records::ClassStore store(m_database);
+        for (const records::Child &child : store.children())
+            if (child.number)
+                lines << QStringLiteral("%1 %2").arg(*child.number).arg(child.name);
+        return lines;
+    }
+    QStringList fixtureRoster() const
+    {
+        return {"1 " + FixtureNames[0], "2 " + FixtureNames[1], "3 " + FixtureNames[2]};
+    }
+    void importFixture()
+    {
+        records::ClassStore store(m_database);
+        store.importRoster({{1, FixtureNames[0]}, {2, FixtureNames[1]}, {3, FixtureNames[2]}});
+    }
+    qint64 childNumbered(int number)
+    {
+        records::ClassStore store(m_database);
+        for (const records::Child &child : store.children())
+            if (child.number == number)
+                return child.id;
+        return 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (TestDatabase::server().isEmpty())
+            QSKIP("run by tests/support/run-postgres.sh, which starts the server");
+    }
+
+    void init()
+    {
+        m_database = TestDatabase::fresh();
+        QVERIFY(!m_database.isEmpty());
+        records::ClassStore(m_database, records::ClassStore::Purpose::SetUp).upgradeSchema();
+    }
+
+    void windowImportsARoster_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("UTF-8") << "roster.csv";
+        QTest::newRow("Shift_JIS") << "roster-cp932.csv";
+    }
+    void windowImportsARoster()
+    {
+        QFETCH(QString, file);
+        ServerClassWindow teacher(m_database, m_clock);
+        teacher.window().importRosterFile(QDir(Fixtures).filePath(file));
+        QVERIFY2(!teacher.window().messageIsProblem(), qPrintable(teacher.window().message()));
+        QCOMPARE(roster(), fixtureRoster());
+        auto *table = teacher.window().findChild<QTableWidget *>(QStringLiteral("classTable"));
+        QCOMPARE(column(*table, ClassWindow::NumberColumn), (QStringList{"1", "2", "3"}));
+        QCOMPARE(column(*table, ClassWindow::NameColumn), FixtureNames);
+    }
+
+    // Filed by a pupil's program, the drill is in the table because the server told of it: the
+    // window's own reading every few seconds is put off far beyond the wait.
+    void aDrillFiledElsewhereAppears()
+    {
+        importFixture();
+        ServerClassWindow teacher(m_database, m_clock);
+        teacher.window().setFallbackReadInterval(3600 * 1000);
+        teacher.window().setMode({2, 0}); // the pupil program's 九九 やさしい
+        teacher.window().show();
+        QTRY_VERIFY_WITH_TIMEOUT(teacher.listener().listening(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!teacher.window().readDue(), 30000); // the read that listening brings is done
+        auto *table = teacher.window().findChild<QTableWidget *>(QStringLiteral("classTable"));
+        QCOMPARE(column(*table, ClassWindow::DrillsColumn), (QStringList{"0", "0", "0"}));
+
+        QTemporaryDir outbox;
+        QProcess pupil;
+        pupil.start(QStringLiteral(CLASS_PUPIL),
+                    {m_database, outbox.path(), QString::number(childNumbered(2)), QStringLiteral("1")});
+        QVERIFY(pupil.waitForFinished(60000));
+        QCOMPARE(pupil.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(column(*table, ClassWindow::DrillsColumn), (QStringList{"0", "1", "0"}), 30000);
+        QCOMPARE(table->item(1, ClassWindow::BestColumn)->text(), QStringLiteral("1:00.0"));
+    }
+
+    // Confirmed, the start is a row on the server that a listening pupil hears; declined, none.
+    void startForEveryoneReachesTheClass_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("row"); // operation, level, sheet
+        QTest::newRow("the fortnight's sheet") << int(QMessageBox::Yes) << "123456" << "1,1,123456";
+        QTest::newRow("each child's own") << int(QMessageBox::Yes) << "" << "1,1,-";
+        QTest::newRow("declined") << int(QMessageBox::No) << "123456" << "";
+    }
+    void startForEveryoneReachesTheClass()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, sheet);
+        QFETCH(QString, row);
+        importFixture();
+        records::ClassListener pupil(m_database);
+        QSignalSpy heard(&pupil, &records::ClassListener::startHeard);
+        pupil.start();
+        QTRY_VERIFY_WITH_TIMEOUT(pupil.listening(), 30000);
+
+        ServerClassWindow teacher(m_database, m_clock);
+        teacher.window().show();
+        teacher.window().setMode({1, 1});
+        teacher.window().findChild<QLineEdit *>(QStringLiteral("sheet"))->setText(sheet);
+        QuestionAnswerer answerer{QMessageBox::StandardButton(answer)};
+        QTest::mouseClick(teacher.window().findChild<QPushButton *>(QStringLiteral("startForEveryone")), Qt::LeftButton);
+        QVERIFY(answerer.asked);
+        const QString sql = QStringLiteral("SELECT string_agg(operation || ',' || level || ',' || coalesce(sheet::text, '-'),"
+                                           " ';') FROM class_starts");
+        QCOMPARE(TestDatabase::value(m_database, sql).toString(), row);
+        if (row.isEmpty()) {
+            QTest::qWait(500); // a start would have been heard by now: the server is on this computer
+            QCOMPARE(heard.size(), 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 1, 30000);
+        QCOMPARE(heard[0][0].toLongLong(),
+                 TestDatabase::value(m_database, QStringLiteral("SELECT max(id) FROM class_starts")).toLongLong());
+    }
+
+    // A server stopped is told in the message line, with no error box, and the window reads the
+    // class again by itself once it is back.
+    void aServerStoppedIsToldAndComesBack()
+    {
+        importFixture();
+        MessageBoxCatcher catcher(MessageBoxCatcher::EveryBox);
+        ServerClassWindow teacher(m_database, m_clock);
+        teacher.window().show();
+        QTRY_VERIFY_WITH_TIMEOUT(teacher.listener().listening(), 30000);
+        QVERIFY(TestDatabase::control(QStringLiteral("stop")));
+        QTRY_VERIFY_WITH_TIMEOUT(teacher.window().messageIsProblem(), 30000);
+        QVERIFY2(teacher.window().message().contains(QStringLiteral("よめません")), qPrintable(teacher.window().message()));
+        auto *table = teacher.window().findChild<QTableWidget *>(QStringLiteral("classTable"));
+        QCOMPARE(column(*table, ClassWindow::NameColumn), FixtureNames); // what was last read stays
+        QVERIFY(TestDatabase::control(QStringLiteral("start")));
+        QTRY_VERIFY_WITH_TIMEOUT(!teacher.window().messageIsProblem(), 60000);
+        QVERIFY2(teacher.window().message().contains(QStringLiteral("また つながりました")),
+                 qPrintable(teacher.window().message()));
+        QTRY_VERIFY_WITH_TIMEOUT(teacher.listener().listening(), 30000);
+        QCOMPARE(catcher.answered(), 0);
+    }
+
+    // pelmora --class --import-roster: the file whole or nothing, and its exit status.
+    void importRosterCommand_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("badBytes"); // written to the file when given
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("UTF-8") << "roster.csv" << QByteArray() << 0 << "3 にん（あたらしく 3 にん" << true;
+        QTest::newRow("Shift_JIS") << "roster-cp932.csv" << QByteArray() << 0 << "3 にん（あたらしく 3 にん" << true;
+        QTest::newRow("a bad line") << "" << QByteArray("出席番号,なまえ\n1,あおい\n2,\n3,そら\n") << 2 << "3 行め:" << false;
+        QTest::newRow("no such file") << "" << QByteArray() << 2 << "nothing.csv" << false;
+    }
+    void importRosterCommand()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, badBytes);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        QFETCH(bool, imported);
+        QTemporaryDir folder;
+        QString path = file.isEmpty() ? folder.filePath(QStringLiteral("nothing.csv")) : QDir(Fixtures).filePath(file);
+        if (!badBytes.isEmpty()) {
+            path = folder.filePath(QStringLiteral("bad.csv"));
+            QFile bad(path);
+            QVERIFY(bad.open(QIODevice::WriteOnly));
+            bad.write(badBytes);
+        }
+        const Run run = runProgram({"--class", "--class-db", m_database, "--import-roster", path});
+        QCOMPARE(run.status, status);
+        QVERIFY2((status == 0 ? run.out : run.err).contains(said), qPrintable(run.out + run.err));
+        QCOMPARE(roster(), imported ? fixtureRoster() : QStringList());
+    }
+
+    void commandsTellAServerAway_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("import") << "--import-roster" << QDir(Fixtures).filePath(QStringLiteral("roster.csv"));
+        QTest::newRow("report") << "--report" << "report.pdf";
+    }
+    void commandsTellAServerAway()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, file);
+        QTemporaryDir folder;
+        const Run run = runProgram({"--class", "--class-db", "host=" + folder.path() + " connect_timeout=1", option,
+                                    QDir(folder.path()).absoluteFilePath(file)});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("クラスの サーバーに つながりません")), qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("report.pdf"))));
+    }
+
+    // pelmora --class --report: this term's page per child, by 出席番号, the chart in the mode
+    // played most.
+    void reportCommandWritesTheClass()
+    {
+        importFixture();
+        {
+            records::ClassStore store(m_database);
+            const QDateTime now = QDateTime::currentDateTime();
+            const auto drill = [&](int operation, int level, qint64 ms) {
+                return records::DrillResult{now, operation, level, ms, 100, {}, std::nullopt, false};
+            };
+            store.addDrill(childNumbered(3), drill(2, 1, 80000));
+            store.addDrill(childNumbered(3), drill(2, 1, 75000));
+            store.addDrill(childNumbered(1), drill(0, 0, 41200));
+        }
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("おたより.pdf"));
+        const Run run = runProgram({"--class", "--class-db", m_database, "--report", path});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.contains(path), qPrintable(run.out));
+        const QList<sheet_pages::Page> pages = sheet_pages::readPdf(path);
+        QCOMPARE(pages.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(pages[i].text.contains(QStringLiteral("出席番号 %1").arg(i + 1)), qPrintable(pages[i].text));
+            // The PDF's font gives the fullwidth tilde of the name as a wave dash.
+            QVERIFY2(QString(pages[i].text).replace(u'〜', u'～').contains(FixtureNames[i] + QStringLiteral(" さん")),
+                     qPrintable(pages[i].text));
+            QVERIFY2(pages[i].text.contains(QStringLiteral("タイムの うつりかわり（九九 むずかしい）")),
+                     qPrintable(pages[i].text));
+        }
+        QVERIFY2(pages[2].text.contains(QRegularExpression(QStringLiteral("九九 むずかしい\\s+2 かい\\s+1:15\\.0"))),
+                 qPrintable(pages[2].text));
+        QVERIFY2(pages[0].text.contains(QRegularExpression(QStringLiteral("たし算 やさしい\\s+1 かい\\s+0:41\\.2"))),
+                 qPrintable(pages[0].text));
+    }
+};
+
+QTEST_MAIN(TestClassTeacher)
+#include "test_class_teacher.moc"
