@@ -212,6 +212,7 @@ void ClassWindow::setListening(bool listening)
 
 void ClassWindow::setFallbackReadInterval(int ms)
 {
+    m_fallbackReadMs = ms;
     m_fallbackRead.setInterval(ms);
 }
 
@@ -241,11 +242,14 @@ void ClassWindow::readClass()
         // Told once in the message line, not in a box every few seconds; the table keeps what
         // was last read.
         m_outOfReach = true;
+        m_fallbackRead.setInterval(std::max(m_fallbackReadMs,
+                                            std::min(m_fallbackRead.interval() * 2, LongestFallbackReadMs)));
         showMessage(QStringLiteral("クラスの サーバーから よめません。つながりしだい よみなおします。\n%1")
                         .arg(problemText(error)),
                     true);
         return;
     }
+    m_fallbackRead.setInterval(m_fallbackReadMs);
     if (std::exchange(m_outOfReach, false))
         showMessage(QStringLiteral("クラスの サーバーに また つながりました。"), false);
 }

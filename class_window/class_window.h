@@ -35,8 +35,10 @@ public:
     // The columns of the class table.
     enum Column { NumberColumn, NameColumn, DrillsColumn, LastColumn, BestColumn, ChangeColumn, ColumnCount };
 
-    // How often the class is read while nothing tells of changes.
+    // How often the class is read while nothing tells of changes; while it cannot be read, ever
+    // less often, up to the longest, since each try may wait for the server's connect timeout.
     static constexpr int FallbackReadMs = 5000;
+    static constexpr int LongestFallbackReadMs = 60000;
     // Changes told within this time are read once.
     static constexpr int ChangeGatherMs = 100;
 
@@ -54,6 +56,7 @@ public:
     // fallback interval. Either way it reads it at once, for what it may have missed.
     void setListening(bool listening);
     void setFallbackReadInterval(int ms);
+    int fallbackReadInterval() const { return m_fallbackRead.interval(); } // as it is now
     bool readDue() const { return m_changeGather.isActive(); } // a change told and not read yet
 
     // What the buttons do once their file dialog has a name, or their question its answer. Each
@@ -91,6 +94,7 @@ private:
     QLabel *m_message;
     bool m_messageIsProblem = false;
     bool m_outOfReach = false;
+    int m_fallbackReadMs = FallbackReadMs; // as set, while the class can be read
     QTimer m_changeGather;
     QTimer m_fallbackRead;
 };

@@ -4,10 +4,27 @@
 
 #include "class_window/server_class_window.h"
 
+#include "records/class_listener.h"
+
 ServerClassWindow::ServerClassWindow(const QString &connection, const records::Clock &clock)
-    : m_data(connection), m_listener(connection), m_window(m_data, clock)
+    : m_data(connection), m_listener(new records::ClassListener(connection)), m_window(m_data, clock)
 {
-    QObject::connect(&m_listener, &records::ClassListener::drillsAdded, &m_window, &ClassWindow::classChanged);
-    QObject::connect(&m_listener, &records::ClassListener::listeningChanged, &m_window, &ClassWindow::setListening);
-    m_listener.start();
+    m_listenerThread.setObjectName(QStringLiteral("class listener"));
+    m_listener->moveToThread(&m_listenerThread);
+    QObject::connect(&m_listenerThread, &QThread::finished, m_listener, &QObject::deleteLater);
+    // Across the threads, so queued: each reaches the window on the window's thread.
+    QObject::connect(m_listener, &records::ClassListener::drillsAdded, &m_window, &ClassWindow::classChanged);
+    QObject::connect(m_listener, &records::ClassListener::listeningChanged, &m_window, [this](bool listening) {
+        m_listening = listening;
+        m_window.setListening(listening);
+    });
+    m_listenerThread.start();
+    QMetaObject::invokeMethod(m_listener, &records::ClassListener::start, Qt::QueuedConnection);
+}
+
+ServerClassWindow::~ServerClassWindow()
+{
+    // The listener ends what it is doing (libpq's timeouts bound it) and goes with its thread.
+    m_listenerThread.quit();
+    m_listenerThread.wait();
 }

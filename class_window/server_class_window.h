@@ -5,22 +5,34 @@
 #pragma once
 // The teacher's window on a class server, live: the server tells of every drill filed (LISTEN, on
 // a connection of the listener's own), and the window reads the class again at once; while the
-// listener is not listening, the window reads it every few seconds instead.
+// listener is not listening, the window reads it every few seconds instead. The listener waits
+// for the server when it connects and checks it, so it has a thread of its own: the window does
+// not stop each time it tries a server that has gone away.
 
 #include "class_window/class_window.h"
 #include "class_window/server_class_data.h"
-#include "records/class_listener.h"
+
+#include <QThread>
+
+namespace records {
+class ClassListener;
+}
 
 class ServerClassWindow {
 public:
     // The clock must outlive the window.
     ServerClassWindow(const QString &connection, const records::Clock &clock);
+    ~ServerClassWindow();
+    ServerClassWindow(const ServerClassWindow &) = delete;
+    ServerClassWindow &operator=(const ServerClassWindow &) = delete;
 
     ClassWindow &window() { return m_window; }
-    const records::ClassListener &listener() const { return m_listener; }
+    bool listening() const { return m_listening; } // as last told by the listener
 
 private:
     ServerClassData m_data;
-    records::ClassListener m_listener;
+    QThread m_listenerThread;
+    records::ClassListener *m_listener; // on m_listenerThread, deleted there when it ends
     ClassWindow m_window; // last made, first gone: it reads the data to the end
+    bool m_listening = false;
 };

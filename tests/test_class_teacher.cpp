@@ -9,6 +9,7 @@
 // `pelmora --class` with --import-roster and --report, run as the program.
 
 #include "class_window/server_class_window.h"
+#include "records/class_listener.h"
 #include "records/clock.h"
 #include "tests/support/message_box_catcher.h"
 #include "tests/support/question_answerer.h"
@@ -133,7 +134,7 @@ private slots:
         teacher.window().setFallbackReadInterval(3600 * 1000);
         teacher.window().setMode({2, 0}); // the pupil program's 九九 やさしい
         teacher.window().show();
-        QTRY_VERIFY_WITH_TIMEOUT(teacher.listener().listening(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(teacher.listening(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!teacher.window().readDue(), 30000); // the read that listening brings is done
         auto *table = teacher.window().findChild<QTableWidget *>(QStringLiteral("classTable"));
         QCOMPARE(column(*table, ClassWindow::DrillsColumn), (QStringList{"0", "0", "0"}));
@@ -197,7 +198,7 @@ private slots:
         MessageBoxCatcher catcher(MessageBoxCatcher::EveryBox);
         ServerClassWindow teacher(m_database, m_clock);
         teacher.window().show();
-        QTRY_VERIFY_WITH_TIMEOUT(teacher.listener().listening(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(teacher.listening(), 30000);
         QVERIFY(TestDatabase::control(QStringLiteral("stop")));
         QTRY_VERIFY_WITH_TIMEOUT(teacher.window().messageIsProblem(), 30000);
         QVERIFY2(teacher.window().message().contains(QStringLiteral("よめません")), qPrintable(teacher.window().message()));
@@ -207,7 +208,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!teacher.window().messageIsProblem(), 60000);
         QVERIFY2(teacher.window().message().contains(QStringLiteral("また つながりました")),
                  qPrintable(teacher.window().message()));
-        QTRY_VERIFY_WITH_TIMEOUT(teacher.listener().listening(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(teacher.listening(), 30000);
         QCOMPARE(catcher.answered(), 0);
     }
 

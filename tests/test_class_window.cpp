@@ -283,10 +283,13 @@ private slots:
         QVERIFY2(m_window->message().contains(QStringLiteral("cannot be reached")), qPrintable(m_window->message()));
         const int readsWhileAway = m_data->reads;
         QTRY_VERIFY_WITH_TIMEOUT(m_data->reads > readsWhileAway + 2, 30000); // still trying
+        // but less often, since each try may wait for a server that does not answer
+        QVERIFY2(m_window->fallbackReadInterval() >= 20 * 8, qPrintable(QString::number(m_window->fallbackReadInterval())));
         QCOMPARE(table()->item(0, ClassWindow::NameColumn)->text(), QStringLiteral("あおい"));
         m_data->unreachable = false;
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->messageIsProblem(), 30000);
         QVERIFY2(m_window->message().contains(QStringLiteral("また つながりました")), qPrintable(m_window->message()));
+        QCOMPARE(m_window->fallbackReadInterval(), 20);
         QCOMPARE(catcher.answered(), 0);
     }
 
