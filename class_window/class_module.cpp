@@ -8,6 +8,7 @@
 #include "class_window/server_class_window.h"
 #include "records/class_settings.h"
 #include "records/clock.h"
+#include "widgets/qt_translations.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -34,6 +35,7 @@ extern "C" Q_DECL_EXPORT int pelmora_run_class_window(const QString &classDataba
     const auto database = classDatabaseOrSay(classDatabase);
     if (!database)
         return 2;
+    installQtTranslations();
     const records::SystemClock clock;
     ServerClassWindow teacher(*database, clock);
     teacher.window().show();

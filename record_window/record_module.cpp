@@ -11,30 +11,9 @@
 #include "records/class_setup.h"
 #include "records/record_store.h"
 #include "widgets/error_box.h"
+#include "widgets/qt_translations.h"
 
-#include <QCoreApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTextStream>
-#include <QTranslator>
-
-namespace {
-
-// Qt's own dialogs of the record window (the file and print dialogs, the question box's buttons)
-// in the desktop's language, from Qt's translations. Loaded here, not at start: a plain drill
-// shows none of them. Our own texts are not Qt's to translate, so the drill window and the error
-// box stay as they are.
-void installQtTranslations()
-{
-    static QTranslator translator; // the module stays loaded until the program ends
-    if (!translator.isEmpty())
-        return;
-    if (translator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&translator);
-}
-
-} // namespace
 
 extern "C" Q_DECL_EXPORT int pelmora_class_setup(const QString &classDatabase)
 {
