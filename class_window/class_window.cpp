@@ -203,6 +203,7 @@ void ClassWindow::classChanged()
 
 void ClassWindow::setListening(bool listening)
 {
+    m_listening = listening;
     if (listening)
         m_fallbackRead.stop();
     else
@@ -244,12 +245,18 @@ void ClassWindow::readClass()
         m_outOfReach = true;
         m_fallbackRead.setInterval(std::max(m_fallbackReadMs,
                                             std::min(m_fallbackRead.interval() * 2, LongestFallbackReadMs)));
+        // Tried again by the timer even while changes are being told: the reading connection may
+        // have gone alone, and no notice may come for a while.
+        if (!m_fallbackRead.isActive())
+            m_fallbackRead.start();
         showMessage(QStringLiteral("クラスの サーバーから よめません。つながりしだい よみなおします。\n%1")
                         .arg(problemText(error)),
                     true);
         return;
     }
     m_fallbackRead.setInterval(m_fallbackReadMs);
+    if (m_listening)
+        m_fallbackRead.stop();
     if (std::exchange(m_outOfReach, false))
         showMessage(QStringLiteral("クラスの サーバーに また つながりました。"), false);
 }

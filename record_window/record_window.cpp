@@ -607,8 +607,10 @@ void RecordWindow::teacherStarted(int operation, int level, std::optional<std::u
     if (!m_drillWindow)
         return;
     // Not taken from the child mid-drill, nor timed while a dialog keeps the child from typing;
-    // the mode is said, for the next start.
-    if (m_book.running() || QApplication::activeModalWidget()) {
+    // the mode is said, for the next start. A grid under way for longer than any drill takes was
+    // left, not being done (paper drills are refused beyond the same hour): it gives way.
+    const bool midDrill = m_book.running() && m_book.runningMs().value_or(0) < records::LongestPaperDrillMs;
+    if (midDrill || QApplication::activeModalWidget()) {
         showMessage(QStringLiteral("せんせいが %1・%2 を スタートしました")
                         .arg(records::operationName(operation), records::levelName(level)),
                     false);

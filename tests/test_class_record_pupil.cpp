@@ -161,22 +161,29 @@ private slots:
     }
 
     // A drill under way is the child's to finish: the teacher's start changes nothing in it, in
-    // the choices or in its timing. A drill at its end is no longer under way: the start comes.
+    // the choices or in its timing. A drill at its end is no longer under way, nor is a grid left
+    // for longer than any drill takes: the start comes.
     void runningDrillIsNotInterrupted_data()
     {
         QTest::addColumn<int>("answered");
+        QTest::addColumn<int>("minutes");
         QTest::addColumn<bool>("startsNow");
-        QTest::newRow("just started") << 0 << false;
-        QTest::newRow("half answered") << 50 << false;
-        QTest::newRow("finished") << 100 << true;
+        QTest::newRow("just started") << 0 << 0 << false;
+        QTest::newRow("half answered") << 50 << 0 << false;
+        QTest::newRow("half answered, 59 minutes on") << 50 << 59 << false;
+        QTest::newRow("finished") << 100 << 0 << true;
+        QTest::newRow("half answered and left for a day") << 50 << 24 * 60 << true;
     }
     void runningDrillIsNotInterrupted()
     {
         QFETCH(int, answered);
+        QFETCH(int, minutes);
         QFETCH(bool, startsNow);
         w->choose(0, 0);
         w->start();
         clock.advance(40s);
+        if (minutes > 0) // the record window's clock is the test's own
+            clock.advance(std::chrono::minutes(minutes));
         for (int k = 1; k <= answered; ++k)
             w->enter(k, QString::number(w->answer(k)));
         const drill::DrillState before = w->form->state();
@@ -203,7 +210,7 @@ private slots:
         for (int k = answered + 1; k <= drill::CellCount; ++k)
             w->enter(k, QString::number(w->answer(k)));
         QTRY_COMPARE(session->history(Aoi).size(), 1);
-        QCOMPARE(session->history(Aoi).front().result.durationMs, 60'000);
+        QCOMPARE(session->history(Aoi).front().result.durationMs, 60'000 + qint64(minutes) * 60'000);
         QCOMPARE(session->history(Aoi).front().result.operation, 0);
     }
 

@@ -234,6 +234,21 @@ private slots:
         QTest::qWait(3 * ClassWindow::ChangeGatherMs);
         QCOMPARE(m_data->reads, readsBefore + 2);
     }
+    // A read that fails while changes are being told is tried again by itself: the reading
+    // connection may have gone while the listener's stays, and then no notice brings it back.
+    void aFailedReadIsTriedAgainWhileListening()
+    {
+        m_window->setFallbackReadInterval(20);
+        m_window->setListening(true);
+        m_data->unreachable = true;
+        m_window->classChanged();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->messageIsProblem(), 30000);
+        const int readsWhileAway = m_data->reads;
+        QTRY_VERIFY_WITH_TIMEOUT(m_data->reads > readsWhileAway + 1, 30000);
+        m_data->unreachable = false;
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->messageIsProblem(), 30000);
+    }
+
     // The CSV and the reports cover the term of the week shown.
     void exportsTheTerm()
     {
