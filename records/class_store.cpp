@@ -107,7 +107,7 @@ QString ClassStore::shownConnection(const QString &connection)
     QString shown = connection;
     shown.replace(QRegularExpression(QStringLiteral(R"(password\s*=\s*('(?:[^'\\]|\\.)*'|\S*))")),
                   QStringLiteral("password=…"));
-    shown.replace(QRegularExpression(QStringLiteral(R"(^(postgres(?:ql)?://[^:@/]*):[^@/]*@)")),
+    shown.replace(QRegularExpression(QStringLiteral(R"((postgres(?:ql)?://[^:@/\s"]*):[^@/\s"]*@)")),
                   QStringLiteral("\\1:…@"));
     return shown;
 }
@@ -136,7 +136,7 @@ ClassStore::ClassStore(const QString &connection, Purpose purpose)
                              QStringLiteral("Qt's PostgreSQL driver is not installed (libqt6sql6-psql)"));
         useConnection(m_db, connection);
         if (!m_db.open())
-            throw StoreError(StoreError::Kind::NoServer, m_shown, m_db.lastError().databaseText().trimmed());
+            throw StoreError(StoreError::Kind::NoServer, m_shown, shownConnection(m_db.lastError().databaseText().trimmed()));
         if (purpose == Purpose::Drills) {
             const int version = schemaVersion();
             if (version > SchemaVersion)
@@ -169,7 +169,8 @@ void ClassStore::closeConnection()
 void ClassStore::fail(const QSqlError &error) const
 {
     const QString state = error.nativeErrorCode();
-    const QString detail = error.databaseText().trimmed();
+    // libpq quotes the part of the connection string it could not read, which may hold a password.
+    const QString detail = shownConnection(error.databaseText().trimmed());
     if (isConnectionFailure(state) || !m_db.isOpen())
         throw StoreError(StoreError::Kind::NoServer, m_shown, detail);
     if (state == QLatin1String("42501")) // insufficient_privilege

@@ -68,7 +68,8 @@ public:
     static QStringList grants(const QString &teacherRole, const QString &pupilRole);
     // Readies a QPSQL connection for the connection string (a libpq one, or service=NAME).
     static void useConnection(QSqlDatabase &db, const QString &connection);
-    // The connection string as it may be shown: without a password, should one be in it.
+    // The connection string as it may be shown, or a message that quotes it: without a password,
+    // should one be in it.
     static QString shownConnection(const QString &connection);
 
     QList<Child> children() override; // in 出席番号 order, then names typed in, as added

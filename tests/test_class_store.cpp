@@ -480,12 +480,33 @@ private slots:
         QTest::newRow("quoted") << "password = 'se cret\\' x' host=db" << "password=… host=db";
         QTest::newRow("uri") << "postgresql://alice:secret@db/class" << "postgresql://alice:…@db/class";
         QTest::newRow("none") << "service=class" << "service=class";
+        QTest::newRow("quoted by libpq") << R"(missing "=" after "postgresql://alice:secret@db/class" in connection info string)"
+                                         << R"(missing "=" after "postgresql://alice:…@db/class" in connection info string)";
     }
     void passwordsAreNotShown()
     {
         QFETCH(QString, connection);
         QFETCH(QString, shown);
         QCOMPARE(ClassStore::shownConnection(connection), shown);
+    }
+
+    // A connection string libpq cannot read is quoted back in its message: the password stays out
+    // of what the window and the commands show.
+    void unreadableConnectionsKeepTheirPassword_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::newRow("uri") << "postgresql://alice:secret@127.0.0.1:1/class";
+        QTest::newRow("keyword, then junk") << "password=secret host";
+    }
+    void unreadableConnectionsKeepTheirPassword()
+    {
+        QFETCH(QString, connection);
+        try {
+            ClassStore store(connection);
+            QFAIL("connected");
+        } catch (const StoreError &error) {
+            QVERIFY2(!error.message().contains("secret"), qPrintable(error.message()));
+        }
     }
 };
 
