@@ -25,10 +25,14 @@ int RunClassFileCommand(char *programName, const StartOptions &options)
     QtArguments qtArguments(programName);
     QGuiApplication application(qtArguments.argc(), qtArguments.argv());
     try {
-        const bool import = !options.importRoster.isEmpty();
-        const auto run = reinterpret_cast<ClassFileEntry>(
-            recordModuleEntry(import ? "pelmora_class_import_roster" : "pelmora_class_report", recordModuleFolders()));
-        return run(options.classDatabase, import ? options.importRoster : options.report);
+        if (!options.importRoster.isEmpty()) {
+            const auto import = reinterpret_cast<ClassImportEntry>(
+                recordModuleEntry("pelmora_class_import_roster", recordModuleFolders()));
+            return import(options.classDatabase, options.importRoster, options.renames);
+        }
+        const auto report =
+            reinterpret_cast<ClassFileEntry>(recordModuleEntry("pelmora_class_report", recordModuleFolders()));
+        return report(options.classDatabase, options.report);
     } catch (const PlatformError &error) {
         std::fprintf(stderr, "pelmora: %s\n", error.message().c_str());
         return 1;

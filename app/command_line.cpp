@@ -19,6 +19,7 @@ const QString ClassDatabaseOption = QStringLiteral("class-db");
 const QString ClassSetupOption = QStringLiteral("class-setup");
 const QString ClassOption = QStringLiteral("class");
 const QString ImportRosterOption = QStringLiteral("import-roster");
+const QString RenameOption = QStringLiteral("rename");
 const QString ReportOption = QStringLiteral("report");
 const QString SeedOption = QStringLiteral("seed");
 
@@ -47,9 +48,14 @@ void buildCommandLineParser(QCommandLineParser &parser)
                                                   "いっせい スタート and the reports for parents.")});
     parser.addOption({ImportRosterOption,
                       QStringLiteral("With --class: import the roster from a CSV file (出席番号,なまえ; UTF-8 or "
-                                     "Shift_JIS) into the class database, print how many children were added and "
-                                     "renamed, and open no window. A bad file is refused whole, naming its line."),
+                                     "Shift_JIS) into the class database, print how many children were added, "
+                                     "renamed and given another number, and open no window. A bad file is refused "
+                                     "whole, naming its line. A roster that gives a number a new name is refused "
+                                     "too, listing the renames, unless --rename is given."),
                       QStringLiteral("FILE.csv")});
+    parser.addOption({RenameOption,
+                      QStringLiteral("With --import-roster: the roster's new names on numbers already there are "
+                                     "spelling fixes; those children keep their drills under the new names.")});
     parser.addOption({ReportOption,
                       QStringLiteral("With --class: write this term's reports for parents to a PDF file, a page per "
                                      "child in 出席番号 order, and open no window."),
@@ -112,6 +118,7 @@ CommandLine readCommandLine(const QStringList &arguments)
     result.options.classSetup = parser.isSet(ClassSetupOption);
     result.options.classWindow = parser.isSet(ClassOption);
     result.options.importRoster = parser.value(ImportRosterOption);
+    result.options.renames = parser.isSet(RenameOption);
     result.options.report = parser.value(ReportOption);
     const auto refuse = [&](const QString &why) {
         print(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for the options.\n").arg(program, why));
@@ -133,6 +140,8 @@ CommandLine readCommandLine(const QStringList &arguments)
     }
     if (parser.isSet(ImportRosterOption) && parser.isSet(ReportOption))
         return refuse(QStringLiteral("--import-roster and --report are two commands: give one at a time"));
+    if (result.options.renames && !parser.isSet(ImportRosterOption))
+        return refuse(QStringLiteral("--rename goes with --import-roster"));
     if (parser.isSet(ClassDatabaseOption) && result.options.classDatabase.trimmed().isEmpty())
         return refuse(QStringLiteral("--class-db needs a connection string"));
     if (parser.isSet(ClassDatabaseOption) && !result.options.record && !result.options.classSetup

@@ -18,6 +18,7 @@ struct StartOptions {
     bool classSetup = false; // --class-setup: ready the class database, open no window
     bool classWindow = false; // --class: the teacher's window instead of the drill window
     QString importRoster; // --import-roster FILE: with --class, import a roster and open no window
+    bool renames = false; // --rename: with --import-roster, the roster's renames are spelling fixes
     QString report;       // --report FILE: with --class, write the term's reports and open no window
     std::optional<std::uint32_t> seed; // --seed S: every start draws sheet S instead of the clock's choice
 };

@@ -9,6 +9,7 @@
 
 #include "class_records/class_drill.h"
 #include "class_records/roster.h"
+#include "records/roster_plan.h"
 
 #include <QDate>
 
@@ -23,9 +24,10 @@ public:
     virtual QList<Pupil> roster() = 0;
     // Every child's drills, in every mode, that ended on the local days first to last.
     virtual QList<ClassDrill> drills(QDate first, QDate last) = 0;
-    // Takes a roster in whole: a number already there takes the new name, a new one is added, and
-    // nobody is removed (a child's drills stay).
-    virtual void importRoster(const QList<Pupil> &pupils) = 0;
+    // Takes a roster in whole, as ClassStore::importRoster does: a child is found by name, else by
+    // number (renamed), else added; nobody is removed (a child's drills stay). Returns the plan;
+    // with renames in it and `renames` false, nothing changes.
+    virtual records::RosterPlan importRoster(const QList<Pupil> &pupils, bool renames) = 0;
     // Starts a drill of the mode in every child's window at once: on the sheet given, or without
     // one on the sheet each child's own choice draws.
     virtual void startForEveryone(Mode mode, std::optional<quint32> sheet) = 0;

@@ -153,6 +153,7 @@ Roster readRoster(const QByteArray &bytes)
 
     Roster roster;
     QHash<int, int> lineOfNumber;
+    QHash<QString, int> lineOfName; // a name twice would be one child, or two the class cannot tell apart
     bool firstRow = true;
     for (const Row &row : parsed.rows) {
         if (isBlank(row))
@@ -185,8 +186,11 @@ Roster readRoster(const QByteArray &bytes)
             return bad(QStringLiteral("なまえは %1 もじ までです").arg(MaxNameLength));
         if (hasControlCharacter(name))
             return bad(QStringLiteral("なまえに 改行や タブは つかえません"));
+        if (const auto earlier = lineOfName.constFind(name); earlier != lineOfName.cend())
+            return bad(QStringLiteral("なまえ「%1」は %2 行めにも あります").arg(name, QString::number(*earlier)));
 
         lineOfNumber.insert(number, row.line);
+        lineOfName.insert(name, row.line);
         roster.pupils << Pupil{number, name};
     }
     if (roster.pupils.isEmpty())

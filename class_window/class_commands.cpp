@@ -5,10 +5,9 @@
 #include "class_window/class_commands.h"
 
 #include "class_records/parent_report.h"
+#include "class_records/roster_plan_text.h"
 #include "class_report/report_pdf.h"
 #include "errors/platform_error.h"
-
-#include <QHash>
 
 #include <algorithm>
 
@@ -27,7 +26,7 @@ QString problemText(const std::exception &error)
 
 } // namespace
 
-int importRosterCommand(ClassData &data, const QString &file, QTextStream &out, QTextStream &err)
+int importRosterCommand(ClassData &data, const QString &file, bool renames, QTextStream &out, QTextStream &err)
 {
     const Roster roster = readRosterFile(file);
     if (roster.error) {
@@ -36,19 +35,16 @@ int importRosterCommand(ClassData &data, const QString &file, QTextStream &out, 
         return 2;
     }
     try {
-        QHash<int, QString> known;
-        for (const Pupil &pupil : data.roster())
-            known.insert(pupil.number, pupil.name);
-        int added = 0, renamed = 0;
-        for (const Pupil &pupil : roster.pupils) {
-            if (!known.contains(pupil.number))
-                ++added;
-            else if (known.value(pupil.number) != pupil.name)
-                ++renamed;
+        const records::RosterPlan plan = data.importRoster(roster.pupils, renames);
+        QTextStream &told = plan.imported ? out : err;
+        for (const records::RosterRename &rename : plan.renamed)
+            told << (plan.imported ? "" : "pelmora: ") << renameText(rename) << "\n";
+        if (!plan.imported) {
+            err << "pelmora: めいぼを よみこみませんでした。なまえの かきまちがいを なおした だけ なら、"
+                   "--rename を つけて もう いちど してください。\n";
+            return 2;
         }
-        data.importRoster(roster.pupils);
-        out << "めいぼを よみこみました: " << roster.pupils.size() << " にん（あたらしく " << added
-            << " にん、なまえを かえた " << renamed << " にん）\n";
+        out << importedText(plan, roster.pupils.size()) << "\n";
         return 0;
     } catch (const std::exception &error) {
         err << "pelmora: " << problemText(error).section(u'\n', 0, 0) << "\n";

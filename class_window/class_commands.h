@@ -14,8 +14,11 @@
 
 namespace class_window {
 
-// Imports the roster file whole and tells how many children were added and renamed.
-int importRosterCommand(class_records::ClassData &data, const QString &file, QTextStream &out, QTextStream &err);
+// Imports the roster file whole and tells how many children were added, renamed and given
+// another number. A roster that renames a child is imported only with `renames` (--rename);
+// without, it lists the renames, imports nothing and returns 2.
+int importRosterCommand(class_records::ClassData &data, const QString &file, bool renames, QTextStream &out,
+                        QTextStream &err);
 
 // The reports for parents of the term of `today`: the whole class, a page per child in 出席番号
 // order, each chart in the mode the class played most that term.

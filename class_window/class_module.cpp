@@ -42,14 +42,15 @@ extern "C" Q_DECL_EXPORT int pelmora_run_class_window(const QString &classDataba
     return QApplication::exec();
 }
 
-extern "C" Q_DECL_EXPORT int pelmora_class_import_roster(const QString &classDatabase, const QString &file)
+extern "C" Q_DECL_EXPORT int pelmora_class_import_roster(const QString &classDatabase, const QString &file,
+                                                          bool renames)
 {
     const auto database = classDatabaseOrSay(classDatabase);
     if (!database)
         return 2;
     QTextStream out(stdout), err(stderr);
     ServerClassData data(*database);
-    return class_window::importRosterCommand(data, file, out, err);
+    return class_window::importRosterCommand(data, file, renames, out, err);
 }
 
 extern "C" Q_DECL_EXPORT int pelmora_class_report(const QString &classDatabase, const QString &file)

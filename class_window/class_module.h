@@ -16,5 +16,6 @@ extern "C" int pelmora_run_class_window(const QString &classDatabase);
 
 // The windowless commands (see class_window/class_commands.h). Need a QGuiApplication.
 using ClassFileEntry = int (*)(const QString &classDatabase, const QString &file);
-extern "C" int pelmora_class_import_roster(const QString &classDatabase, const QString &file);
+using ClassImportEntry = int (*)(const QString &classDatabase, const QString &file, bool renames);
+extern "C" int pelmora_class_import_roster(const QString &classDatabase, const QString &file, bool renames);
 extern "C" int pelmora_class_report(const QString &classDatabase, const QString &file);

@@ -6,6 +6,7 @@
 
 #include "class_records/class_csv.h"
 #include "class_records/parent_report.h"
+#include "class_records/roster_plan_text.h"
 #include "class_report/report_pdf.h"
 #include "records/clock.h"
 #include "widgets/error_box.h"
@@ -293,9 +294,36 @@ void ClassWindow::importRosterFile(const QString &path)
                     true);
         return;
     }
-    m_data.importRoster(roster.pupils);
-    showMessage(QStringLiteral("めいぼを よみこみました: %1 にん").arg(roster.pupils.size()), false);
+    records::RosterPlan plan = m_data.importRoster(roster.pupils, false);
+    if (!plan.imported) {
+        if (!askToRename(plan.renamed)) {
+            showMessage(QStringLiteral("めいぼを よみこみませんでした。だれの なまえも かえていません。"), false);
+            return;
+        }
+        plan = m_data.importRoster(roster.pupils, true);
+    }
+    showMessage(importedText(plan, roster.pupils.size()), false);
     readClass();
+}
+
+// A rename hands a child's drills to the new name: right for a spelling fix, wrong for another
+// child given the number. Only the teacher knows which.
+bool ClassWindow::askToRename(const QList<records::RosterRename> &renames)
+{
+    QStringList lines;
+    for (const records::RosterRename &rename : renames)
+        lines << renameText(rename);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("なまえを かえる"),
+                    QStringLiteral("この めいぼで %1 にんの なまえが かわります。\n\n%2\n\n"
+                                   "なまえの かきまちがいを なおした だけ なら「なまえを かえる」を おしてください。"
+                                   "べつの 子なら やめて、めいぼの ばんごうを なおしてください。")
+                        .arg(QString::number(renames.size()), lines.join(u'\n')),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("renameQuestion"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("なまえを かえる"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("やめる"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void ClassWindow::startForEveryone()

@@ -61,6 +61,7 @@ public:
 
     // What the buttons do once their file dialog has a name, or their question its answer. Each
     // reports in the message line; a failure of the class data goes to the error box.
+    // A roster that renames a child asks first (やめる: nothing imported).
     void importRosterFile(const QString &path);
     // The mode chosen, on the sheet of the sheet field, or on each child's own when it is empty.
     void startForEveryone();
@@ -76,6 +77,7 @@ private:
     void refresh();
     void readClass(); // refresh(), with a class out of reach told in the message line
     void askToStartForEveryone();
+    bool askToRename(const QList<records::RosterRename> &renames);
     void fillTable(const QList<class_records::WeekRow> &rows);
     void showMessage(const QString &text, bool problem);
     void chooseRosterFile();

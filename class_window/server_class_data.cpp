@@ -57,12 +57,12 @@ QList<ClassDrill> ServerClassData::drills(QDate first, QDate last)
     return found;
 }
 
-void ServerClassData::importRoster(const QList<Pupil> &pupils)
+records::RosterPlan ServerClassData::importRoster(const QList<Pupil> &pupils, bool renames)
 {
     QList<records::RosterEntry> roster;
     for (const Pupil &pupil : pupils)
         roster.append({pupil.number, pupil.name});
-    withStore([&](records::ClassStore &store) { store.importRoster(roster); });
+    return withStore([&](records::ClassStore &store) { return store.importRoster(roster, renames); });
 }
 
 void ServerClassData::startForEveryone(Mode mode, std::optional<quint32> sheet)

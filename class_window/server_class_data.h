@@ -24,7 +24,7 @@ public:
 
     QList<class_records::Pupil> roster() override;
     QList<class_records::ClassDrill> drills(QDate first, QDate last) override;
-    void importRoster(const QList<class_records::Pupil> &pupils) override;
+    records::RosterPlan importRoster(const QList<class_records::Pupil> &pupils, bool renames) override;
     void startForEveryone(class_records::Mode mode, std::optional<quint32> sheet) override;
 
 private:

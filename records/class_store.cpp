@@ -280,7 +280,7 @@ QList<Child> ClassStore::children()
     return result;
 }
 
-void ClassStore::importRoster(const QList<RosterEntry> &roster)
+RosterPlan ClassStore::importRoster(const QList<RosterEntry> &roster, bool renames)
 {
     QSet<int> numbers;
     QSet<QString> names;
@@ -292,6 +292,7 @@ void ClassStore::importRoster(const QList<RosterEntry> &roster)
         numbers.insert(entry.number);
         names.insert(entry.name);
     }
+    RosterPlan plan;
     inTransaction([&] {
         struct Known {
             qint64 id;
@@ -328,6 +329,22 @@ void ClassStore::importRoster(const QList<RosterEntry> &roster)
                 added.append(entry);
         }
 
+        // The plan, told before anything changes. A line matched by name keeps the name, so a
+        // rename is always a line matched by its number.
+        plan.added = int(added.size());
+        for (const Known &child : known) {
+            const RosterEntry *line = lineOf.value(child.id);
+            if (line && line->name != child.name)
+                plan.renamed.append({line->number, child.name, line->name, drillCount(child.id)});
+            else if (line && line->number != child.number)
+                ++plan.numbered;
+        }
+        std::sort(plan.renamed.begin(), plan.renamed.end(),
+                  [](const RosterRename &a, const RosterRename &b) { return a.number < b.number; });
+        plan.imported = renames || plan.renamed.isEmpty();
+        if (!plan.imported)
+            return;
+
         // A child left out keeps its row, name and drills, and its number unless the roster gives
         // it to another. Names and numbers are unique: whoever changes moves aside first.
         struct Change {
@@ -354,6 +371,7 @@ void ClassStore::importRoster(const QList<RosterEntry> &roster)
         for (const RosterEntry *entry : added)
             run(QStringLiteral("INSERT INTO children (name, pupil_number) VALUES (?, ?)"), {entry->name, entry->number});
     });
+    return plan;
 }
 
 void ClassStore::startForEveryone(int operation, int level, std::optional<std::uint32_t> sheet)

@@ -14,6 +14,7 @@
 
 #include "records/class_snapshot.h"
 #include "records/drill_queries.h"
+#include "records/roster_plan.h"
 #include "records/store.h"
 
 #include <QSqlDatabase>
@@ -79,8 +80,9 @@ public:
     // else the line is a new child. Nobody is removed and no drill is lost: a child left out
     // keeps its row and name, and its number unless the roster gives that to another. A roster
     // with a number or a name twice, an empty name or a number below 1 throws Unavailable, with
-    // nothing done.
-    void importRoster(const QList<RosterEntry> &roster);
+    // nothing done. Returns the plan; with renames in it and `renames` false nothing changes
+    // (the plan says so), since a rename hands the child's drills to the new name.
+    RosterPlan importRoster(const QList<RosterEntry> &roster, bool renames = false);
     // The teacher's: starts a drill on every pupil's computer that listens (NotPermitted for a pupil).
     void startForEveryone(int operation, int level, std::optional<std::uint32_t> sheet);
     // The start of that id, when it is at most 60 s old by the server's clock and makes sense.

@@ -3,8 +3,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The teacher's windowless commands over a class kept in memory: the roster's import, taken whole
-// or refused naming the line, with what was added and renamed; the term's report, its chart in
-// the mode the class played most; and their exit statuses.
+// or refused naming the line, with what was added and renamed, and renames only when told; the
+// term's report, its chart in the mode the class played most; and their exit statuses.
 
 #include "class_window/class_commands.h"
 #include "tests/support/memory_class_data.h"
@@ -64,9 +64,11 @@ class TestClassCommands : public QObject {
         result.status = command(out, err);
         return result;
     }
-    Run import(const QString &path)
+    Run import(const QString &path, bool renames = false)
     {
-        return run([&](QTextStream &out, QTextStream &err) { return class_window::importRosterCommand(*m_holder, path, out, err); });
+        return run([&](QTextStream &out, QTextStream &err) {
+            return class_window::importRosterCommand(*m_holder, path, renames, out, err);
+        });
     }
     Run report(const QString &path)
     {
@@ -87,13 +89,53 @@ private slots:
         m_holder->pupils = {{3, QStringLiteral("あおい")}, {7, QStringLiteral("たける")}};
     }
 
-    void importTellsWhatWasAddedAndRenamed()
+    // A new name on a number already there hands that child's drills over: only with --rename.
+    void importTellsThePlanAndRenamesOnlyWhenTold_data()
     {
-        const Run result = import(writeFile(QStringLiteral("roster.csv"), "出席番号,なまえ\n3,あおい\n7,たける けん\n9,なな\n12,さくら\n"));
-        QCOMPARE(result.status, 0);
-        QVERIFY2(result.out.contains(QStringLiteral("4 にん（あたらしく 2 にん、なまえを かえた 1 にん）")), qPrintable(result.out));
-        QCOMPARE(m_holder->imports, 1);
-        QCOMPARE(m_holder->pupils.size(), 4);
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("renames"); // --rename
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QStringList>("err");
+        QTest::addColumn<QString>("nameOf7"); // after
+        const QByteArray noRename("出席番号,なまえ\n3,あおい\n7,たける\n9,なな\n");
+        const QByteArray rename("出席番号,なまえ\n3,あおい\n7,たける けん\n9,なな\n12,さくら\n");
+        const QString renameLine = QStringLiteral("7 ばん たける → たける けん（ドリル 2 かい は たける けん さんの きろくに なります）");
+        QTest::newRow("added only") << noRename << false << 0
+                                    << "3 にん（あたらしく 1 にん、なまえを かえた 0 にん、ばんごうが かわった 0 にん）"
+                                    << QStringList() << "たける";
+        QTest::newRow("--rename with nothing to rename") << noRename << true << 0 << "あたらしく 1 にん" << QStringList()
+                                                        << "たける";
+        QTest::newRow("a rename refused") << rename << false << 2 << ""
+                                          << QStringList{"pelmora: " + renameLine, "--rename を つけて"} << "たける";
+        QTest::newRow("a rename told") << rename << true << 0
+                                       << renameLine + "\nめいぼを よみこみました: 4 にん（あたらしく 2 にん、なまえを かえた 1 にん、"
+                                                       "ばんごうが かわった 0 にん）"
+                                       << QStringList() << "たける けん";
+    }
+    void importTellsThePlanAndRenamesOnlyWhenTold()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, renames);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QStringList, err);
+        QFETCH(QString, nameOf7);
+        m_holder->allDrills = {drillOn(7, Today, {0, 0}), drillOn(7, Today, {2, 1}), drillOn(3, Today, {0, 0})};
+        const QList<Pupil> before = m_holder->pupils;
+        const Run result = import(writeFile(QStringLiteral("roster.csv"), bytes), renames);
+        QCOMPARE(result.status, status);
+        QVERIFY2(result.out.contains(out), qPrintable(result.out));
+        for (const QString &said : err)
+            QVERIFY2(result.err.contains(said), qPrintable(result.err));
+        if (err.isEmpty())
+            QCOMPARE(result.err, QString());
+        QCOMPARE(m_holder->imports, status == 0 ? 1 : 0);
+        if (status != 0)
+            QCOMPARE(m_holder->pupils, before);
+        const auto seven = std::find_if(m_holder->pupils.cbegin(), m_holder->pupils.cend(),
+                                        [](const Pupil &pupil) { return pupil.number == 7; });
+        QCOMPARE(seven->name, nameOf7);
     }
 
     void importRefuses_data()
@@ -105,6 +147,8 @@ private slots:
         QTest::newRow("a number twice") << QByteArray("出席番号,なまえ\n3,あおい\n4,なな\n3,そら\n") << false << 2
                                         << "4 行め: 出席番号 3 は 2 行めにも";
         QTest::newRow("no name") << QByteArray("5,\n") << false << 2 << "1 行め:";
+        QTest::newRow("a name twice") << QByteArray("1,そら\n2,なな\n3,そら\n") << false << 2
+                                      << "3 行め: なまえ「そら」は 1 行めにも あります";
         // The file is read before the class: a bad one is told even with the server away.
         QTest::newRow("bad file, server away") << QByteArray("x,あおい\n") << true << 2 << "1 行め:";
         QTest::newRow("server away") << QByteArray("5,なな\n") << true << 1 << "cannot be reached";

@@ -303,7 +303,7 @@ private slots:
         for (const QString &line : roster)
             entries.append({line.section(':', 0, 0).toInt(), line.section(':', 1)});
 
-        store.importRoster(entries);
+        store.importRoster(entries, true);
 
         QStringList found;
         for (const records::Child &child : store.children()) {
@@ -317,6 +317,84 @@ private slots:
         QCOMPARE(found, after);
         QCOMPARE(store.drillCount(std::nullopt), before.size());
         QCOMPARE(store.snapshot().children, store.children()); // the pupils' windows get the numbers too
+    }
+
+    // The import's plan, worked out before anything changes: before, the children as above, the
+    // k-th with k drills; the renames as "number:old>new:drills". A rename waits for the
+    // teacher's word and changes nothing until then; with it, the drills go to the new name.
+    void rosterPlanWaitsForRenames_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("roster");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<int>("numbered");
+        QTest::addColumn<QStringList>("renamed");
+        QTest::newRow("first import") << QStringList{} << QStringList{"2:いつき", "1:あおい"} << 2 << 0 << QStringList{};
+        QTest::newRow("rename by number") << QStringList{"1:あおい", "2:いつき"} << QStringList{"1:あおい", "2:いつきな"}
+                                          << 0 << 0 << QStringList{"2:いつき>いつきな:2"};
+        QTest::newRow("renumbered by name, no rename")
+            << QStringList{"1:あおい", "2:いつき", "3:えま"} << QStringList{"1:あおい", "2:いえな", "3:いつき", "4:えま"} << 1 << 2
+            << QStringList{};
+        QTest::newRow("a typed name gets its number") << QStringList{":うた", "1:あおい"} << QStringList{"1:あおい", "2:うた"}
+                                                      << 0 << 1 << QStringList{};
+        QTest::newRow("a mix") << QStringList{"1:あおい", "2:いつき", "3:えま", "4:%1"}
+                               << QStringList{"4:%2", "1:あおいこ", "2:いつき", "3:かい", "5:えま"} << 1 << 1
+                               << QStringList{"1:あおい>あおいこ:1", "4:%1>%2:4"};
+    }
+    void rosterPlanWaitsForRenames()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, roster);
+        QFETCH(int, added);
+        QFETCH(int, numbered);
+        QFETCH(QStringList, renamed);
+        const QString database = TestDatabase::fresh();
+        ClassStore(database, ClassStore::Purpose::SetUp).upgradeSchema();
+        ClassStore store(database);
+        for (int k = 0; k < before.size(); ++k) {
+            const QString number = before[k].section(':', 0, 0);
+            const qint64 id = store.addChild(before[k].section(':', 1));
+            if (!number.isEmpty())
+                QVERIFY(TestDatabase::exec(database, QStringLiteral("UPDATE children SET pupil_number = %1 WHERE id = %2")
+                                                         .arg(number.toInt()).arg(id)));
+            for (int drill = 0; drill <= k; ++drill)
+                store.addDrill(id, drillOn(1 + drill, 60000));
+        }
+        QList<records::RosterEntry> entries;
+        for (const QString &line : roster)
+            entries.append({line.section(':', 0, 0).toInt(), line.section(':', 1)});
+        const QList<records::Child> childrenBefore = store.children();
+
+        const records::RosterPlan plan = store.importRoster(entries, false);
+
+        QCOMPARE(plan.added, added);
+        QCOMPARE(plan.numbered, numbered);
+        QStringList planned;
+        for (const records::RosterRename &rename : plan.renamed)
+            planned << QStringLiteral("%1:%2>%3:%4").arg(QString::number(rename.number), rename.oldName, rename.newName,
+                                                        QString::number(rename.drills));
+        QCOMPARE(planned, renamed);
+        QCOMPARE(plan.imported, renamed.isEmpty());
+        if (!plan.imported) {
+            QCOMPARE(store.children(), childrenBefore);
+            records::RosterPlan allowed = store.importRoster(entries, true);
+            QVERIFY(allowed.imported);
+            allowed.imported = false;
+            QCOMPARE(allowed, plan); // the same plan, now carried out
+        }
+        // Every line is in the class, and a renamed child has its drills under the new name.
+        const QList<records::Child> after = store.children();
+        for (const records::RosterEntry &entry : entries) {
+            const auto child = std::find_if(after.cbegin(), after.cend(),
+                                            [&](const records::Child &c) { return c.number == entry.number; });
+            QVERIFY(child != after.cend());
+            QCOMPARE(child->name, entry.name);
+        }
+        for (const records::RosterRename &rename : plan.renamed) {
+            const auto child = std::find_if(after.cbegin(), after.cend(),
+                                            [&](const records::Child &c) { return c.number == rename.number; });
+            QCOMPARE(store.drillCount(child->id), rename.drills);
+        }
     }
 
     // A roster the import cannot make sense of changes nothing.

@@ -246,6 +246,53 @@ private slots:
         QCOMPARE(roster(), imported ? fixtureRoster() : QStringList());
     }
 
+    // On the class's own server: a renumbered class is told as such, and a new name on a number
+    // there is taken only with --rename, the child's drills going with it.
+    void importRosterCommandRenamesOnlyWhenTold_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("renames"); // --rename
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QStringList>("after");
+        const auto line = [](int number, const QString &name) { return QStringLiteral("%1,\"%2\"\n").arg(number).arg(name).toUtf8(); };
+        const QByteArray shifted = line(1, "あおい") + line(2, FixtureNames[0]) + line(3, FixtureNames[1]) + line(4, FixtureNames[2]);
+        const QByteArray renamed = line(1, FixtureNames[0]) + line(2, "やまざき そら") + line(3, FixtureNames[2]);
+        const QStringList renamedRoster{"1 " + FixtureNames[0], "2 やまざき そら", "3 " + FixtureNames[2]};
+        QTest::newRow("renumbered, nobody renamed")
+            << shifted << false << 0 << "4 にん（あたらしく 1 にん、なまえを かえた 0 にん、ばんごうが かわった 3 にん）"
+            << QStringList{"1 あおい", "2 " + FixtureNames[0], "3 " + FixtureNames[1], "4 " + FixtureNames[2]};
+        QTest::newRow("a rename refused")
+            << renamed << false << 2 << "2 ばん 山﨑, そら → やまざき そら（ドリル 1 かい は やまざき そら さんの きろくに なります）"
+            << fixtureRoster();
+        QTest::newRow("a rename told") << renamed << true << 0 << "なまえを かえた 1 にん" << renamedRoster;
+    }
+    void importRosterCommandRenamesOnlyWhenTold()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, renames);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        QFETCH(QStringList, after);
+        importFixture();
+        records::ClassStore(m_database).addDrill(childNumbered(2), {QDateTime::currentDateTime(), 0, 0, 60000, 100, {},
+                                                                    std::nullopt, false});
+        const qint64 second = childNumbered(2);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("roster.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        QStringList arguments{"--class", "--class-db", m_database, "--import-roster", path};
+        if (renames)
+            arguments << "--rename";
+        const Run run = runProgram(arguments);
+        QCOMPARE(run.status, status);
+        QVERIFY2((status == 0 ? run.out : run.err).contains(said), qPrintable(run.out + run.err));
+        QCOMPARE(roster(), after);
+        QCOMPARE(records::ClassStore(m_database).drillCount(second), 1); // the drill stays with its child's row
+    }
+
     void commandsTellAServerAway_data()
     {
         QTest::addColumn<QString>("option");

@@ -146,29 +146,88 @@ private slots:
         QVERIFY(!table()->isSortingEnabled());
     }
 
+    // A roster that renames nobody is taken without a question.
     void importsAGoodRosterWhole()
     {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("roster.csv"));
-        writeFile(path, "出席番号,なまえ\r\n3,あおい ゆう\r\n5,なな\r\n");
+        writeFile(path, "出席番号,なまえ\r\n3,あおい\r\n5,なな\r\n");
+        QuestionAnswerer answerer{QMessageBox::Yes};
         m_window->importRosterFile(path);
+        QVERIFY(!answerer.asked);
         QCOMPARE(m_data->imports, 1);
         QVERIFY(!m_window->messageIsProblem());
-        QVERIFY2(m_window->message().contains(QStringLiteral("2 にん")), qPrintable(m_window->message()));
+        QVERIFY2(m_window->message().contains(QStringLiteral("2 にん（あたらしく 1 にん、なまえを かえた 0 にん")),
+                 qPrintable(m_window->message()));
+        QCOMPARE(tableText(*table())[0], QStringLiteral("3|あおい|2|0:49.0|0:47.5|2.5 びょう はやく"));
+        QCOMPARE(tableText(*table())[1], QStringLiteral("5|なな|0|—|—|—"));
+    }
+
+    // A new name on a number there hands that child's drills over: asked first, listing each
+    // rename with its drills, やめる the default; declined, nothing at all is imported.
+    void asksBeforeRenaming_data()
+    {
+        QTest::addColumn<int>("answer"); // QMessageBox::NoButton: Enter
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("renamed") << int(QMessageBox::Yes) << true;
+        QTest::newRow("declined") << int(QMessageBox::No) << false;
+        QTest::newRow("a stray Enter") << int(QMessageBox::NoButton) << false;
+    }
+    void asksBeforeRenaming()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, imported);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("roster.csv"));
+        writeFile(path, "出席番号,なまえ\r\n3,あおい ゆう\r\n5,なな\r\n7,たける\r\n");
+        const QList<Pupil> before = m_data->pupils;
+        QuestionAnswerer answerer{QMessageBox::StandardButton(answer)};
+        m_window->importRosterFile(path);
+        QVERIFY(answerer.asked);
+        QCOMPARE(answerer.defaultButton, QMessageBox::No);
+        QVERIFY2(answerer.text.contains(QStringLiteral(
+                     "3 ばん あおい → あおい ゆう（ドリル 4 かい は あおい ゆう さんの きろくに なります）")),
+                 qPrintable(answerer.text));
+        QVERIFY2(!answerer.text.contains(QStringLiteral("たける →")), qPrintable(answerer.text));
+        QCOMPARE(m_data->imports, imported ? 1 : 0);
+        QVERIFY(!m_window->messageIsProblem());
+        if (!imported) {
+            QCOMPARE(m_data->pupils, before);
+            QVERIFY2(m_window->message().contains(QStringLiteral("よみこみませんでした")), qPrintable(m_window->message()));
+            QCOMPARE(tableText(*table())[0], QStringLiteral("3|あおい|2|0:49.0|0:47.5|2.5 びょう はやく"));
+            return;
+        }
+        QVERIFY2(m_window->message().contains(QStringLiteral("3 にん（あたらしく 1 にん、なまえを かえた 1 にん")),
+                 qPrintable(m_window->message()));
         QCOMPARE(tableText(*table())[0], QStringLiteral("3|あおい ゆう|2|0:49.0|0:47.5|2.5 びょう はやく"));
         QCOMPARE(tableText(*table())[1], QStringLiteral("5|なな|0|—|—|—"));
     }
 
+    // Refused in the message line, not the error box, and before any question.
+    void refusesABadRosterNamingTheLine_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a number twice") << QByteArray("出席番号,なまえ\r\n3,あおい ゆう\r\n3,なな\r\n")
+                                        << "3 行め: 出席番号 3 は 2 行めにも";
+        QTest::newRow("a name twice") << QByteArray("出席番号,なまえ\r\n3,あおい ゆう\r\n4,あおい ゆう\r\n")
+                                      << "3 行め: なまえ「あおい ゆう」は 2 行めにも";
+    }
     void refusesABadRosterNamingTheLine()
     {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, said);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("roster.csv"));
-        writeFile(path, "出席番号,なまえ\r\n3,あおい ゆう\r\n3,なな\r\n");
+        writeFile(path, bytes);
+        MessageBoxCatcher catcher;
+        QuestionAnswerer answerer{QMessageBox::Yes};
         m_window->importRosterFile(path);
+        QVERIFY(!answerer.asked);
+        QCOMPARE(catcher.answered(), 0);
         QCOMPARE(m_data->imports, 0);
         QVERIFY(m_window->messageIsProblem());
-        QVERIFY2(m_window->message().contains(QStringLiteral("3 行め: 出席番号 3 は 2 行めにも")),
-                 qPrintable(m_window->message()));
+        QVERIFY2(m_window->message().contains(said), qPrintable(m_window->message()));
         QCOMPARE(table()->item(0, ClassWindow::NameColumn)->text(), QStringLiteral("あおい"));
     }
 

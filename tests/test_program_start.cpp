@@ -275,6 +275,15 @@ private slots:
                                               << "--report goes with --class";
         QTest::newRow("import and report") << QStringList{"--class", "--import-roster", "r.csv", "--report", "r.pdf"} << 2
                                            << "" << "two commands";
+        QTest::newRow("help tells of --rename") << QStringList{"--help"} << 0 << "--rename" << "";
+        QTest::newRow("rename alone") << QStringList{"--rename"} << 2 << "" << "--rename goes with --import-roster";
+        QTest::newRow("rename with the window") << QStringList{"--class", "--rename"} << 2 << ""
+                                                << "--rename goes with --import-roster";
+        QTest::newRow("rename with the report") << QStringList{"--class", "--report", "r.pdf", "--rename"} << 2 << ""
+                                                << "--rename goes with --import-roster";
+        QTest::newRow("rename, bad roster, no server")
+            << QStringList{"--class", "--class-db", "host=/nonexistent", "--rename", "--import-roster", "/nonexistent/r.csv"}
+            << 2 << "" << "/nonexistent/r.csv";
         QTest::newRow("report without a file") << QStringList{"--class", "--report="} << 2 << "" << "--report needs a file name";
         QTest::newRow("class without a database") << QStringList{"--class", "--report", "r.pdf"} << 2 << ""
                                                   << "--class needs the class database";

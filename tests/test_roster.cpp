@@ -87,6 +87,10 @@ private slots:
         QTest::newRow("number too large") << good + "1000,はなこ\r\n" << 3 << "1 から 999";
         QTest::newRow("duplicate number, naming the first")
             << good + "2,はなこ\r\n\r\n１,じろう\r\n" << 5 << "出席番号 1 は 2 行めにも";
+        QTest::newRow("duplicate name, spaces aside")
+            << good + "2,はなこ\r\n3, たろう \r\n" << 4 << "なまえ「たろう」は 2 行めにも あります";
+        QTest::newRow("duplicate name holding a placeholder")
+            << QByteArray("1,%1 %2\r\n2,%1 %2\r\n") << 2 << "なまえ「%1 %2」は 1 行めにも あります";
         QTest::newRow("empty name") << good + "2,\r\n" << 3 << "なまえが ありません";
         QTest::newRow("blank name") << good + "2,\"　 \"\r\n" << 3 << "なまえが ありません";
         QTest::newRow("name over 40 characters")

@@ -40,9 +40,23 @@ public:
                 found << drill;
         return found;
     }
-    void importRoster(const QList<class_records::Pupil> &imported) override
+    // Found by number only (drills here carry the number, not a child): a number there with
+    // another name is a rename, carrying the drills of that number.
+    records::RosterPlan importRoster(const QList<class_records::Pupil> &imported, bool renames) override
     {
         failIfUnreachable();
+        records::RosterPlan plan;
+        for (const auto &pupil : imported) {
+            const auto known = std::find_if(pupils.cbegin(), pupils.cend(),
+                                            [&](const auto &p) { return p.number == pupil.number; });
+            if (known == pupils.cend())
+                ++plan.added;
+            else if (known->name != pupil.name)
+                plan.renamed << records::RosterRename{pupil.number, known->name, pupil.name, drillsOf(pupil.number)};
+        }
+        plan.imported = renames || plan.renamed.isEmpty();
+        if (!plan.imported)
+            return plan;
         ++imports;
         for (const auto &pupil : imported) {
             const auto known = std::find_if(pupils.begin(), pupils.end(),
@@ -52,6 +66,7 @@ public:
             else
                 pupils << pupil;
         }
+        return plan;
     }
     void startForEveryone(class_records::Mode mode, std::optional<quint32> sheet) override
     {
@@ -60,6 +75,11 @@ public:
     }
 
 private:
+    qint64 drillsOf(int number) const
+    {
+        return std::count_if(allDrills.cbegin(), allDrills.cend(),
+                             [&](const auto &drill) { return drill.pupilNumber == number; });
+    }
     void failIfUnreachable() const
     {
         if (unreachable)
