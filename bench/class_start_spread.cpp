@@ -12,7 +12,7 @@
 //   bench_class_start teacher CONNECTION       ClassStore::startForEveryone(2, 0, sheet 7):
 //                                              "NS_BEFORE NS_AFTER" around the insert
 //   bench_class_start hear CONNECTION          a ClassListener: "ready" once it listens, then
-//                                              "drill NS" as each drillsAdded arrives
+//                                              "drill NS" as each classChanged arrives
 
 #include "records/class_listener.h"
 #include "records/class_session.h"
@@ -68,7 +68,7 @@ int main(int argc, char *argv[])
                 if (listening)
                     say("ready\n");
             });
-            QObject::connect(&listener, &records::ClassListener::drillsAdded, &application,
+            QObject::connect(&listener, &records::ClassListener::classChanged, &application,
                              [] { say("drill " + QByteArray::number(realtimeNs()) + '\n'); });
             listener.start();
             return QCoreApplication::exec();

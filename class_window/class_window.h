@@ -50,7 +50,8 @@ public:
     QDate weekStart() const { return m_weekStart; }
     void showWeekOf(QDate day);
 
-    // The class changed somewhere (a drill was filed): it is read again shortly.
+    // The class changed somewhere (a drill was filed, a name or a setting changed): it is read
+    // again shortly.
     void classChanged();
     // Whether something tells the window of changes; while not, it reads the class every
     // fallback interval. Either way it reads it at once, for what it may have missed.

@@ -13,7 +13,8 @@ ServerClassWindow::ServerClassWindow(const QString &connection, const records::C
     m_listener->moveToThread(&m_listenerThread);
     QObject::connect(&m_listenerThread, &QThread::finished, m_listener, &QObject::deleteLater);
     // Across the threads, so queued: each reaches the window on the window's thread.
-    QObject::connect(m_listener, &records::ClassListener::drillsAdded, &m_window, &ClassWindow::classChanged);
+    // The teacher's window shows every child: it reads at every notice (gathered by the window).
+    QObject::connect(m_listener, &records::ClassListener::classChanged, &m_window, &ClassWindow::classChanged);
     QObject::connect(m_listener, &records::ClassListener::listeningChanged, &m_window, [this](bool listening) {
         m_listening = listening;
         m_window.setListening(listening);

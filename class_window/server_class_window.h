@@ -3,11 +3,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The teacher's window on a class server, live: the server tells of every drill filed (LISTEN, on
-// a connection of the listener's own), and the window reads the class again at once; while the
-// listener is not listening, the window reads it every few seconds instead. The listener waits
-// for the server when it connects and checks it, so it has a thread of its own: the window does
-// not stop each time it tries a server that has gone away.
+// The teacher's window on a class server, live: the server tells of every drill filed and every
+// change to the names and settings (LISTEN, on a connection of the listener's own), and the
+// window reads the class again at once; while the listener is not listening, the window reads it
+// every few seconds instead. The listener waits for the server when it connects and checks it,
+// so it has a thread of its own: the window does not stop each time it tries a server that has
+// gone away.
 
 #include "class_window/class_window.h"
 #include "class_window/server_class_data.h"

@@ -15,6 +15,7 @@ namespace records {
 
 namespace {
 
+// Drills (the child's id) and changes of the names and settings (no payload).
 const QString DrillsChannel = QStringLiteral("pelmora_drills");
 const QString StartChannel = QStringLiteral("pelmora_start");
 
@@ -88,14 +89,35 @@ void ClassListener::take(const QString &name, QSqlDriver::NotificationSource sou
         const qint64 id = payload.toString().toLongLong(&ok);
         if (ok && id > 0)
             emit startHeard(id);
-    } else if (name == DrillsChannel && !m_drillsToTell) {
-        // The driver hands over every notice it has read at once: one signal for them all.
-        m_drillsToTell = true;
-        QMetaObject::invokeMethod(this, [this] {
-            m_drillsToTell = false;
-            emit drillsAdded();
-        }, Qt::QueuedConnection);
+    } else if (name == DrillsChannel) {
+        const std::optional<qint64> childId = changedChild(payload.toString());
+        if (!childId)
+            return;
+        // The driver hands over every notice it has read at once: one signal for each child.
+        if (m_changesToTell.isEmpty())
+            QMetaObject::invokeMethod(this, [this] {
+                QSet<qint64> changes;
+                changes.swap(m_changesToTell);
+                if (changes.contains(0)) {
+                    emit classChanged(0); // covers every child's
+                    return;
+                }
+                for (const qint64 child : std::as_const(changes))
+                    emit classChanged(child);
+            }, Qt::QueuedConnection);
+        m_changesToTell.insert(*childId);
     }
+}
+
+std::optional<qint64> ClassListener::changedChild(const QString &payload)
+{
+    if (payload.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 id = payload.toLongLong(&ok);
+    if (!ok || id <= 0)
+        return std::nullopt;
+    return id;
 }
 
 void ClassListener::setListening(bool listening)

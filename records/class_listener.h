@@ -3,18 +3,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// Hears the class's server say that a drill was filed, or that the teacher started the class
-// (PostgreSQL's LISTEN, on a connection of its own). Qt's driver reads the notices when the
-// connection's socket becomes readable, in the event loop of the thread that made the
-// connection: make this object, and call start(), on the thread that is to hear them.
+// Hears the class's server say that a child's drill was filed, that the class as a whole changed
+// (its names or settings), or that the teacher started the class (PostgreSQL's LISTEN, on a
+// connection of its own). Qt's driver reads the notices when the connection's socket becomes
+// readable, in the event loop of the thread that made the connection: make this object, and
+// call start(), on the thread that is to hear them.
 // A server gone away is noticed by a cheap query every CheckMs (the driver says nothing of a
 // closed socket), and the connection is made again every RetryMs until it is back. Connecting
 // and the check wait for the server (ClassStore::ConnectTimeoutS at most to connect): a window's
 // thread should give the listener a thread of its own, as ClassWorker's is.
 
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+
+#include <optional>
 
 class QTimer;
 
@@ -32,8 +36,14 @@ public:
     void start(); // connects and listens; while the server is away, tries again every RetryMs
     bool listening() const { return m_listening; }
 
+    // What a notice on the class's channel is about: a child's id, 0 for the class as a whole
+    // (no payload), or nothing for a payload that is neither (anyone may NOTIFY).
+    static std::optional<qint64> changedChild(const QString &payload);
+
 signals:
-    void drillsAdded();                 // some computer filed a drill (one for a burst)
+    // A drill of this child was filed, or (0) the class as a whole changed: once for each in a
+    // burst of notices.
+    void classChanged(qint64 childId);
     void startHeard(qint64 startId);    // the teacher's start of that row (not yet read, nor trusted)
     void listeningChanged(bool listening);
 
@@ -49,7 +59,7 @@ private:
     QSqlDatabase m_db;
     QTimer *m_timer = nullptr; // the next try while away, the next check while listening
     bool m_listening = false;
-    bool m_drillsToTell = false;
+    QSet<qint64> m_changesToTell; // heard in this burst; told once the driver has handed them all
 };
 
 } // namespace records

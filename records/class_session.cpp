@@ -30,6 +30,8 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
     loadChildren();
     m_thread = new QThread;
     m_worker = new ClassWorker(connection, m_outbox, intervals);
+    if (m_lastUsed)
+        m_worker->chooseChild(*m_lastUsed); // not started yet: only noted
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::started, m_worker, &ClassWorker::start);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
@@ -98,7 +100,7 @@ void ClassSession::takeSnapshot(const ClassSnapshot &snapshot)
     if (!m_chooseWhenRead.isEmpty())
         for (const Child &child : m_snapshot.children)
             if (child.name == m_chooseWhenRead) {
-                m_lastUsed = child.id;
+                choose(child.id);
                 m_chooseWhenRead.clear();
             }
     keepChildren();
@@ -188,8 +190,17 @@ std::optional<qint64> ClassSession::lastUsedChild()
 
 void ClassSession::setLastUsedChild(qint64 childId)
 {
-    m_lastUsed = childId;
+    choose(childId);
     keepChildren(); // this computer's choice, for its next start
+}
+
+void ClassSession::choose(qint64 childId)
+{
+    if (m_lastUsed == childId)
+        return;
+    m_lastUsed = childId;
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, childId] { worker->chooseChild(childId); },
+                              Qt::QueuedConnection);
 }
 
 void ClassSession::deleteChild(qint64 childId, const Progress &progress)
@@ -213,7 +224,7 @@ qint64 ClassSession::addDrill(qint64 childId, const DrillResult &drill)
         throw StoreError(StoreError::Kind::Unavailable, m_outbox.folder(), failure);
     m_unsent.insert(outgoing.id, outgoing.pending);
     m_lastDrillId = outgoing.id;
-    m_lastUsed = childId;
+    choose(childId);
     QMetaObject::invokeMethod(m_worker, &ClassWorker::pass, Qt::QueuedConnection);
     emit connectionChanged();
     return 0;

@@ -8,7 +8,8 @@
 // written to the outbox on this computer's disk and handed to the worker thread, which sends it.
 // The window's thread never waits for the network. The names last read are kept beside the
 // outbox, with the one chosen last on this computer, so that a pupil finds theirs while the
-// server is away.
+// server is away. Other computers' drills are read as soon as the server tells of them only for
+// the child chosen here (changed() follows each read).
 
 #include "records/class_snapshot.h"
 #include "records/class_worker.h"
@@ -86,6 +87,7 @@ private:
     void takeFailure(const QString &message, bool unreachable);
     QList<StoredDrill> drillsOf(qint64 childId) const; // read and on their way
     void keepChildren() const; // "children.json" beside the outbox
+    void choose(qint64 childId); // this computer's child, told to the worker
     void loadChildren();
 
     Outbox m_outbox;

@@ -54,7 +54,9 @@ const QList<QStringList> MigrationSteps = {
     },
     // 4: the class's roster and one start for everyone. A child of the roster has its 出席番号
     // (none for a name typed in the record window). The teacher's start is a row; listeners hear
-    // of it, and of every drill, at the COMMIT that makes the row visible.
+    // of it, of every drill (with its child's id), and of every change to the names or settings
+    // (no payload: the class as a whole; once for a statement, and the server sends a
+    // transaction's identical notices once), at the COMMIT that makes the rows visible.
     {
         QStringLiteral("ALTER TABLE children ADD COLUMN pupil_number integer UNIQUE"),
         QStringLiteral("CREATE TABLE class_starts (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
@@ -64,6 +66,14 @@ const QList<QStringList> MigrationSteps = {
                        " $$BEGIN PERFORM pg_notify('pelmora_drills', NEW.child_id::text); RETURN NULL; END$$"),
         QStringLiteral("CREATE TRIGGER drills_notify AFTER INSERT ON drills"
                        " FOR EACH ROW EXECUTE FUNCTION pelmora_drill_filed()"),
+        QStringLiteral("CREATE FUNCTION pelmora_class_changed() RETURNS trigger LANGUAGE plpgsql AS"
+                       " $$BEGIN PERFORM pg_notify('pelmora_drills', ''); RETURN NULL; END$$"),
+        QStringLiteral("CREATE TRIGGER children_notify AFTER INSERT OR UPDATE OR DELETE ON children"
+                       " FOR EACH STATEMENT EXECUTE FUNCTION pelmora_class_changed()"),
+        QStringLiteral("CREATE TRIGGER child_settings_notify AFTER INSERT OR UPDATE OR DELETE ON child_settings"
+                       " FOR EACH STATEMENT EXECUTE FUNCTION pelmora_class_changed()"),
+        QStringLiteral("CREATE TRIGGER mode_settings_notify AFTER INSERT OR UPDATE OR DELETE ON mode_settings"
+                       " FOR EACH STATEMENT EXECUTE FUNCTION pelmora_class_changed()"),
         QStringLiteral("CREATE FUNCTION pelmora_class_started() RETURNS trigger LANGUAGE plpgsql AS"
                        " $$BEGIN PERFORM pg_notify('pelmora_start', NEW.id::text); RETURN NULL; END$$"),
         QStringLiteral("CREATE TRIGGER class_starts_notify AFTER INSERT ON class_starts"

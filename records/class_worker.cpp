@@ -29,7 +29,7 @@ void ClassWorker::start()
     if (m_stopping)
         return;
     m_listener = new ClassListener(m_connection, this);
-    connect(m_listener, &ClassListener::drillsAdded, this, &ClassWorker::readSoon);
+    connect(m_listener, &ClassListener::classChanged, this, &ClassWorker::takeNotice);
     connect(m_listener, &ClassListener::startHeard, this, &ClassWorker::takeStart);
     connect(m_listener, &ClassListener::listeningChanged, this, [this](bool listening) {
         if (listening)
@@ -52,6 +52,21 @@ void ClassWorker::readSoon()
         return;
     const qint64 since = m_sinceRead.isValid() ? m_sinceRead.elapsed() : NoticeReadGapMs;
     m_noticeTimer->start(int(std::max<qint64>(0, NoticeReadGapMs - since)));
+}
+
+void ClassWorker::takeNotice(qint64 childId)
+{
+    if (childId == 0 || childId == m_chosenChild)
+        readSoon();
+}
+
+void ClassWorker::chooseChild(qint64 childId)
+{
+    if (childId == m_chosenChild)
+        return;
+    m_chosenChild = childId;
+    if (m_timer) // started: the newly chosen child's figures are read now, not at the fallback
+        passAndRead();
 }
 
 void ClassWorker::takeStart(qint64 startId)

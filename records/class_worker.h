@@ -7,7 +7,9 @@
 // drills in the outbox, oldest first, removing each after the server's COMMIT, then reads the
 // class afresh; again after every drill, every few seconds while drills wait or the server cannot
 // be reached, and now and then to see other computers' drills. A listener on the same thread
-// (with a second connection) hears of other computers' drills, then the class is read at once,
+// (with a second connection) hears of drills, and the class is read at once when they are the
+// chosen child's (forty computers do not each read the class at every drill of anybody; the
+// others' come with the fallback read); of changes to the names or settings, read at once too;
 // and of the teacher's start for everyone, which is read back and handed on once.
 // Results go out as signals (queued to the window's thread). Nothing here ever runs on the
 // window's thread but the constructor.
@@ -62,6 +64,9 @@ public:
     // choices, made again at need, unlike a drill).
     void setChildSettings(quint64 number, qint64 childId, const records::ChildSettings &settings);
     void setModeSetting(quint64 number, qint64 childId, int operation, int level, const records::ModeSetting &setting);
+    // The child chosen on this computer (0: none), whose drills are read as soon as they are
+    // heard of; another child chosen has the class read at once. May be called before start().
+    void chooseChild(qint64 childId);
 
 signals:
     // The server took this drill of the outbox (or the teacher had deleted its child).
@@ -84,6 +89,7 @@ private:
     void sendAndRead(bool readNow);
     int readMs() const;
     void readSoon(); // for a notice: coalesced, NoticeReadGapMs after the last read at the soonest
+    void takeNotice(qint64 childId); // 0: the class as a whole
     void takeStart(qint64 startId);
 
     QString m_connection;
@@ -94,6 +100,7 @@ private:
     QTimer *m_noticeTimer = nullptr;
     ClassListener *m_listener = nullptr;
     QSet<qint64> m_startsTaken;
+    qint64 m_chosenChild = 0;
     std::atomic<bool> m_stopping{false};
     QElapsedTimer m_sinceRead; // invalid until the first read
     QList<std::pair<quint64, std::function<void(ClassStore &)>>> m_settings; // in the order set

@@ -57,6 +57,31 @@ class TestClassSession : public QObject {
         ~ServerBackOnExit() { TestDatabase::control("start"); }
     };
 
+    // The SQL of a row below, with the chosen child's id for %1 and another's for %2.
+    static QString filled(QString sql, qint64 chosen, qint64 other)
+    {
+        return sql.replace(QLatin1String("%1"), QString::number(chosen)).replace(QLatin1String("%2"), QString::number(other));
+    }
+
+    static QString insertDrillOf(const QString &child)
+    {
+        return QStringLiteral("INSERT INTO drills (uuid, child_id, finished_at_ms, utc_offset_s, operation, level,"
+                              " duration_ms, score) VALUES (gen_random_uuid(), %1, 0, 32400, 2, 0, 60000, 100)")
+            .arg(child);
+    }
+
+    // Counts the session's reads from the moment it has read, listens, and heard a drill of its
+    // chosen child filed after that: the reads its start brings are behind it.
+    void readsCounted(ClassSession &session, int &reads)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(session.hasRead() && session.listening(), Patience);
+        const qint64 chosen = session.lastUsedChild().value_or(0);
+        const qint64 before = session.drillCount(chosen);
+        QVERIFY(TestDatabase::exec(m_database, insertDrillOf(QString::number(chosen))));
+        QTRY_COMPARE_WITH_TIMEOUT(session.drillCount(chosen), before + 1, Patience);
+        connect(&session, &ClassSession::changed, &session, [&reads] { ++reads; });
+    }
+
 private slots:
     void initTestCase() { QVERIFY2(!TestDatabase::server().isEmpty(), "run under tests/support/run-postgres.sh"); }
 
@@ -282,6 +307,7 @@ private slots:
     {
         const records::ClassReadIntervals never{600000, 600000};
         ClassSession session(m_database, m_outbox->path(), never);
+        session.setLastUsedChild(m_child); // the child at this computer
         QTRY_VERIFY_WITH_TIMEOUT(session.hasRead() && session.listening(), Patience);
         QList<int> drillsWhenChanged;
         connect(&session, &ClassSession::changed, this, [&] { drillsWhenChanged.append(session.summary(m_child, 2, 0).count); });
@@ -293,6 +319,101 @@ private slots:
         QCOMPARE(otherComputer.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(drillsWhenChanged.contains(1), Patience);
         QCOMPARE(session.history(m_child).front().result.missed, QList<records::Fact>({{7, 8, 56}}));
+    }
+
+    // What the server tells of is read at once when it concerns the child chosen on this
+    // computer or the class as a whole (its names, anyone's settings): the class is not read
+    // unasked for ten minutes here, so only the notice explains the read.
+    void noticesThatConcernThisComputerAreRead_data()
+    {
+        QTest::addColumn<QString>("change"); // SQL; %1 the chosen child, %2 another
+        QTest::newRow("a drill of the chosen child") << insertDrillOf("%1");
+        QTest::newRow("the class as a whole") << "NOTIFY pelmora_drills, ''";
+        QTest::newRow("a name added") << "INSERT INTO children (name) VALUES ('さくら')";
+        QTest::newRow("a name changed") << "UPDATE children SET name = 'ゆい' WHERE id = %2";
+        QTest::newRow("a name deleted") << "DELETE FROM children WHERE id = %2";
+        QTest::newRow("a numbered roster") << "UPDATE children SET pupil_number = id";
+        QTest::newRow("another child's settings") << "INSERT INTO child_settings (child_id, hide_time) VALUES (%2, true)";
+        QTest::newRow("another child's target time")
+            << "INSERT INTO mode_settings (child_id, operation, level, target_ms) VALUES (%2, 2, 0, 80000)";
+    }
+    void noticesThatConcernThisComputerAreRead()
+    {
+        QFETCH(QString, change);
+        const qint64 other = ClassStore(m_database).addChild("じろう");
+        ClassSession session(m_database, m_outbox->path(), {600000, 600000});
+        session.setLastUsedChild(m_child);
+        int reads = 0;
+        readsCounted(session, reads);
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(TestDatabase::exec(m_database, filled(change, m_child, other)));
+        QTRY_VERIFY_WITH_TIMEOUT(reads > 0, Patience);
+        ClassStore server(m_database);
+        QCOMPARE(session.children(), server.children());
+        QCOMPARE(session.drillCount(m_child), server.drillCount(m_child));
+        QCOMPARE(session.childSettings(other).hideTime, server.childSettings(other).hideTime);
+        QCOMPARE(session.modeSetting(other, 2, 0), server.modeSetting(other, 2, 0));
+    }
+
+    // Another child's drill, and a notice whose payload is no child's id (anyone may NOTIFY), are
+    // left to the fallback read: the chosen child's drill after them is the one read.
+    void noticesOfOthersAreNotRead_data()
+    {
+        QTest::addColumn<QString>("notice"); // SQL; %1 the chosen child, %2 another
+        QTest::newRow("a drill of another child") << insertDrillOf("%2");
+        QTest::newRow("a word") << "NOTIFY pelmora_drills, 'everyone'";
+        QTest::newRow("an id and more") << "NOTIFY pelmora_drills, '%1;'";
+        QTest::newRow("a negative id") << "NOTIFY pelmora_drills, '-%1'";
+        QTest::newRow("zero") << "NOTIFY pelmora_drills, '0'";
+        QTest::newRow("too large") << "NOTIFY pelmora_drills, '99999999999999999999'";
+    }
+    void noticesOfOthersAreNotRead()
+    {
+        QFETCH(QString, notice);
+        const qint64 other = ClassStore(m_database).addChild("じろう");
+        ClassSession session(m_database, m_outbox->path(), {600000, 600000});
+        session.setLastUsedChild(m_child);
+        int reads = 0;
+        readsCounted(session, reads);
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(TestDatabase::exec(m_database, filled(notice, m_child, other)));
+        // Time for a wrong read to happen on its own, apart from the barrier's: the worker reads
+        // for notices at most every 250 ms. The result does not depend on this wait.
+        QTest::qWait(600);
+        QVERIFY(TestDatabase::exec(m_database, insertDrillOf(QString::number(m_child))));
+        const qint64 filed = ClassStore(m_database).drillCount(m_child);
+        QTRY_COMPARE_WITH_TIMEOUT(session.drillCount(m_child), filed, Patience);
+        QCOMPARE(reads, 1);
+    }
+
+    // Another child chosen on this computer has the class read at once, so that its figures are
+    // fresh; the same child chosen again reads nothing. The next session on this computer knows
+    // the child chosen here.
+    void choosingAnotherChildReadsAtOnce()
+    {
+        const qint64 other = ClassStore(m_database).addChild("じろう");
+        {
+            ClassSession session(m_database, m_outbox->path(), {600000, 600000});
+            session.setLastUsedChild(m_child);
+            int reads = 0;
+            readsCounted(session, reads);
+            if (QTest::currentTestFailed())
+                return;
+            session.setLastUsedChild(other);
+            QTRY_COMPARE_WITH_TIMEOUT(reads, 1, Patience);
+            session.setLastUsedChild(other);
+            QVERIFY(TestDatabase::exec(m_database, insertDrillOf(QString::number(other))));
+            QTRY_COMPARE_WITH_TIMEOUT(session.drillCount(other), 1, Patience);
+            QCOMPARE(reads, 2);
+            session.setLastUsedChild(m_child);
+        }
+        ClassSession next(m_database, m_outbox->path(), {600000, 600000});
+        int reads = 0;
+        readsCounted(next, reads); // hears the drill of the child chosen before
     }
 
     // The teacher's start reaches a pupil's computer with its mode and sheet, once. A notice

@@ -4,12 +4,13 @@
 
 // The teacher's window and commands against a PostgreSQL server of the test's own
 // (run-postgres.sh): a roster imported, in UTF-8 and in Shift_JIS; a drill filed by another
-// process appears because the server tells of it; いっせい スタート asks, then reaches a listening
-// pupil; a server stopped is told in the message line and the window recovers; and
-// `pelmora --class` with --import-roster and --report, run as the program.
+// process appears because the server tells of it; a roster imported, and いっせい スタート after a
+// question, reach a listening pupil; a server stopped is told in the message line and the window
+// recovers; and `pelmora --class` with --import-roster and --report, run as the program.
 
 #include "class_window/server_class_window.h"
 #include "records/class_listener.h"
+#include "records/class_session.h"
 #include "records/clock.h"
 #include "tests/support/message_box_catcher.h"
 #include "tests/support/question_answerer.h"
@@ -147,6 +148,37 @@ private slots:
         QCOMPARE(pupil.exitCode(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(column(*table, ClassWindow::DrillsColumn), (QStringList{"0", "1", "0"}), 30000);
         QCOMPARE(table->item(1, ClassWindow::BestColumn)->text(), QStringLiteral("1:00.0"));
+    }
+
+    // The roster the teacher imports, and a name changed after it, reach a listening pupil's
+    // computer through the server's notice: its own reading of the class is put off ten minutes.
+    void rosterChangesReachAListeningPupil()
+    {
+        const QString role = QStringLiteral("pupil_roster_%1").arg(QCoreApplication::applicationPid());
+        for (const QString &made : {role, role + "_teacher"})
+            QVERIFY(TestDatabase::exec(m_database, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(made)));
+        for (const QString &grant : records::ClassStore::grants(role + "_teacher", role))
+            QVERIFY(TestDatabase::exec(m_database, grant));
+        QTemporaryDir outbox;
+        records::ClassSession pupil(m_database + QStringLiteral(" options='-c role=%1'").arg(role), outbox.path(),
+                                    records::ClassReadIntervals{600000, 600000});
+        QTRY_VERIFY_WITH_TIMEOUT(pupil.hasRead() && pupil.listening(), 30000);
+        QCOMPARE(pupil.children(), QList<records::Child>());
+        const auto names = [&] {
+            QStringList names;
+            for (const records::Child &child : pupil.children())
+                names << child.name;
+            return names;
+        };
+
+        ServerClassWindow teacher(m_database, m_clock);
+        teacher.window().importRosterFile(QDir(Fixtures).filePath(QStringLiteral("roster.csv")));
+        QVERIFY2(!teacher.window().messageIsProblem(), qPrintable(teacher.window().message()));
+        QTRY_COMPARE_WITH_TIMEOUT(names(), FixtureNames, 30000);
+
+        QVERIFY(TestDatabase::exec(m_database, QStringLiteral("UPDATE children SET name = 'たかはし ひかり'"
+                                                              " WHERE pupil_number = 1")));
+        QTRY_COMPARE_WITH_TIMEOUT(names().value(0), QStringLiteral("たかはし ひかり"), 30000);
     }
 
     // Confirmed, the start is a row on the server that a listening pupil hears; declined, none.
