@@ -30,6 +30,23 @@ DrillResult drillOn(int day, qint64 ms, QList<records::Fact> missed = {})
     return {QDateTime(QDate(2026, 11, day), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600), 2, 0, ms, 99, std::move(missed), std::nullopt, false};
 }
 
+// A drill of the child (its "duration_ms, score") with its missed facts, as any older version's
+// tables take it from the database's owner.
+bool fileByHand(const QString &database, qint64 child, const QString &timeAndScore, const QList<records::Fact> &missed)
+{
+    const qint64 drill = TestDatabase::value(database, QStringLiteral("INSERT INTO drills (uuid, child_id, finished_at_ms,"
+                                                                      " utc_offset_s, operation, level, duration_ms, score)"
+                                                                      " VALUES (gen_random_uuid(), %1, 1793516400000, 32400,"
+                                                                      " 2, 0, %2) RETURNING id")
+                                                           .arg(child).arg(timeAndScore)).toLongLong();
+    int position = 0;
+    for (const records::Fact &fact : missed)
+        if (!TestDatabase::exec(database, QStringLiteral("INSERT INTO missed_facts VALUES (%1, %2, %3, 2, %4, %5, %6)")
+                                              .arg(drill).arg(position++).arg(child).arg(fact.left).arg(fact.top).arg(fact.result)))
+            return false;
+    return drill > 0;
+}
+
 struct SetupRun {
     int status = -1;
     QString out, err;
@@ -80,7 +97,7 @@ private slots:
             ClassStore server(database, ClassStore::Purpose::SetUp);
             server.upgradeSchema(std::min(foundVersion, ClassStore::SchemaVersion));
             child = server.addChild("たろう");
-            server.addDrill(child, drillOn(1, 60000, {{7, 8, 56}}));
+            QVERIFY(fileByHand(database, child, "60000, 99", {{7, 8, 56}}));
             QVERIFY(TestDatabase::exec(database, QStringLiteral("UPDATE pelmora_schema SET version = %1").arg(foundVersion)));
         }
         const QString tablesBefore = TestDatabase::value(database, "SELECT string_agg(tablename || ':' || indexname, ',' ORDER BY indexname)"
@@ -170,14 +187,23 @@ private slots:
         QTest::newRow("delete a missed fact") << "DELETE FROM missed_facts" << true << false;
         QTest::newRow("change a missed fact") << "UPDATE missed_facts SET result = 0" << false << false;
         QTest::newRow("keep a target and a sheet")
-            << "INSERT INTO mode_settings (child_id, operation, level, target_ms, sheet)"
-               " SELECT id, 2, 0, 60000, 7 FROM children"
-               " ON CONFLICT (child_id, operation, level) DO UPDATE SET target_ms = excluded.target_ms"
+            << "SELECT pelmora_set_mode_setting(id, 2, 0, 60000, 7) FROM children" << true << true;
+        QTest::newRow("hide the running time") << "SELECT pelmora_set_child_settings(id, true) FROM children" << true << true;
+        QTest::newRow("write a setting's row")
+            << "INSERT INTO child_settings (child_id, hide_time) SELECT id, true FROM children" << false << false;
+        QTest::newRow("move settings to another child") << "UPDATE mode_settings SET child_id = child_id" << false << false;
+        QTest::newRow("lock the settings") << "LOCK TABLE child_settings IN ACCESS EXCLUSIVE MODE" << true << false;
+        QTest::newRow("file a drill")
+            << "SELECT is_new FROM pelmora_file_drill(gen_random_uuid(), (SELECT min(id) FROM children), 0, 32400, 2, 0,"
+               " 60000, 99, NULL, false, '{{7,8,56}}')"
             << true << true;
-        QTest::newRow("hide the running time")
-            << "INSERT INTO child_settings (child_id, hide_time) SELECT id, true FROM children"
-               " ON CONFLICT (child_id) DO UPDATE SET hide_time = excluded.hide_time"
-            << true << true;
+        QTest::newRow("file a drill's row")
+            << "INSERT INTO drills (uuid, child_id, finished_at_ms, utc_offset_s, operation, level, duration_ms, score)"
+               " SELECT gen_random_uuid(), id, 0, 0, 2, 0, 60000, 100 FROM children"
+            << false << false;
+        QTest::newRow("add a missed fact") << "INSERT INTO missed_facts SELECT drill_id, 1, child_id, 2, 6, 9, 54 FROM missed_facts"
+                                           << false << false;
+        QTest::newRow("read the drills set aside") << "SELECT count(*) FROM drills_set_aside" << false << false;
         QTest::newRow("delete settings") << "DELETE FROM mode_settings" << true << false;
         QTest::newRow("read the starts") << "SELECT count(*) FROM class_starts" << true << true;
         QTest::newRow("start the class") << "INSERT INTO class_starts (operation, level) VALUES (2, 0)" << true << false;
@@ -454,7 +480,10 @@ private slots:
                                                             .arg(parts[0], parts[1], parts[2], parts[3])).toLongLong();
         QVERIFY(id > 0);
         ClassStore store(database);
-        const std::optional<records::ClassStart> start = store.classStart(id);
+        const std::optional<ClassStore::NewestStart> newest = store.newestStart(id - 1);
+        QVERIFY(newest);
+        QCOMPARE(newest->id, id); // read, whether sound or not
+        const std::optional<records::ClassStart> start = newest->start;
         QCOMPARE(start.has_value(), taken);
         if (start) {
             QCOMPARE(start->id, id);
@@ -462,7 +491,7 @@ private slots:
             QCOMPARE(start->level, parts[1].toInt());
             QCOMPARE(start->sheet, sheet < 0 ? std::nullopt : std::optional<std::uint32_t>(std::uint32_t(sheet)));
         }
-        QVERIFY(!store.classStart(id + 1)); // no such row
+        QVERIFY(!store.newestStart(id)); // none after it
     }
 
     // A server that takes the connection and never answers, one that is not there, and a wrong
