@@ -8,6 +8,7 @@
 // never waits for any of it.
 
 #include "records/class_session.h"
+#include "records/class_setup.h"
 #include "records/class_store.h"
 #include "tests/support/test_database.h"
 
@@ -446,6 +447,39 @@ private slots:
         teacher.startForEveryone(0, 0, std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 2, Patience);
         QCOMPARE(heard, QStringList({"1 1 4242", "0 0 -"}));
+    }
+
+    // A pupil's login sends notices of starts that are not there yet (anyone may NOTIFY): the
+    // teacher's next start, whose id one of them named, still reaches the pupils, once.
+    void forgedStartNoticesHoldBackNoStart()
+    {
+        QString printed, errors;
+        QTextStream out(&printed), err(&errors);
+        QCOMPARE(records::runClassSetup(m_database, out, err), 0);
+        const TestDatabase::Logins logins = TestDatabase::loginsAsPrinted(m_database, printed);
+        QVERIFY(!logins.pupil.isEmpty());
+        ClassSession pupil(logins.pupil, m_outbox->path());
+        QStringList heard;
+        connect(&pupil, &ClassSession::startRequested, this, [&](int operation, int level, std::optional<std::uint32_t> sheet) {
+            heard.append(QStringLiteral("%1 %2 %3").arg(operation).arg(level).arg(sheet ? QString::number(*sheet) : "-"));
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(pupil.hasRead() && pupil.listening(), Patience);
+        int reads = 0;
+        connect(&pupil, &ClassSession::changed, this, [&] { ++reads; });
+        // The forged starts, then a change of the class: read once every notice before it is taken.
+        QVERIFY(TestDatabase::exec(logins.pupil, "DO $$BEGIN FOR i IN 1..50 LOOP PERFORM pg_notify('pelmora_start', i::text);"
+                                                 " END LOOP; PERFORM pg_notify('pelmora_drills', ''); END$$"));
+        QTRY_VERIFY_WITH_TIMEOUT(reads > 0, Patience);
+        QCOMPARE(heard, QStringList());
+
+        ClassStore(logins.teacher).startForEveryone(1, 0, 7u);
+        QTRY_COMPARE_WITH_TIMEOUT(heard, QStringList({"1 0 7"}), Patience);
+        QCOMPARE(TestDatabase::value(m_database, "SELECT max(id) FROM class_starts").toInt(), 1); // a forged id's
+        QVERIFY(TestDatabase::exec(logins.pupil, "NOTIFY pelmora_start, '1'")); // heard again: not started again
+        QVERIFY(TestDatabase::exec(logins.pupil, "NOTIFY pelmora_drills"));
+        const int readsBefore = reads;
+        QTRY_VERIFY_WITH_TIMEOUT(reads > readsBefore, Patience);
+        QCOMPARE(heard, QStringList({"1 0 7"}));
     }
 
     // The server stopped and started again: the session hears it is gone, listens again once it
