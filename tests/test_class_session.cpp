@@ -449,6 +449,23 @@ private slots:
         QCOMPARE(heard, QStringList({"1 1 4242", "0 0 -"}));
     }
 
+    // A drill the server takes as none that can be (a child who left the screen for two hours) is
+    // kept apart on disk, and the drills after it are sent: it does not hold up the outbox.
+    void drillTheServerRefusesHoldsUpNoOther()
+    {
+        ClassSession session(m_database, m_outbox->path());
+        session.addDrill(m_child, drillOn(1, 2 * 3600 * 1000));
+        const QUuid refused = session.lastDrillId();
+        session.addDrill(m_child, drillOn(2, 62000));
+        const QUuid sound = session.lastDrillId();
+        QTRY_COMPARE_WITH_TIMEOUT(session.waitingCount(), 0, Patience);
+        QCOMPARE(rowsWithUuid(m_database, sound), 1);
+        QCOMPARE(rowsWithUuid(m_database, refused), 0);
+        QVERIFY(QFile::exists(m_outbox->path() + "/" + refused.toString(QUuid::WithoutBraces) + ".gone"));
+        QCOMPARE(outboxFiles(m_outbox->path()), QStringList());
+        QVERIFY(session.reachable());
+    }
+
     // A pupil's login sends notices of starts that are not there yet (anyone may NOTIFY): the
     // teacher's next start, whose id one of them named, still reaches the pupils, once.
     void forgedStartNoticesHoldBackNoStart()
