@@ -86,7 +86,8 @@ public:
     // missed facts in missed_facts_set_aside), for the class's owner to look at.
     qint64 drillsSetAside();
 
-    // The statements an administrator runs to give the two roles their rights.
+    // The statements an administrator runs to give the two roles their rights: from nothing, so
+    // that what an older version granted is taken back.
     static QStringList grants(const QString &teacherRole, const QString &pupilRole);
     // Readies a QPSQL connection for the connection string (a libpq one, or service=NAME).
     static void useConnection(QSqlDatabase &db, const QString &connection);
