@@ -5,7 +5,6 @@
 #include "class_window/class_window.h"
 
 #include "class_records/class_csv.h"
-#include "class_records/parent_report.h"
 #include "class_records/roster_plan_text.h"
 #include "class_report/report_pdf.h"
 #include "records/clock.h"
@@ -357,13 +356,28 @@ void ClassWindow::askToStartForEveryone()
         startForEveryone();
 }
 
-void ClassWindow::writeClassCsv(const QString &path)
+QList<Term> ClassWindow::csvChoices() const
 {
-    const Term term = termOf(m_weekStart);
-    if (const auto failure = writeClassCsvFile(path, m_data.roster(), m_data.drills(term.first, term.last)))
-        showMessage(QStringLiteral("CSV を ほぞん できませんでした: %1 (%2)").arg(path, *failure), true);
+    const QDate sunday = m_weekStart.addDays(6);
+    const Term week{m_weekStart, sunday, QStringLiteral("%1/%2〜%3/%4")
+                                             .arg(m_weekStart.month())
+                                             .arg(m_weekStart.day())
+                                             .arg(sunday.month())
+                                             .arg(sunday.day())};
+    return QList<Term>{week} + termsOfWeek(m_weekStart);
+}
+
+void ClassWindow::writeClassCsv(const QString &path, const Term &days)
+{
+    const ClassCsvWritten written = writeClassCsvFile(path, m_data.roster(), m_data.drills(days.first, days.last));
+    if (written.failure)
+        showMessage(QStringLiteral("CSV を ほぞん できませんでした: %1 (%2)").arg(path, *written.failure), true);
+    else if (written.drills == 0) // not to be taken for the class's drills
+        showMessage(QStringLiteral("%1の ドリルは 0 けん です。みだしだけの CSV を ほぞんしました: %2").arg(days.name, path),
+                    true);
     else
-        showMessage(QStringLiteral("%1の CSV を ほぞんしました: %2").arg(term.name, path), false);
+        showMessage(QStringLiteral("%1の CSV を ほぞんしました（%2 けん）: %3").arg(days.name).arg(written.drills).arg(path),
+                    false);
 }
 
 void ClassWindow::writeClassReport(const QString &path)
@@ -396,13 +410,33 @@ void ClassWindow::chooseRosterFile()
         importRosterFile(path);
 }
 
+// The week on screen and the term may differ: the file holds what the teacher picks by name.
 void ClassWindow::chooseCsvFile()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("CSV で ほぞん"),
-                                                      QDir::home().filePath(QStringLiteral("クラスの-きろく.csv")),
-                                                      QStringLiteral("CSV (*.csv)"));
+    const QList<Term> choices = csvChoices();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("CSV で ほぞん"),
+                    QStringLiteral("どの ドリルを CSV に いれますか？"), QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("csvQuestion"));
+    QList<QAbstractButton *> buttons;
+    for (const Term &days : choices)
+        buttons << box.addButton(QStringLiteral("%1（%2/%3〜%4/%5）")
+                                     .arg(days.name)
+                                     .arg(days.first.month())
+                                     .arg(days.first.day())
+                                     .arg(days.last.month())
+                                     .arg(days.last.day()),
+                                 QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("やめる"), QMessageBox::RejectRole));
+    box.exec();
+    const qsizetype chosen = buttons.indexOf(box.clickedButton());
+    if (chosen < 0)
+        return;
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("CSV で ほぞん"),
+        QDir::home().filePath(QStringLiteral("クラスの-きろく-%1.csv").arg(choices[chosen].name).replace(u'/', u'-')),
+        QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty())
-        writeClassCsv(path);
+        writeClassCsv(path, choices[chosen]);
 }
 
 void ClassWindow::chooseReport()

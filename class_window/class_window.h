@@ -13,6 +13,7 @@
 
 #include "class_records/class_data.h"
 #include "class_records/class_week.h"
+#include "class_records/parent_report.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -66,7 +67,11 @@ public:
     void importRosterFile(const QString &path);
     // The mode chosen, on the sheet of the sheet field, or on each child's own when it is empty.
     void startForEveryone();
-    void writeClassCsv(const QString &path);
+    // What the CSV button offers: the week shown, then the term it falls in (or the two terms of a
+    // week across a term's start). The teacher is asked which.
+    QList<class_records::Term> csvChoices() const;
+    // The drills of those days; the message line tells how many, and a file of none as such.
+    void writeClassCsv(const QString &path, const class_records::Term &days);
     void writeClassReport(const QString &path);  // one PDF for the class
     void writeChildReports(const QString &folder); // a PDF per child
 

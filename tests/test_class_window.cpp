@@ -308,21 +308,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->messageIsProblem(), 30000);
     }
 
-    // The CSV and the reports cover the term of the week shown.
-    void exportsTheTerm()
+    // The reports cover the term of the week shown.
+    void reportsCoverTheTerm()
     {
         m_data->allDrills << drillOn(3, QDate(2026, 3, 31), 30.0) << drillOn(3, QDate(2026, 9, 1), 30.0);
         QTemporaryDir folder;
-        const QString csv = folder.filePath(QStringLiteral("class.csv"));
-        m_window->writeClassCsv(csv);
-        QVERIFY2(!m_window->messageIsProblem(), qPrintable(m_window->message()));
-        QFile file(csv);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 1 + 8); // the header, then the term's drills only
-        QVERIFY(lines[1].startsWith(QStringLiteral("3,あおい,2026/06/02 10:00:00,")));
-        QVERIFY(lines[7].startsWith(QStringLiteral("12,さくら,")));
-
         const QString pdf = folder.filePath(QStringLiteral("おたより.pdf"));
         m_window->writeClassReport(pdf);
         QVERIFY2(!m_window->messageIsProblem(), qPrintable(m_window->message()));
@@ -336,13 +326,62 @@ private slots:
         QVERIFY(QFileInfo(folder.filePath(QStringLiteral("おたより-12.pdf"))).isFile());
     }
 
+    // The CSV offers the week shown and its term, both terms for a week across a term's start,
+    // and holds exactly the days it was asked for; the message says how many drills, and a file
+    // of none is told as such, not as a success.
+    void csvHoldsTheDaysItNames_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QStringList>("choices");
+        QTest::addColumn<QList<int>>("drills");
+        QTest::newRow("the new year's week") << QDate(2027, 1, 3)
+                                             << QStringList{"12/28〜1/3", "2学期", "3学期"} << QList<int>{3, 2, 3};
+        QTest::newRow("the first whole week of 3学期")
+            << QDate(2027, 1, 6) << QStringList{"1/4〜1/10", "3学期"} << QList<int>{0, 3};
+        QTest::newRow("the year's end and 1学期")
+            << QDate(2027, 4, 1) << QStringList{"3/29〜4/4", "3学期", "1学期"} << QList<int>{2, 3, 1};
+        QTest::newRow("the summer's end")
+            << QDate(2026, 9, 1) << QStringList{"8/31〜9/6", "1学期", "2学期"} << QList<int>{2, 1, 2};
+    }
+    void csvHoldsTheDaysItNames()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QStringList, choices);
+        QFETCH(QList<int>, drills);
+        m_data->allDrills = {drillOn(3, QDate(2026, 8, 31), 40.0), drillOn(7, QDate(2026, 9, 1), 41.0),
+                             drillOn(3, QDate(2026, 12, 30), 42.0), drillOn(12, QDate(2027, 1, 3), 43.0),
+                             drillOn(3, QDate(2027, 1, 3), 44.0),   drillOn(3, QDate(2027, 3, 31), 45.0),
+                             drillOn(7, QDate(2027, 4, 1), 46.0)};
+        m_window->showWeekOf(today);
+        const QList<Term> offered = m_window->csvChoices();
+        QStringList names;
+        for (const Term &days : offered)
+            names << days.name;
+        QCOMPARE(names, choices);
+        QTemporaryDir folder;
+        for (qsizetype i = 0; i < offered.size(); ++i) {
+            const QString csv = folder.filePath(QStringLiteral("class-%1.csv").arg(i));
+            m_window->writeClassCsv(csv, offered[i]);
+            QFile file(csv);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            QCOMPARE(lines.size() - 1, drills[i]);
+            for (const QString &line : lines.mid(1)) {
+                const QDate day = QDate::fromString(line.section(u',', 2, 2).left(10), QStringLiteral("yyyy/MM/dd"));
+                QVERIFY2(day >= offered[i].first && day <= offered[i].last, qPrintable(line));
+            }
+            QVERIFY2(m_window->message().contains(QStringLiteral("%1 けん").arg(drills[i])), qPrintable(m_window->message()));
+            QCOMPARE(m_window->messageIsProblem(), drills[i] == 0);
+        }
+    }
+
     void reportsAFileThatCannotBeWritten()
     {
         QTemporaryDir folder;
         m_window->writeClassReport(folder.path()); // a folder under the name
         QVERIFY(m_window->messageIsProblem());
         QVERIFY2(m_window->message().contains(QStringLiteral("folder")), qPrintable(m_window->message()));
-        m_window->writeClassCsv(folder.path());
+        m_window->writeClassCsv(folder.path(), m_window->csvChoices().front());
         QVERIFY(m_window->messageIsProblem());
     }
 
