@@ -90,14 +90,6 @@ QString sheetText(const std::optional<quint32> &sheet)
                  : QStringLiteral("シートは ひとりひとりの もの");
 }
 
-// The words of a failure, however it was raised.
-QString problemText(const std::exception &error)
-{
-    if (const auto *platform = dynamic_cast<const PlatformError *>(&error))
-        return QString::fromStdString(platform->message());
-    return QString::fromUtf8(error.what());
-}
-
 QTableWidgetItem *cell(const QString &text, Qt::Alignment alignment)
 {
     auto *item = new QTableWidgetItem(text);
@@ -152,6 +144,8 @@ ClassWindow::ClassWindow(ClassData &data, const records::Clock &clock, QWidget *
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("message"));
     m_message->setWordWrap(true);
+    // Room for two lines, kept while empty: a message coming and going leaves the table as it is.
+    m_message->setMinimumHeight(m_message->fontMetrics().lineSpacing() * 2);
     column->addWidget(m_message);
 
     auto *buttons = new QHBoxLayout;
@@ -249,14 +243,19 @@ void ClassWindow::readClass()
         // have gone alone, and no notice may come for a while.
         if (!m_fallbackRead.isActive())
             m_fallbackRead.start();
-        showMessage(QStringLiteral("クラスの サーバーから よめません。つながりしだい よみなおします。\n%1")
-                        .arg(problemText(error)),
-                    true);
+        // One short line, which keeps the table's room; the server's words go to standard error,
+        // once for each new failure.
+        showMessage(QStringLiteral("クラスの きろくを よめません。よめるまで ためしつづけます。"), true);
+        if (const QString told = problemLine(error); told != m_problemTold) {
+            qWarning("pelmora: %s", qUtf8Printable(told));
+            m_problemTold = told;
+        }
         return;
     }
     m_fallbackRead.setInterval(m_fallbackReadMs);
     if (m_listening)
         m_fallbackRead.stop();
+    m_problemTold.clear();
     if (std::exchange(m_outOfReach, false))
         showMessage(QStringLiteral("クラスの サーバーに また つながりました。"), false);
 }

@@ -102,6 +102,7 @@ private:
     QLabel *m_message;
     bool m_messageIsProblem = false;
     bool m_outOfReach = false;
+    QString m_problemTold; // on standard error, for this time out of reach
     bool m_listening = false; // changes are told: no reading on the timer while the class can be read
     int m_fallbackReadMs = FallbackReadMs; // as set, while the class can be read
     QTimer m_changeGather;

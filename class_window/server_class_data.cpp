@@ -21,10 +21,10 @@ auto ServerClassData::withStore(Work &&work)
         if (!m_store)
             m_store = std::make_unique<records::ClassStore>(m_connection);
         return work(*m_store);
-    } catch (const records::StoreError &) {
+    } catch (const records::StoreError &error) {
         // A connection that failed once is not trusted again: the next call connects afresh.
         m_store.reset();
-        throw;
+        throw ClassUnavailable(error.summary(), error.detail().simplified());
     }
 }
 

@@ -88,7 +88,8 @@ private slots:
 
         const SetupRun run = setUp(database);
         QCOMPARE(run.status, status);
-        QVERIFY2((status == 0 ? run.out : run.err).contains(said), qPrintable(run.out + run.err));
+        QVERIFY2(run.err.contains(said), qPrintable(run.out + run.err));
+        QVERIFY2(!run.out.contains(said), qPrintable(run.out)); // the SQL alone, for psql -f
         QCOMPARE(TestDatabase::value(database, "SELECT version FROM pelmora_schema").toInt(), versionAfter);
         if (status == 0) {
             QVERIFY(run.out.contains("GRANT SELECT ON pelmora_schema, children, drills, missed_facts"));

@@ -234,6 +234,8 @@ private slots:
         QVERIFY(TestDatabase::control(QStringLiteral("stop")));
         QTRY_VERIFY_WITH_TIMEOUT(teacher.window().messageIsProblem(), 30000);
         QVERIFY2(teacher.window().message().contains(QStringLiteral("よめません")), qPrintable(teacher.window().message()));
+        for (const char *detail : {"host=", "\n", "server"}) // libpq's English goes to standard error
+            QVERIFY2(!teacher.window().message().contains(QLatin1String(detail)), qPrintable(teacher.window().message()));
         auto *table = teacher.window().findChild<QTableWidget *>(QStringLiteral("classTable"));
         QCOMPARE(column(*table, ClassWindow::NameColumn), FixtureNames); // what was last read stays
         QVERIFY(TestDatabase::control(QStringLiteral("start")));
@@ -341,7 +343,29 @@ private slots:
                                     QDir(folder.path()).absoluteFilePath(file)});
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains(QStringLiteral("クラスの サーバーに つながりません")), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("connect_timeout=1")), qPrintable(run.err));
         QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("report.pdf"))));
+    }
+
+    // A pupil's login may not import: said in one line, with the server's words in whole
+    // parentheses and without the connection string; nothing is imported.
+    void importRosterCommandRefusesAPupilsLogin()
+    {
+        const QString role = QStringLiteral("pupil_import_%1").arg(QCoreApplication::applicationPid());
+        for (const QString &made : {role, role + "_teacher"})
+            QVERIFY(TestDatabase::exec(m_database, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(made)));
+        for (const QString &grant : records::ClassStore::grants(role + "_teacher", role))
+            QVERIFY(TestDatabase::exec(m_database, grant));
+        const QString pupilsLogin = m_database + QStringLiteral(" options='-c role=%1'").arg(role);
+        const Run run = runProgram({"--class", "--class-db", pupilsLogin, "--import-roster",
+                                    QDir(Fixtures).filePath(QStringLiteral("roster.csv"))});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("せんせいの ログイン")), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("options=")) && !run.err.contains(QStringLiteral("host=")),
+                 qPrintable(run.err));
+        QCOMPARE(run.err.count(u'('), run.err.count(u')'));
+        QCOMPARE(run.err.split(u'\n').filter(QRegularExpression(QStringLiteral("^pelmora: "))).size(), 1);
+        QCOMPARE(roster(), QStringList());
     }
 
     // pelmora --class --report: this term's page per child, by 出席番号, the chart in the mode

@@ -385,28 +385,38 @@ private slots:
         QVERIFY(m_window->messageIsProblem());
     }
 
-    // Reading a class out of reach is told in the message line, never in a box, and the table
-    // keeps what it showed; the window reads again by itself and says when the class is back.
+    // Reading a class out of reach is told in one short line of the message line, never in a box,
+    // the server's words on standard error only, and the table keeps what it showed and its room;
+    // the window reads again by itself and says when the class is back.
     void aClassOutOfReachIsToldInTheMessageLineUntilBack()
     {
         MessageBoxCatcher catcher(MessageBoxCatcher::EveryBox);
+        QTRY_VERIFY(table()->height() > 0);
+        const int tableHeight = table()->height();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^pelmora: .*cannot be reached")));
         m_window->setFallbackReadInterval(20);
         m_data->unreachable = true;
         QTRY_VERIFY_WITH_TIMEOUT(m_window->messageIsProblem(), 30000);
-        QVERIFY2(m_window->message().contains(QStringLiteral("cannot be reached")), qPrintable(m_window->message()));
+        const QString message = m_window->message();
+        QVERIFY2(message.contains(QStringLiteral("ためしつづけます")), qPrintable(message));
+        for (const char *detail : {"server.school", "cannot be reached", "\n"})
+            QVERIFY2(!message.contains(QLatin1String(detail)), qPrintable(message));
         const int readsWhileAway = m_data->reads;
-        QTRY_VERIFY_WITH_TIMEOUT(m_data->reads > readsWhileAway + 2, 30000); // still trying
+        QTRY_VERIFY_WITH_TIMEOUT(m_data->reads > readsWhileAway + 2, 30000); // still trying, told once
         // but less often, since each try may wait for a server that does not answer
         QVERIFY2(m_window->fallbackReadInterval() >= 20 * 8, qPrintable(QString::number(m_window->fallbackReadInterval())));
         QCOMPARE(table()->item(0, ClassWindow::NameColumn)->text(), QStringLiteral("あおい"));
+        QCOMPARE(table()->height(), tableHeight);
         m_data->unreachable = false;
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->messageIsProblem(), 30000);
         QVERIFY2(m_window->message().contains(QStringLiteral("また つながりました")), qPrintable(m_window->message()));
         QCOMPARE(m_window->fallbackReadInterval(), 20);
+        QCOMPARE(table()->height(), tableHeight);
         QCOMPARE(catcher.answered(), 0);
     }
 
-    // What the teacher asks for is answered at once, in the error box, and nothing is started.
+    // What the teacher asks for is answered at once, in the error box with the short line, and
+    // nothing is started.
     void anActionOnAClassOutOfReachIsShownInTheErrorBox()
     {
         m_data->unreachable = true;
@@ -414,7 +424,8 @@ private slots:
         QuestionAnswerer answerer{QMessageBox::Yes};
         QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("startForEveryone")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(catcher.seen().shown, 30000);
-        QVERIFY2(catcher.seen().text.contains(QStringLiteral("cannot be reached")), qPrintable(catcher.seen().text));
+        QVERIFY2(catcher.seen().text.contains(QStringLiteral("つながりません")), qPrintable(catcher.seen().text));
+        QVERIFY2(!catcher.seen().text.contains(QStringLiteral("server.school")), qPrintable(catcher.seen().text));
         QCOMPARE(m_data->starts.size(), 0);
     }
 

@@ -7,7 +7,6 @@
 // it can be told to fail as a class store out of reach would.
 
 #include "class_records/class_data.h"
-#include "errors/platform_error.h"
 
 #include <algorithm>
 
@@ -82,7 +81,9 @@ private:
     }
     void failIfUnreachable() const
     {
-        if (unreachable)
-            throw PlatformError("the class's server cannot be reached");
+        if (unreachable) // as ServerClassData says it, with words of libpq's kind apart
+            throw class_records::ClassUnavailable(QStringLiteral("クラスの サーバーに つながりません"),
+                                                  QStringLiteral("connection to server at \"server.school\" failed: "
+                                                                 "the class's server cannot be reached"));
     }
 };
