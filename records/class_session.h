@@ -38,7 +38,10 @@ public:
     QString outboxFolder() const { return m_outbox.folder(); }
     bool hasRead() const { return m_hasRead; }        // the server has been read at least once
     bool reachable() const { return m_problem.isEmpty(); }
-    QString problem() const { return m_problem; }     // the server's last failure, or nothing
+    // The server's last failure, or nothing: in whole (on standard error too, once for each new
+    // one), and as a short line for a screen, naming no server.
+    QString problem() const { return m_problem; }
+    QString problemSummary() const { return m_problemSummary; }
     int waitingCount() const { return int(m_unsent.size()); } // drills the server does not have yet
     QUuid lastDrillId() const { return m_lastDrillId; }       // of the drill added last
     // The server's notices are heard: other computers' drills come at once, and the teacher's start.
@@ -84,7 +87,7 @@ private:
     void takeSent(const QUuid &id);
     void takeSettingsWritten(quint64 number);
     void takeSnapshot(const records::ClassSnapshot &snapshot);
-    void takeFailure(const QString &message, bool unreachable);
+    void takeFailure(const QString &message, const QString &summary);
     QList<StoredDrill> drillsOf(qint64 childId) const; // read and on their way
     void keepChildren() const; // "children.json" beside the outbox
     void choose(qint64 childId); // this computer's child, told to the worker
@@ -102,6 +105,7 @@ private:
     QUuid m_lastDrillId;
     QString m_chooseWhenRead; // a name the teacher added
     QString m_problem;
+    QString m_problemSummary;
     bool m_hasRead = false;
     bool m_listening = false;
     QThread *m_thread = nullptr;

@@ -79,8 +79,8 @@ signals:
     void started(const records::ClassStart &start);
     // The server's notices are heard, or no longer.
     void listeningChanged(bool listening);
-    // The server could not be reached, or refused: the store's message.
-    void failed(const QString &message, bool unreachable);
+    // The server could not be reached, or refused: the store's message, and its summary.
+    void failed(const QString &message, const QString &summary);
 
 private:
     ClassStore &store(); // connects when not connected; throws StoreError

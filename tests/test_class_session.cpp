@@ -221,12 +221,16 @@ private slots:
 
         QUuid id;
         {
+            // In whole on standard error, once, and without the password; a short line for a screen.
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                                   "^pelmora: (?!.*wrong).*password authentication failed")));
             ClassSession session(m_database + QStringLiteral(" user=%1 password=wrong").arg(role), m_outbox->path());
             session.addDrill(m_child, drillOn(2, 63000));
             id = session.lastDrillId();
             QTRY_VERIFY_WITH_TIMEOUT(!session.reachable(), Patience);
             QVERIFY2(session.problem().contains("password authentication failed"), qPrintable(session.problem()));
             QVERIFY(!session.problem().contains("wrong"));
+            QCOMPARE(session.problemSummary(), QStringLiteral("クラスの サーバーに つながりません"));
             QCOMPARE(session.waitingCount(), 1);
         }
         QCOMPARE(rowsWithUuid(m_database, id), 0);
