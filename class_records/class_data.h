@@ -14,6 +14,7 @@
 #include "records/roster_plan.h"
 
 #include <QDate>
+#include <QSet>
 
 #include <optional>
 
@@ -43,6 +44,9 @@ public:
     virtual ~ClassData() = default;
 
     virtual QList<Pupil> roster() = 0;
+    // The 出席番号 of the children playing now: a drill started on a pupil's computer in the last
+    // hour and not yet finished.
+    virtual QSet<int> playingNow() = 0;
     // Every child's drills, in every mode, that ended on the local days first to last.
     virtual QList<ClassDrill> drills(QDate first, QDate last) = 0;
     // Takes a roster in whole, as ClassStore::importRoster does: a child is found by name, else by

@@ -128,8 +128,9 @@ ClassWindow::ClassWindow(ClassData &data, const records::Clock &clock, QWidget *
 
     m_table = new QTableWidget(0, ColumnCount, this);
     m_table->setObjectName(QStringLiteral("classTable"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("出席番号"), QStringLiteral("なまえ"), QStringLiteral("かいすう"),
-                                        QStringLiteral("さいごの タイム"), QStringLiteral("ベスト タイム"),
+    m_table->setHorizontalHeaderLabels({QStringLiteral("出席番号"), QStringLiteral("なまえ"), QStringLiteral("いま"),
+                                        QStringLiteral("かいすう"), QStringLiteral("さいごの タイム"),
+                                        QStringLiteral("さいごの てん"), QStringLiteral("ベスト タイム"),
                                         QStringLiteral("せんしゅうと くらべて")});
     // The rows keep to 出席番号: no column sorts, so no ranking can be made by clicking a header.
     m_table->setSortingEnabled(false);
@@ -225,8 +226,9 @@ void ClassWindow::refresh()
 {
     m_week->setText(QStringLiteral("%1 〜 %2").arg(dayText(m_weekStart), dayText(m_weekStart.addDays(6))));
     // The week before is read too, for the change of the best.
-    fillTable(weekTable(m_data.roster(), m_data.drills(m_weekStart.addDays(-7), m_weekStart.addDays(6)), mode(),
-                        m_weekStart));
+    const QList<WeekRow> rows = weekTable(m_data.roster(), m_data.drills(m_weekStart.addDays(-7), m_weekStart.addDays(6)),
+                                          mode(), m_weekStart);
+    fillTable(rows, m_data.playingNow());
 }
 
 void ClassWindow::readClass()
@@ -260,15 +262,19 @@ void ClassWindow::readClass()
         showMessage(QStringLiteral("クラスの サーバーに また つながりました。"), false);
 }
 
-void ClassWindow::fillTable(const QList<WeekRow> &rows)
+void ClassWindow::fillTable(const QList<WeekRow> &rows, const QSet<int> &playing)
 {
     m_table->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const WeekRow &row = rows[r];
         m_table->setItem(r, NumberColumn, cell(QString::number(row.pupil.number), Qt::AlignRight));
         m_table->setItem(r, NameColumn, cell(row.pupil.name, Qt::AlignLeft));
+        m_table->setItem(r, PlayingColumn,
+                         cell(playing.contains(row.pupil.number) ? QStringLiteral("ドリルちゅう") : QString(), Qt::AlignCenter));
         m_table->setItem(r, DrillsColumn, cell(drillsText(row), Qt::AlignRight));
         m_table->setItem(r, LastColumn, cell(timeText(row.last), Qt::AlignRight));
+        m_table->setItem(r, LastScoreColumn,
+                         cell(row.lastScore ? QStringLiteral("%1てん").arg(*row.lastScore) : NoValue, Qt::AlignRight));
         m_table->setItem(r, BestColumn, cell(timeText(row.best), Qt::AlignRight));
         m_table->setItem(r, ChangeColumn, cell(changeText(row.changeMs), Qt::AlignRight));
     }

@@ -40,6 +40,18 @@ QList<Pupil> ServerClassData::roster()
     });
 }
 
+QSet<int> ServerClassData::playingNow()
+{
+    return withStore([](records::ClassStore &store) {
+        const QList<qint64> playing = store.childrenPlaying();
+        QSet<int> numbers;
+        for (const records::Child &child : store.children())
+            if (child.number && playing.contains(child.id))
+                numbers.insert(*child.number);
+        return numbers;
+    });
+}
+
 QList<ClassDrill> ServerClassData::drills(QDate first, QDate last)
 {
     // A class's drills fit in memory: read whole in one view, then picked out by day.

@@ -24,6 +24,7 @@ public:
     ~ServerClassData() override;
 
     QList<class_records::Pupil> roster() override;
+    QSet<int> playingNow() override;
     QList<class_records::ClassDrill> drills(QDate first, QDate last) override;
     records::RosterPlan importRoster(const QList<class_records::Pupil> &pupils, bool renames) override;
     void startForEveryone(class_records::Mode mode, std::optional<quint32> sheet) override;

@@ -523,6 +523,8 @@ void RecordWindow::drillStarted()
 {
     // The drill is the child's chosen now, whoever is chosen when it ends.
     m_book.drillStarted(chosenChild(), m_drillWindow ? std::optional(m_drillWindow->drillSeed()) : std::nullopt);
+    if (m_class)
+        m_class->setPlaying(chosenChild()); // for the teacher's window
     m_hidePlaying = m_hideTime->isChecked();
     m_celebration->hide();
     m_finalBest->clear();
@@ -537,6 +539,8 @@ void RecordWindow::drillFinished(const drill::DrillState &state)
     const std::optional<records::DrillResult> result = m_book.drillFinished(state);
     if (!result)
         return;
+    if (m_class)
+        m_class->setPlaying(std::nullopt);
     m_tick->stop();
     m_runningTime->setText(records::durationText(result->durationMs)); // the final time, even when hidden
     // Filed and shown just after the drill window has painted its verdict: the file's sync and

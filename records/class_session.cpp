@@ -220,6 +220,12 @@ void ClassSession::deleteChild(qint64 childId, const Progress &progress)
         progress(1, 1);
 }
 
+void ClassSession::setPlaying(std::optional<qint64> childId)
+{
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, id = childId.value_or(0)] { worker->setPlaying(id); },
+                              Qt::QueuedConnection);
+}
+
 qint64 ClassSession::addDrill(qint64 childId, const DrillResult &drill)
 {
     const OutgoingDrill outgoing{QUuid::createUuid(), {childId, drill}};

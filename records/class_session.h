@@ -54,6 +54,9 @@ public:
     void setLastUsedChild(qint64 childId) override;
     // The teacher's; the progress is told once the server is asked (the window does not wait for it).
     void deleteChild(qint64 childId, const Progress &progress = {}) override;
+    // A drill of the child started here, or (none) the drill under way here ended or is nobody's:
+    // the server is told, for the teacher's window, as soon as it can be.
+    void setPlaying(std::optional<qint64> childId);
     // Kept in the outbox, then sent; returns 0 (the server gives the row its id).
     qint64 addDrill(qint64 childId, const DrillResult &drill) override;
     ModeSummary summary(qint64 childId, int operation, int level) override;

@@ -79,8 +79,19 @@ const QList<QStringList> MigrationSteps = {
         QStringLiteral("CREATE TRIGGER class_starts_notify AFTER INSERT ON class_starts"
                        " FOR EACH ROW EXECUTE FUNCTION pelmora_class_started()"),
     },
+    // 5: the drills under way, one row per child, written by the pupil's computer when a drill
+    // starts and removed when it ends, so that the teacher sees who is playing now; told to the
+    // teacher's window on a channel of its own, which the pupils' computers do not read for.
+    {
+        QStringLiteral("CREATE TABLE drills_under_way (child_id bigint PRIMARY KEY REFERENCES children(id) ON DELETE CASCADE,"
+                       " started_at timestamptz NOT NULL DEFAULT now())"),
+        QStringLiteral("CREATE FUNCTION pelmora_playing_changed() RETURNS trigger LANGUAGE plpgsql AS"
+                       " $$BEGIN PERFORM pg_notify('pelmora_playing', ''); RETURN NULL; END$$"),
+        QStringLiteral("CREATE TRIGGER drills_under_way_notify AFTER INSERT OR UPDATE OR DELETE ON drills_under_way"
+                       " FOR EACH STATEMENT EXECUTE FUNCTION pelmora_playing_changed()"),
+    },
 };
-static_assert(ClassStore::SchemaVersion == 4, "add a migration step for the new version");
+static_assert(ClassStore::SchemaVersion == 5, "add a migration step for the new version");
 
 // Two setups at once wait for each other rather than both creating the tables.
 constexpr qint64 SetupLock = 0x504C4D52;
@@ -260,7 +271,8 @@ QStringList ClassStore::grants(const QString &teacherRole, const QString &pupilR
     const QString teacher = quotedIdentifier(teacherRole);
     const QString pupil = quotedIdentifier(pupilRole);
     const QString tables =
-        QStringLiteral("pelmora_schema, children, drills, missed_facts, child_settings, mode_settings, class_starts");
+        QStringLiteral("pelmora_schema, children, drills, missed_facts, child_settings, mode_settings, class_starts,"
+                       " drills_under_way");
     return {
         QStringLiteral("GRANT USAGE ON SCHEMA public TO %1, %2;").arg(teacher, pupil),
         // Everyone reads the class; pupils add drills and nothing else.
@@ -268,6 +280,8 @@ QStringList ClassStore::grants(const QString &teacherRole, const QString &pupilR
         QStringLiteral("GRANT INSERT ON drills, missed_facts TO %1, %2;").arg(teacher, pupil),
         // and keep their own target times, sheets and running time, which follow them from computer to computer.
         QStringLiteral("GRANT INSERT, UPDATE ON child_settings, mode_settings TO %1, %2;").arg(teacher, pupil),
+        // and tell which drill is under way on their computer.
+        QStringLiteral("GRANT INSERT, UPDATE, DELETE ON drills_under_way TO %1, %2;").arg(teacher, pupil),
         // The teacher keeps the list of names: adds, renames, deletes a child with its drills.
         QStringLiteral("GRANT INSERT, UPDATE, DELETE ON children TO %1;").arg(teacher),
         QStringLiteral("GRANT DELETE ON drills, missed_facts, child_settings, mode_settings TO %1;").arg(teacher),
@@ -411,6 +425,29 @@ std::optional<ClassStart> ClassStore::classStart(qint64 id)
         start.sheet = std::uint32_t(sheet);
     }
     return start;
+}
+
+void ClassStore::setPlaying(qint64 childId, bool playing)
+{
+    // A child deleted meanwhile is left out: the SELECT finds no child.
+    if (playing)
+        run(QStringLiteral("INSERT INTO drills_under_way (child_id) SELECT id FROM children WHERE id = ?"
+                           " ON CONFLICT (child_id) DO UPDATE SET started_at = now()"),
+            {childId});
+    else
+        run(QStringLiteral("DELETE FROM drills_under_way WHERE child_id = ?"), {childId});
+}
+
+QList<qint64> ClassStore::childrenPlaying()
+{
+    // By the server's clock: a drill left unfinished, or a computer gone mid-drill, is not
+    // shown as playing for ever.
+    QList<qint64> playing;
+    QSqlQuery query = run(QStringLiteral("SELECT child_id FROM drills_under_way"
+                                         " WHERE started_at > now() - interval '1 hour' ORDER BY child_id"));
+    while (query.next())
+        playing << query.value(0).toLongLong();
+    return playing;
 }
 
 qint64 ClassStore::addChild(const QString &name)

@@ -45,7 +45,7 @@ struct ClassStart {
 
 class ClassStore : public Store {
 public:
-    static constexpr int SchemaVersion = 4;
+    static constexpr int SchemaVersion = 5;
     static constexpr int ConnectTimeoutS = 3;
 
     enum class Purpose {
@@ -87,6 +87,12 @@ public:
     void startForEveryone(int operation, int level, std::optional<std::uint32_t> sheet);
     // The start of that id, when it is at most 60 s old by the server's clock and makes sense.
     std::optional<ClassStart> classStart(qint64 id);
+
+    // A drill of the child started on this computer, or ended: the teacher's window shows who is
+    // playing. A child's newer start takes the place of an older one.
+    void setPlaying(qint64 childId, bool playing);
+    // The children with a drill started in the last hour (by the server's clock) and not ended.
+    QList<qint64> childrenPlaying();
 
     qint64 addChild(const QString &name) override;
     std::optional<qint64> lastUsedChild() override;

@@ -64,6 +64,9 @@ public:
     // choices, made again at need, unlike a drill).
     void setChildSettings(quint64 number, qint64 childId, const records::ChildSettings &settings);
     void setModeSetting(quint64 number, qint64 childId, int operation, int level, const records::ModeSetting &setting);
+    // A drill of this child started on this computer (0: none under way, the drill ended): told
+    // to the server at once, and at the next pass while it is away, for the teacher's window.
+    void setPlaying(qint64 childId);
     // The child chosen on this computer (0: none), whose drills are read as soon as they are
     // heard of; another child chosen has the class read at once. May be called before start().
     void chooseChild(qint64 childId);
@@ -91,6 +94,7 @@ private:
     void readSoon(); // for a notice: coalesced, NoticeReadGapMs after the last read at the soonest
     void takeNotice(qint64 childId); // 0: the class as a whole
     void takeStart(qint64 startId);
+    void writePlaying(ClassStore &server);
 
     QString m_connection;
     Outbox m_outbox;
@@ -101,6 +105,9 @@ private:
     ClassListener *m_listener = nullptr;
     QSet<qint64> m_startsTaken;
     qint64 m_chosenChild = 0;
+    qint64 m_playing = 0;          // as this computer has it
+    qint64 m_playingOnServer = 0;  // as last written there
+    bool m_playingToWrite = false;
     std::atomic<bool> m_stopping{false};
     QElapsedTimer m_sinceRead; // invalid until the first read
     QList<std::pair<quint64, std::function<void(ClassStore &)>>> m_settings; // in the order set

@@ -161,6 +161,22 @@ private slots:
         QCOMPARE(ClassStore(database).everyonesHistory().size(), 1);
     }
 
+    // The server is told of a drill under way here from its start to its end, for the teacher.
+    void drillUnderWayIsToldToTheServer()
+    {
+        openRecords(pupilLogin());
+        QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
+        chooseChild("はなこ");
+        const qint64 hanako = names()->currentData().toLongLong();
+        w->choose(2, 0);
+        w->start();
+        QTRY_COMPARE_WITH_TIMEOUT(ClassStore(database).childrenPlaying(), QList<qint64>({hanako}), Patience);
+        clock.advance(61s);
+        answerEveryCell(*w->form);
+        QTRY_COMPARE_WITH_TIMEOUT(ClassStore(database).childrenPlaying(), QList<qint64>(), Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(ClassStore(database).everyonesHistory().size(), 1, Patience);
+    }
+
     // With the server stopped the child reads one short Japanese line: no libpq English, no
     // connection string.
     void aServerAwayIsOneShortLine()

@@ -62,6 +62,7 @@ private slots:
         QTest::newRow("older schema") << 1 << 0 << ClassStore::SchemaVersion << "brought from schema version 1";
         QTest::newRow("before the settings") << 2 << 0 << ClassStore::SchemaVersion << "brought from schema version 2";
         QTest::newRow("before the roster") << 3 << 0 << ClassStore::SchemaVersion << "brought from schema version 3";
+        QTest::newRow("before who is playing") << 4 << 0 << ClassStore::SchemaVersion << "brought from schema version 4";
         QTest::newRow("up to date") << ClassStore::SchemaVersion << 0 << ClassStore::SchemaVersion << "up to date";
         QTest::newRow("newer schema") << ClassStore::SchemaVersion + 1 << 1 << ClassStore::SchemaVersion + 1
                                       << QStringLiteral("schema version %1, this program knows %2")
@@ -184,6 +185,12 @@ private slots:
         QTest::newRow("start the class") << "INSERT INTO class_starts (operation, level) VALUES (2, 0)" << true << false;
         QTest::newRow("date a start") << "UPDATE class_starts SET started_at = now()" << false << false;
         QTest::newRow("give a number") << "UPDATE children SET pupil_number = 5" << true << false;
+        QTest::newRow("say a drill started")
+            << "INSERT INTO drills_under_way (child_id) SELECT id FROM children"
+               " ON CONFLICT (child_id) DO UPDATE SET started_at = now()"
+            << true << true;
+        QTest::newRow("say a drill ended") << "DELETE FROM drills_under_way" << true << true;
+        QTest::newRow("read who is playing") << "SELECT count(*) FROM drills_under_way" << true << true;
         QTest::newRow("change the schema version") << "UPDATE pelmora_schema SET version = 9" << false << false;
         QTest::newRow("drop a table") << "DROP TABLE drills CASCADE" << false << false;
     }
@@ -247,6 +254,35 @@ private slots:
         QCOMPARE(pupil.children(), QList<records::Child>({{child, "たろう", std::nullopt}}));
         QCOMPARE(pupil.history(child).size(), 1);
         QCOMPARE(TestDatabase::value(database, "SELECT count(*) FROM class_starts").toInt(), 0);
+    }
+
+    // Who is playing: a drill started and not ended, the newest start of a child counting, and
+    // only within the hour by the server's clock; a child deleted takes its row along.
+    void playingIsTheDrillsUnderWay()
+    {
+        const QString database = TestDatabase::fresh();
+        QCOMPARE(setUp(database).status, 0);
+        ClassStore store(database);
+        const qint64 aoi = store.addChild("あおい");
+        const qint64 itsuki = store.addChild("いつき");
+        const qint64 uta = store.addChild("うた");
+        QCOMPARE(store.childrenPlaying(), QList<qint64>());
+        store.setPlaying(aoi, true);
+        store.setPlaying(itsuki, true);
+        store.setPlaying(itsuki, true); // started again: one row
+        QCOMPARE(store.childrenPlaying(), QList<qint64>({aoi, itsuki}));
+        store.setPlaying(aoi, false);
+        QCOMPARE(store.childrenPlaying(), QList<qint64>({itsuki}));
+        store.setPlaying(uta, true);
+        QVERIFY(TestDatabase::exec(database, QStringLiteral("UPDATE drills_under_way SET started_at = now() - interval"
+                                                            " '61 minutes' WHERE child_id = %1").arg(uta)));
+        QCOMPARE(store.childrenPlaying(), QList<qint64>({itsuki})); // left an hour ago
+        store.setPlaying(uta, true); // a new start counts again
+        QCOMPARE(store.childrenPlaying(), QList<qint64>({itsuki, uta}));
+        store.deleteChild(itsuki);
+        QCOMPARE(store.childrenPlaying(), QList<qint64>({uta}));
+        store.setPlaying(itsuki, true); // gone: nothing to say
+        QCOMPARE(store.childrenPlaying(), QList<qint64>({uta}));
     }
 
     // A roster taken whole: before, the children there ("number:name", ":name" for one typed in

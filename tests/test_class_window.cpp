@@ -34,7 +34,7 @@ constexpr int Tokyo = 9 * 3600;
 const Mode Addition{0, 0};
 const Mode HardMultiplication{2, 1};
 
-ClassDrill drillOn(int number, QDate day, double seconds, Mode mode = Addition, bool onPaper = false)
+ClassDrill drillOn(int number, QDate day, double seconds, Mode mode = Addition, bool onPaper = false, int score = 100)
 {
     ClassDrill drill;
     drill.pupilNumber = number;
@@ -42,12 +42,12 @@ ClassDrill drillOn(int number, QDate day, double seconds, Mode mode = Addition, 
     drill.result.operation = mode.operation;
     drill.result.level = mode.level;
     drill.result.durationMs = qint64(seconds * 1000);
-    drill.result.score = 100;
+    drill.result.score = score;
     drill.onPaper = onPaper;
     return drill;
 }
 
-// Every cell of the table, a row a line: "3|あおい|2|0:50.0|0:45.0|5.0 びょう はやく".
+// Every cell of the table, a row a line: "3|あおい|ドリルちゅう|2|0:50.0|96てん|0:45.0|5.0 びょう はやく".
 QStringList tableText(const QTableWidget &table)
 {
     QStringList rows;
@@ -78,7 +78,7 @@ private slots:
         m_data->pupils = {{12, QStringLiteral("さくら")}, {3, QStringLiteral("あおい")}, {7, QStringLiteral("たける")}};
         m_data->allDrills = {
             drillOn(3, QDate(2026, 6, 2), 50.0),                      // the week before
-            drillOn(3, QDate(2026, 6, 9), 47.5), drillOn(3, QDate(2026, 6, 10), 49.0),
+            drillOn(3, QDate(2026, 6, 9), 47.5), drillOn(3, QDate(2026, 6, 10), 49.0, Addition, false, 88),
             drillOn(7, QDate(2026, 6, 8), 61.2, Addition, true),     // on paper
             drillOn(7, QDate(2026, 6, 11), 63.0),
             drillOn(12, QDate(2026, 6, 12), 33.3),
@@ -97,9 +97,9 @@ private slots:
         QCOMPARE(m_window->weekStart(), QDate(2026, 6, 8));
         QCOMPARE(label("week")->text(), QStringLiteral("6/8（月） 〜 6/14（日）"));
         QCOMPARE(tableText(*table()), (QStringList{
-                                          "3|あおい|2|0:49.0|0:47.5|2.5 びょう はやく",
-                                          "7|たける|2（プリント 1）|1:03.0|1:01.2（プリント）|—",
-                                          "12|さくら|1|0:33.3|0:33.3|—",
+                                          "3|あおい||2|0:49.0|88てん|0:47.5|2.5 びょう はやく",
+                                          "7|たける||2（プリント 1）|1:03.0|100てん|1:01.2（プリント）|—",
+                                          "12|さくら||1|0:33.3|100てん|0:33.3|—",
                                       }));
     }
 
@@ -110,14 +110,14 @@ private slots:
         QTest::addColumn<QString>("week");
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("hard multiplication") << 5 << 0 << "6/8（月） 〜 6/14（日）"
-                                             << QStringList{"3|あおい|0|—|—|—", "7|たける|0|—|—|—",
-                                                            "12|さくら|1|1:35.0|1:35.0|—"};
+                                             << QStringList{"3|あおい||0|—|—|—|—", "7|たける||0|—|—|—|—",
+                                                            "12|さくら||1|1:35.0|100てん|1:35.0|—"};
         QTest::newRow("the week after") << 0 << 1 << "6/15（月） 〜 6/21（日）"
-                                        << QStringList{"3|あおい|1|0:40.0|0:40.0|7.5 びょう はやく",
-                                                       "7|たける|0|—|—|—", "12|さくら|0|—|—|—"};
+                                        << QStringList{"3|あおい||1|0:40.0|100てん|0:40.0|7.5 びょう はやく",
+                                                       "7|たける||0|—|—|—|—", "12|さくら||0|—|—|—|—"};
         QTest::newRow("the week before") << 0 << -1 << "6/1（月） 〜 6/7（日）"
-                                         << QStringList{"3|あおい|1|0:50.0|0:50.0|—", "7|たける|0|—|—|—",
-                                                        "12|さくら|0|—|—|—"};
+                                         << QStringList{"3|あおい||1|0:50.0|100てん|0:50.0|—", "7|たける||0|—|—|—|—",
+                                                        "12|さくら||0|—|—|—|—"};
     }
     void modeAndWeekChooseTheNumbers()
     {
@@ -146,6 +146,22 @@ private slots:
         QVERIFY(!table()->isSortingEnabled());
     }
 
+    // Who is playing now is marked beside the name, in the rows' own order, and goes when the
+    // class is read again without it.
+    void marksWhoIsPlayingNow()
+    {
+        m_data->playing = {12, 7, 99}; // 99 is on no roster
+        m_window->classChanged();
+        QTRY_COMPARE(table()->item(1, ClassWindow::PlayingColumn)->text(), QStringLiteral("ドリルちゅう"));
+        QCOMPARE(table()->item(0, ClassWindow::PlayingColumn)->text(), QString());
+        QCOMPARE(table()->item(2, ClassWindow::PlayingColumn)->text(), QStringLiteral("ドリルちゅう"));
+        QCOMPARE(table()->rowCount(), 3);
+        m_data->playing = {7};
+        m_window->classChanged();
+        QTRY_COMPARE(table()->item(2, ClassWindow::PlayingColumn)->text(), QString());
+        QCOMPARE(table()->item(1, ClassWindow::PlayingColumn)->text(), QStringLiteral("ドリルちゅう"));
+    }
+
     // A roster that renames nobody is taken without a question.
     void importsAGoodRosterWhole()
     {
@@ -159,8 +175,8 @@ private slots:
         QVERIFY(!m_window->messageIsProblem());
         QVERIFY2(m_window->message().contains(QStringLiteral("2 にん（あたらしく 1 にん、なまえを かえた 0 にん")),
                  qPrintable(m_window->message()));
-        QCOMPARE(tableText(*table())[0], QStringLiteral("3|あおい|2|0:49.0|0:47.5|2.5 びょう はやく"));
-        QCOMPARE(tableText(*table())[1], QStringLiteral("5|なな|0|—|—|—"));
+        QCOMPARE(tableText(*table())[0], QStringLiteral("3|あおい||2|0:49.0|88てん|0:47.5|2.5 びょう はやく"));
+        QCOMPARE(tableText(*table())[1], QStringLiteral("5|なな||0|—|—|—|—"));
     }
 
     // A new name on a number there hands that child's drills over: asked first, listing each
@@ -194,13 +210,13 @@ private slots:
         if (!imported) {
             QCOMPARE(m_data->pupils, before);
             QVERIFY2(m_window->message().contains(QStringLiteral("よみこみませんでした")), qPrintable(m_window->message()));
-            QCOMPARE(tableText(*table())[0], QStringLiteral("3|あおい|2|0:49.0|0:47.5|2.5 びょう はやく"));
+            QCOMPARE(tableText(*table())[0], QStringLiteral("3|あおい||2|0:49.0|88てん|0:47.5|2.5 びょう はやく"));
             return;
         }
         QVERIFY2(m_window->message().contains(QStringLiteral("3 にん（あたらしく 1 にん、なまえを かえた 1 にん")),
                  qPrintable(m_window->message()));
-        QCOMPARE(tableText(*table())[0], QStringLiteral("3|あおい ゆう|2|0:49.0|0:47.5|2.5 びょう はやく"));
-        QCOMPARE(tableText(*table())[1], QStringLiteral("5|なな|0|—|—|—"));
+        QCOMPARE(tableText(*table())[0], QStringLiteral("3|あおい ゆう||2|0:49.0|88てん|0:47.5|2.5 びょう はやく"));
+        QCOMPARE(tableText(*table())[1], QStringLiteral("5|なな||0|—|—|—|—"));
     }
 
     // Refused in the message line, not the error box, and before any question.

@@ -20,6 +20,7 @@ public:
     QList<class_records::Pupil> pupils;
     QList<class_records::ClassDrill> allDrills;
     QList<Start> starts;
+    QSet<int> playing; // by 出席番号
     int imports = 0;
     int reads = 0; // of the drills
     bool unreachable = false;
@@ -28,6 +29,11 @@ public:
     {
         failIfUnreachable();
         return pupils;
+    }
+    QSet<int> playingNow() override
+    {
+        failIfUnreachable();
+        return playing;
     }
     QList<class_records::ClassDrill> drills(QDate first, QDate last) override
     {
