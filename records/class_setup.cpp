@@ -41,7 +41,7 @@ int runClassSetup(const QString &connection, QTextStream &out, QTextStream &err)
             out << grant << '\n';
         return 0;
     } catch (const StoreError &error) {
-        err << "pelmora: " << error.message().section(QLatin1Char('\n'), 0, 0) << '\n';
+        err << "pelmora: " << error.oneLine() << '\n'; // the connection is the caller's own, not said back
         return 1;
     }
 }
