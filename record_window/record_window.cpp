@@ -604,7 +604,7 @@ void RecordWindow::showClassState()
     m_namesNote->setVisible(!teacher);
     // One short line for the child; the server's own words went to standard error.
     if (!m_class->reachable())
-        showMessage(QStringLiteral("%1。ドリルは この コンピューターで まって いて、あとで おくります。")
+        showMessage(QStringLiteral("%1。ドリルは あとで おくります。")
                         .arg(m_class->problemSummary()),
                     true);
     else if (!m_book.hasWaiting())

@@ -100,7 +100,7 @@ void ClassWorker::failedWith(const StoreError &error)
 {
     // A broken connection is made afresh at the next pass.
     m_store.reset();
-    emit failed(error.message(), error.summary());
+    emit failed(error.oneLine(), error.summary());
     again(RetryMs);
 }
 

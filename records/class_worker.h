@@ -82,7 +82,8 @@ signals:
     void started(const records::ClassStart &start);
     // The server's notices are heard, or no longer.
     void listeningChanged(bool listening);
-    // The server could not be reached, or refused: the store's message, and its summary.
+    // The server could not be reached, or refused: the store's words on one line, naming no
+    // server, and the short line for a screen.
     void failed(const QString &message, const QString &summary);
 
 private:

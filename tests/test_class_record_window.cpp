@@ -28,7 +28,7 @@ using records::ClassStore;
 namespace {
 
 constexpr int Patience = 30000; // ms
-const QString Waiting = QStringLiteral("クラスの サーバーに つながりません。ドリルは この コンピューターで まって いて、あとで おくります。");
+const QString Waiting = QStringLiteral("クラスの サーバーに つながりません。ドリルは あとで おくります。");
 
 } // namespace
 
