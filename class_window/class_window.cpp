@@ -422,14 +422,15 @@ void ClassWindow::chooseCsvFile()
     QMessageBox box(QMessageBox::Question, QStringLiteral("CSV で ほぞん"),
                     QStringLiteral("どの ドリルを CSV に いれますか？"), QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("csvQuestion"));
-    QList<QAbstractButton *> buttons;
-    for (const Term &days : choices)
+    QList<QAbstractButton *> buttons{box.addButton(QStringLiteral("この しゅう（%1）").arg(choices.front().name),
+                                                   QMessageBox::AcceptRole)};
+    for (const Term &term : choices.mid(1))
         buttons << box.addButton(QStringLiteral("%1（%2/%3〜%4/%5）")
-                                     .arg(days.name)
-                                     .arg(days.first.month())
-                                     .arg(days.first.day())
-                                     .arg(days.last.month())
-                                     .arg(days.last.day()),
+                                     .arg(term.name)
+                                     .arg(term.first.month())
+                                     .arg(term.first.day())
+                                     .arg(term.last.month())
+                                     .arg(term.last.day()),
                                  QMessageBox::AcceptRole);
     box.setDefaultButton(box.addButton(QStringLiteral("やめる"), QMessageBox::RejectRole));
     box.exec();
