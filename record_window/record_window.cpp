@@ -160,6 +160,7 @@ RecordWindow::RecordWindow(const records::Clock &clock, records::ClassSession *s
 {
     session->setParent(this);
     start();
+    m_children->setPlaceholderText(QStringLiteral("なまえを えらぶ")); // shown while nobody is chosen here
     // The name list is filled anew only when the names changed, so that an open list stays open.
     connect(session, &records::ClassSession::childrenChanged, this, [this] {
         runHandler(this, [this] { reloadChildren(m_class->lastUsedChild()); });
@@ -376,6 +377,7 @@ void RecordWindow::buildControls()
     m_unownedChild->setObjectName(QStringLiteral("unownedChild"));
     m_unownedChild->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_unownedChild->setMinimumContentsLength(6);
+    m_unownedChild->setPlaceholderText(QStringLiteral("なまえを えらぶ"));
     unownedRow->addWidget(m_unownedChild, 1, 0);
     unownedRow->setColumnStretch(0, 1);
     m_giveUnowned = new QPushButton(QStringLiteral("この こ"), m_unowned);
@@ -435,6 +437,8 @@ void RecordWindow::buildControls()
     connect(m_print, &QPushButton::clicked, this, [this] { emit printRequested(m_operation, m_level); });
     connect(m_paper, &QPushButton::clicked, this, handle(&RecordWindow::enterPaperDrill));
     connect(m_giveUnowned, &QPushButton::clicked, this, handle(&RecordWindow::giveUnowned));
+    connect(m_unownedChild, &QComboBox::currentIndexChanged, m_giveUnowned,
+            [this](int index) { m_giveUnowned->setEnabled(index >= 0); });
     connect(dropUnowned, &QPushButton::clicked, this, handle(&RecordWindow::dropUnowned));
     connect(m_hideTime, &QCheckBox::clicked, this, handle(&RecordWindow::hideTimeToggled));
     connect(m_targetEdit, &QLineEdit::editingFinished, this, handle(&RecordWindow::targetEdited));
@@ -519,6 +523,8 @@ void RecordWindow::drillStarted()
 {
     // The drill is the child's chosen now, whoever is chosen when it ends.
     m_book.drillStarted(chosenChild(), m_drillWindow ? std::optional(m_drillWindow->drillSeed()) : std::nullopt);
+    if (m_class)
+        m_class->setPlaying(chosenChild()); // for the teacher's window
     m_hidePlaying = m_hideTime->isChecked();
     m_celebration->hide();
     m_finalBest->clear();
@@ -533,6 +539,8 @@ void RecordWindow::drillFinished(const drill::DrillState &state)
     const std::optional<records::DrillResult> result = m_book.drillFinished(state);
     if (!result)
         return;
+    if (m_class)
+        m_class->setPlaying(std::nullopt);
     m_tick->stop();
     m_runningTime->setText(records::durationText(result->durationMs)); // the final time, even when hidden
     // Filed and shown just after the drill window has painted its verdict: the file's sync and
@@ -594,10 +602,11 @@ void RecordWindow::showClassState()
     m_addChild->setVisible(teacher);
     m_delete->setVisible(teacher);
     m_namesNote->setVisible(!teacher);
-    if (m_class->waitingCount() > 0 && !m_class->reachable())
-        showMessage(QStringLiteral("サーバーに つながりません: あとで おくります"), true);
-    else if (!m_class->reachable())
-        showMessage(m_class->problem(), true);
+    // One short line for the child; the server's own words went to standard error.
+    if (!m_class->reachable())
+        showMessage(QStringLiteral("%1。ドリルは あとで おくります。")
+                        .arg(m_class->problemSummary()),
+                    true);
     else if (!m_book.hasWaiting())
         m_message->hide();
 }
@@ -650,6 +659,8 @@ void RecordWindow::reloadChildren(std::optional<qint64> choose)
     }
     if (choose)
         m_children->setCurrentIndex(std::max(0, m_children->findData(*choose)));
+    else if (m_class) // a pupil's computer: nobody until the child chooses here (the list chose the first)
+        m_children->setCurrentIndex(-1);
 }
 
 // In the order the store gives: a class's is the 出席番号's, and the list never sorts it again.
@@ -929,8 +940,10 @@ void RecordWindow::refreshUnowned()
     m_unownedChild->clear();
     for (int i = 0; i < m_children->count(); ++i)
         m_unownedChild->addItem(m_children->itemText(i), m_children->itemData(i));
-    m_unownedChild->setCurrentIndex(std::max(0, m_unownedChild->findData(chosen)));
-    m_giveUnowned->setEnabled(m_unownedChild->count() > 0);
+    // In a class nobody is offered: the child picks a name, or the drill would be another's.
+    const int index = m_unownedChild->findData(chosen);
+    m_unownedChild->setCurrentIndex(m_class ? index : std::max(0, index));
+    m_giveUnowned->setEnabled(m_unownedChild->currentIndex() >= 0);
 }
 
 // Who plays: during a drill the child it belongs to, else the chosen one.

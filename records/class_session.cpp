@@ -65,6 +65,7 @@ void ClassSession::takeSent(const QUuid &id)
         m_sentUnread.insert(id, m_unsent.take(id));
     const bool wasProblem = !m_problem.isEmpty();
     m_problem.clear();
+    m_problemSummary.clear();
     if (wasProblem || m_unsent.isEmpty())
         emit connectionChanged();
 }
@@ -106,6 +107,7 @@ void ClassSession::takeSnapshot(const ClassSnapshot &snapshot)
     keepChildren();
     const bool wasProblem = !m_problem.isEmpty();
     m_problem.clear();
+    m_problemSummary.clear();
     if (newChildren)
         emit childrenChanged();
     emit changed();
@@ -113,10 +115,12 @@ void ClassSession::takeSnapshot(const ClassSnapshot &snapshot)
         emit connectionChanged();
 }
 
-void ClassSession::takeFailure(const QString &message, bool unreachable)
+void ClassSession::takeFailure(const QString &message, const QString &summary)
 {
-    Q_UNUSED(unreachable)
+    if (message != m_problem)
+        qWarning("pelmora: %s", qUtf8Printable(message.simplified()));
     m_problem = message;
+    m_problemSummary = summary;
     emit connectionChanged();
 }
 
@@ -214,6 +218,12 @@ void ClassSession::deleteChild(qint64 childId, const Progress &progress)
                               Qt::QueuedConnection);
     if (progress)
         progress(1, 1);
+}
+
+void ClassSession::setPlaying(std::optional<qint64> childId)
+{
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, id = childId.value_or(0)] { worker->setPlaying(id); },
+                              Qt::QueuedConnection);
 }
 
 qint64 ClassSession::addDrill(qint64 childId, const DrillResult &drill)

@@ -38,7 +38,10 @@ public:
     QString outboxFolder() const { return m_outbox.folder(); }
     bool hasRead() const { return m_hasRead; }        // the server has been read at least once
     bool reachable() const { return m_problem.isEmpty(); }
-    QString problem() const { return m_problem; }     // the server's last failure, or nothing
+    // The server's last failure, or nothing: in whole (on standard error too, once for each new
+    // one), and as a short line for a screen, naming no server.
+    QString problem() const { return m_problem; }
+    QString problemSummary() const { return m_problemSummary; }
     int waitingCount() const { return int(m_unsent.size()); } // drills the server does not have yet
     QUuid lastDrillId() const { return m_lastDrillId; }       // of the drill added last
     // The server's notices are heard: other computers' drills come at once, and the teacher's start.
@@ -51,6 +54,9 @@ public:
     void setLastUsedChild(qint64 childId) override;
     // The teacher's; the progress is told once the server is asked (the window does not wait for it).
     void deleteChild(qint64 childId, const Progress &progress = {}) override;
+    // A drill of the child started here, or (none) the drill under way here ended or is nobody's:
+    // the server is told, for the teacher's window, as soon as it can be.
+    void setPlaying(std::optional<qint64> childId);
     // Kept in the outbox, then sent; returns 0 (the server gives the row its id).
     qint64 addDrill(qint64 childId, const DrillResult &drill) override;
     ModeSummary summary(qint64 childId, int operation, int level) override;
@@ -84,7 +90,7 @@ private:
     void takeSent(const QUuid &id);
     void takeSettingsWritten(quint64 number);
     void takeSnapshot(const records::ClassSnapshot &snapshot);
-    void takeFailure(const QString &message, bool unreachable);
+    void takeFailure(const QString &message, const QString &summary);
     QList<StoredDrill> drillsOf(qint64 childId) const; // read and on their way
     void keepChildren() const; // "children.json" beside the outbox
     void choose(qint64 childId); // this computer's child, told to the worker
@@ -102,6 +108,7 @@ private:
     QUuid m_lastDrillId;
     QString m_chooseWhenRead; // a name the teacher added
     QString m_problem;
+    QString m_problemSummary;
     bool m_hasRead = false;
     bool m_listening = false;
     QThread *m_thread = nullptr;
