@@ -550,10 +550,14 @@ void RecordWindow::recordFinished(std::optional<qint64> child, const records::Dr
         return;
     }
     std::optional<records::ModeSummary> before;
-    useStore([&](Store &store) { before = store.summary(*child, result.operation, result.level); });
+    std::optional<qint64> target;
+    useStore([&](Store &store) {
+        before = store.summary(*child, result.operation, result.level);
+        target = store.modeSetting(*child, result.operation, result.level).targetMs;
+    });
     saveFinished();
     if (before) {
-        m_celebration->setText(records::finishText(result, *before));
+        m_celebration->setText(records::finishText(result, *before, target));
         m_celebration->show();
         const qint64 best = before->count > 0 ? std::min(result.durationMs, *before->bestMs) : result.durationMs;
         m_finalBest->setText(QStringLiteral("ベスト %1").arg(records::durationText(best)));

@@ -372,6 +372,16 @@ private slots:
         chooseChild("はなこ");
         QCOMPARE(text("target"), QString("めあて 1:30"));
         QCOMPARE(field("targetEdit")->text(), QString("1:30"));
+
+        // Reached, the child is told so, beside the celebration or instead of the distance to the best.
+        play(2, 0, 85'000ms);
+        QCOMPARE(text("celebration"), QString("はじめてで めあて クリア!"));
+        play(2, 0, 95'000ms);
+        QCOMPARE(text("celebration"), QString("ベストまで あと 10.0 びょう"));
+        play(2, 0, 89'000ms);
+        QCOMPARE(text("celebration"), QString("めあて クリア!"));
+        play(2, 0, 80'000ms);
+        QCOMPARE(text("celebration"), QString("しんきろく! めあて クリア!"));
     }
 
     // きょうの シート: the next starts draw that sheet through the drill window, the drill keeps
