@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using records::RecordStore;
 using records::Store;
 using records::StoreError;
@@ -682,9 +684,14 @@ void RecordWindow::addChild()
         return;
     }
     qint64 id = 0;
+    bool listed = false;
     if (!useStore([&](Store &store) {
             id = store.addChild(name);
-            if (id != m_deleting)
+            // A class's server adds the name later: the session chooses it once it is read back,
+            // and until then there is no child to remember or to choose here.
+            const QList<records::Child> children = store.children();
+            listed = std::any_of(children.begin(), children.end(), [&](const records::Child &child) { return child.id == id; });
+            if (listed && id != m_deleting)
                 store.setLastUsedChild(id);
         }))
         return;
@@ -693,6 +700,8 @@ void RecordWindow::addChild()
         return;
     }
     m_newName->clear();
+    if (!listed)
+        return;
     reloadChildren(id);
     refresh();
 }

@@ -14,6 +14,7 @@
 #include "tests/support/test_database.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,7 +46,7 @@ class TestClassRecordWindow : public QObject {
 
     void openRecords(const QString &connection)
     {
-        session = new records::ClassSession(connection, outbox->path());
+        session = new records::ClassSession(connection, outbox->filePath("outbox"));
         records = std::make_unique<RecordWindow>(clock, session);
         records->follow(*w->link);
         records->placeBeside(*w->form);
@@ -109,6 +110,33 @@ private slots:
         QCOMPARE(shown("namesNote"), !teacher);
     }
 
+    // A name the teacher adds is chosen once the server has it; until then the child chosen stays
+    // chosen, and no child is remembered that the class does not have.
+    void addedNameIsChosenOnceReadBack()
+    {
+        ClassStore(database).addChild("たろう");
+        openRecords(database);
+        QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
+        auto *children = records->findChild<QComboBox *>("children");
+        children->setCurrentIndex(children->findText("たろう"));
+        emit children->activated(children->currentIndex());
+        const auto lastUsed = [this] {
+            QFile file(session->childrenFile());
+            return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll())["lastUsed"].toString() : QString();
+        };
+        const QString taro = lastUsed();
+        QVERIFY(!taro.isEmpty());
+
+        auto *name = records->findChild<QLineEdit *>("newName");
+        name->setText("じろう");
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(children->currentText(), QString("たろう"));
+        QCOMPARE(lastUsed(), taro);
+        QTRY_COMPARE_WITH_TIMEOUT(children->currentText(), QString("じろう"), Patience);
+        QCOMPARE(lastUsed().toLongLong(), session->lastUsedChild().value_or(0));
+        QVERIFY(lastUsed() != taro);
+    }
+
     // Settings changed on another computer reach this window at its next read of the class, also
     // when the child was chosen from this computer's copy of the names before the first read.
     void settingsFromAnotherComputerAreShown()
@@ -165,7 +193,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(text("lastTime"), QString("1:20.0"), Patience);
         QVERIFY(!session->hasRead() && session->problem().isEmpty()); // the worker is still connecting
         QCOMPARE(session->waitingCount(), 1);
-        QCOMPARE(QDir(outbox->path()).entryList({"*-*-*-*-*.json"}).size(), 1);
+        QCOMPARE(QDir(outbox->filePath("outbox")).entryList({"*-*-*-*-*.json"}).size(), 1);
     }
 };
 
