@@ -92,7 +92,7 @@ lost=$(comm -23 "$scratch/flaky-made" <(sort -u "$scratch/flaky-server") | wc -l
 twice=$(uniq -d "$scratch/flaky-server" | wc -l)
 strangers=$(comm -13 "$scratch/flaky-made" <(sort -u "$scratch/flaky-server") | wc -l)
 facts=$(psql "$PELMORA_TEST_DATABASE dbname=flaky" -tA -c "SELECT count(*) FROM missed_facts")
-waiting=$(find "$scratch" -name '*.json' ! -name '*.children.json' | wc -l)
+waiting=$(find "$scratch" -name '*.json' ! -name children.json | wc -l)
 
 read -r median p99 sent <<< "$latency"
 echo "| Class records, $pupils pupils | figure |"

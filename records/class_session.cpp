@@ -26,9 +26,10 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
                            QObject *parent)
     : QObject(parent), m_outbox(outboxFolder)
 {
-    // Kept in the outbox folder by earlier versions: moved beside it, where it was read from.
+    // Kept among the drills by earlier versions: moved to a folder of its own, where it is read from.
     const QString inFolder = m_outbox.folder() + QStringLiteral("/children.json");
-    if (QFileInfo::exists(inFolder) && !QFileInfo::exists(childrenFile()))
+    if (QFileInfo::exists(inFolder) && !QFileInfo::exists(childrenFile())
+        && QDir().mkpath(QFileInfo(childrenFile()).absolutePath()))
         QFile::rename(inFolder, childrenFile());
     QFile::remove(inFolder);
     for (const OutgoingDrill &drill : m_outbox.waiting()) // left by a run that could not send them
@@ -128,10 +129,10 @@ void ClassSession::takeFailure(const QString &message, bool unreachable)
 
 QString ClassSession::childrenFile() const
 {
-    return QDir::cleanPath(m_outbox.folder()) + QStringLiteral(".children.json");
+    return m_outbox.folder() + QStringLiteral("/names/children.json");
 }
 
-// The names last read, beside the outbox folder.
+// The names last read, apart from the drills.
 void ClassSession::keepChildren() const
 {
     QJsonArray children;

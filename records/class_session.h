@@ -6,9 +6,9 @@
 // The record window's store in a class: answers at once from the class as last read from the
 // server (ClassSnapshot) and the drills of this computer still on their way; a finished drill is
 // written to the outbox on this computer's disk and handed to the worker thread, which sends it.
-// The window's thread never waits for the network. The names last read are kept beside the
-// outbox folder (not in it, where every pass would take them for a drill), with the one chosen
-// last on this computer, so that a pupil finds theirs while the server is away. Other computers' drills are read as soon as the server tells of them only for
+// The window's thread never waits for the network. The names last read are kept in a folder of
+// their own in the outbox (not among the drills, where every pass would take them for one), with
+// the one chosen last on this computer, so that a pupil finds theirs while the server is away. Other computers' drills are read as soon as the server tells of them only for
 // the child chosen here (changed() follows each read).
 
 #include "records/class_snapshot.h"
@@ -36,7 +36,7 @@ public:
     ~ClassSession() override;
 
     QString outboxFolder() const { return m_outbox.folder(); }
-    // The names last read and this computer's choice: "<outbox folder>.children.json".
+    // The names last read and this computer's choice: "names/children.json" in the outbox folder.
     QString childrenFile() const;
     bool hasRead() const { return m_hasRead; }        // the server has been read at least once
     bool reachable() const { return m_problem.isEmpty(); }

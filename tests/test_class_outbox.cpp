@@ -88,8 +88,8 @@ private slots:
         QVERIFY(QDir().mkpath(outbox()));
     }
 
-    // The names are kept beside the outbox folder; one an earlier version left in it is moved
-    // there, with this computer's choice.
+    // The names are kept apart from the drills, in a folder of their own; a file an earlier
+    // version left among the drills is moved there, with this computer's choice.
     void namesAreKeptApartFromTheDrills()
     {
         const QString old = outbox() + "/children.json";
@@ -100,7 +100,7 @@ private slots:
                            .arg(m_child).toUtf8());
         }
         ClassSession session(m_database, outbox());
-        QCOMPARE(session.childrenFile(), m_scratch->filePath("outbox.children.json"));
+        QCOMPARE(session.childrenFile(), outbox() + "/names/children.json");
         QVERIFY(!QFileInfo::exists(old));
         QCOMPARE(session.lastUsedChild(), std::optional<qint64>(m_child)); // before any read
         QTRY_VERIFY_WITH_TIMEOUT(session.hasRead(), Patience);

@@ -46,7 +46,7 @@ class TestClassRecordWindow : public QObject {
 
     void openRecords(const QString &connection)
     {
-        session = new records::ClassSession(connection, outbox->filePath("outbox"));
+        session = new records::ClassSession(connection, outbox->path());
         records = std::make_unique<RecordWindow>(clock, session);
         records->follow(*w->link);
         records->placeBeside(*w->form);
@@ -193,7 +193,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(text("lastTime"), QString("1:20.0"), Patience);
         QVERIFY(!session->hasRead() && session->problem().isEmpty()); // the worker is still connecting
         QCOMPARE(session->waitingCount(), 1);
-        QCOMPARE(QDir(outbox->filePath("outbox")).entryList({"*-*-*-*-*.json"}).size(), 1);
+        QCOMPARE(QDir(outbox->path()).entryList({"*-*-*-*-*.json"}).size(), 1);
     }
 };
 
