@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using records::RecordStore;
 using records::Store;
 using records::StoreError;
@@ -114,9 +116,13 @@ Store *RecordWindow::store()
 {
     if (m_class)
         return m_class;
+    if (m_storeLent) {
+        showMessage(QStringLiteral("きろくの ファイルを つかって います。おわるまで まってください。"), false);
+        return nullptr;
+    }
     if (!m_store) {
         try {
-            m_store = std::make_unique<RecordStore>(m_storePath, WindowBusyTimeoutMs);
+            m_store = std::make_unique<RecordStore>(m_storePath, WindowBusyTimeoutMs, m_statfs);
             if (const std::optional<QString> network = m_store->networkFileSystem())
                 showMessage(QStringLiteral("きろくの ファイルは ネットワークの フォルダ (%1) に あります。"
                                            "いちどに ひとつの Pelmora だけが つかえます。").arg(*network), false);
@@ -147,8 +153,9 @@ bool RecordWindow::useStore(Work &&work)
     }
 }
 
-RecordWindow::RecordWindow(const records::Clock &clock, const QString &storePath, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_clock(clock), m_book(clock), m_storePath(storePath)
+RecordWindow::RecordWindow(const records::Clock &clock, const QString &storePath, QWidget *parent,
+                           records::StatfsFunction statfsFunction)
+    : QWidget(parent, Qt::Window), m_clock(clock), m_book(clock), m_storePath(storePath), m_statfs(statfsFunction)
 {
     start();
 }
@@ -218,7 +225,7 @@ void RecordWindow::lastTryAtQuit()
     // Once more, waiting as long as any writer would.
     m_store.reset();
     try {
-        records::RecordStore store(m_storePath);
+        records::RecordStore store(m_storePath, records::RecordStore::DefaultBusyTimeoutMs, m_statfs);
         m_book.fileWaiting([&](qint64 child, const records::DrillResult &drill) { return fileDrill(store, child, drill); });
     } catch (const StoreError &) {
     }
@@ -497,7 +504,7 @@ bool RecordWindow::event(QEvent *event)
         });
         return true;
     }
-    if (event->type() == QEvent::WindowActivate && !m_store && !m_class)
+    if (event->type() == QEvent::WindowActivate && !m_store && !m_class && !m_storeLent)
         runHandler(this, [this] {
             std::optional<qint64> last;
             if (useStore([&](Store &store) { last = store.lastUsedChild(); })) {
@@ -558,10 +565,14 @@ void RecordWindow::recordFinished(std::optional<qint64> child, const records::Dr
         return;
     }
     std::optional<records::ModeSummary> before;
-    useStore([&](Store &store) { before = store.summary(*child, result.operation, result.level); });
+    std::optional<qint64> target;
+    useStore([&](Store &store) {
+        before = store.summary(*child, result.operation, result.level);
+        target = store.modeSetting(*child, result.operation, result.level).targetMs;
+    });
     saveFinished();
     if (before) {
-        m_celebration->setText(records::finishText(result, *before));
+        m_celebration->setText(records::finishText(result, *before, target));
         m_celebration->show();
         const qint64 best = before->count > 0 ? std::min(result.durationMs, *before->bestMs) : result.durationMs;
         m_finalBest->setText(QStringLiteral("ベスト %1").arg(records::durationText(best)));
@@ -689,9 +700,14 @@ void RecordWindow::addChild()
         return;
     }
     qint64 id = 0;
+    bool listed = false;
     if (!useStore([&](Store &store) {
             id = store.addChild(name);
-            if (id != m_deleting)
+            // A class's server adds the name later: the session chooses it once it is read back,
+            // and until then there is no child to remember or to choose here.
+            const QList<records::Child> children = store.children();
+            listed = std::any_of(children.begin(), children.end(), [&](const records::Child &child) { return child.id == id; });
+            if (listed && id != m_deleting)
                 store.setLastUsedChild(id);
         }))
         return;
@@ -700,6 +716,8 @@ void RecordWindow::addChild()
         return;
     }
     m_newName->clear();
+    if (!listed)
+        return;
     reloadChildren(id);
     refresh();
 }
@@ -757,25 +775,23 @@ void RecordWindow::deleteChild()
     // longer listed, and a drill finished for another child waits until the file takes it.
     constexpr int DeleteBusyTimeoutMs = 60'000; // the window's own writes may hold the file a moment
     auto *job = new BackgroundJob(this, QStringLiteral("きろくを けして います…"), false,
-                                  [path = m_storePath, id = *child](const records::Progress &progress) {
-                                      RecordStore(path, DeleteBusyTimeoutMs).deleteChild(id, progress);
+                                  [path = m_storePath, id = *child, statfs = m_statfs](const records::Progress &progress) {
+                                      RecordStore(path, DeleteBusyTimeoutMs, statfs).deleteChild(id, progress);
                                       return QString();
                                   });
     connect(job, &BackgroundJob::finished, this,
             [this](const QString &failure) { runHandler(this, [&] { childDeleted(failure); }); });
-    if (!startJob(job))
-        return;
+    // Off the list before the job may take the file.
     m_book.childDeleted(*child);
     m_deleting = child;
     reloadChildren(std::nullopt);
     m_celebration->hide();
-    refresh();
+    startJob(job);
 }
 
 void RecordWindow::childDeleted(const QString &failure)
 {
-    m_job->deleteLater();
-    m_job = nullptr;
+    jobEnded();
     m_deleting.reset();
     if (!failure.isEmpty())
         showMessage(QStringLiteral("きろくを けせませんでした: %1").arg(failure), true);
@@ -793,9 +809,26 @@ bool RecordWindow::startJob(BackgroundJob *job)
         return false;
     }
     m_job = job;
+    if (m_store && m_store->networkFileSystem()) {
+        m_store.reset();
+        m_storeLent = true;
+    }
     m_job->start();
     refresh(); // the buttons that would start another
     return true;
+}
+
+void RecordWindow::jobEnded()
+{
+    m_job->deleteLater();
+    m_job = nullptr;
+    if (!m_storeLent)
+        return;
+    m_storeLent = false;
+    m_settingsFor.reset(); // not read while the job had the file
+    store();
+    if (m_book.hasWaiting())
+        saveFinished();
 }
 
 void RecordWindow::exportCsv()
@@ -833,14 +866,14 @@ void RecordWindow::saveCsv(const QString &suggestedName, std::optional<qint64> c
         return;
     }
     auto *job = new BackgroundJob(this, QStringLiteral("CSV を ほぞん して います…"), true,
-                                  [store = m_storePath, childId, csv](const records::Progress &progress) {
-                                      RecordStore reader(store);
+                                  [store = m_storePath, childId, csv, statfs = m_statfs](const records::Progress &progress) {
+                                      RecordStore reader(store, records::RecordStore::DefaultBusyTimeoutMs, statfs);
                                       return csv->write(reader, childId, progress).value_or(QString());
                                   });
     connect(job, &BackgroundJob::finished, this, [this, job, csv, path](const QString &failure) {
         runHandler(this, [&] {
-            m_job = nullptr;
-            job->deleteLater();
+            Q_ASSERT(m_job == job);
+            jobEnded();
             QString problem = failure;
             if (job->cancelled() || csv->stopped()) {
                 showMessage(QStringLiteral("CSV の ほぞんを やめました。"), false);
@@ -862,8 +895,14 @@ void RecordWindow::refresh()
     m_export->setEnabled(child.has_value() && !m_job);
     m_exportEveryone->setEnabled(m_children->count() > 0 && !m_job);
     m_delete->setEnabled(child.has_value() && !m_job);
-    m_paper->setEnabled(child.has_value()); // filed like a drill window's, so it waits out a deletion
-    loadSettings();
+    // Filed like a drill window's, so it waits out a deletion; but not typed in while a job has
+    // the file, when nothing can be read or changed in it (and the figures are empty).
+    m_paper->setEnabled(child.has_value() && !m_storeLent);
+    for (QWidget *control : std::initializer_list<QWidget *>{m_children, m_newName, m_addChild, m_hideTime, m_sheet,
+                                                             m_targetEdit, m_unowned})
+        control->setEnabled(!m_storeLent);
+    if (!m_storeLent)
+        loadSettings();
     showPlayer();
 
     records::ModeSummary summary;

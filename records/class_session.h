@@ -6,9 +6,9 @@
 // The record window's store in a class: answers at once from the class as last read from the
 // server (ClassSnapshot) and the drills of this computer still on their way; a finished drill is
 // written to the outbox on this computer's disk and handed to the worker thread, which sends it.
-// The window's thread never waits for the network. The names last read are kept beside the
-// outbox, with the one chosen last on this computer, so that a pupil finds theirs while the
-// server is away. Other computers' drills are read as soon as the server tells of them only for
+// The window's thread never waits for the network. The names last read are kept in a folder of
+// their own in the outbox (not among the drills, where every pass would take them for one), with
+// the one chosen last on this computer, so that a pupil finds theirs while the server is away. Other computers' drills are read as soon as the server tells of them only for
 // the child chosen here (changed() follows each read).
 
 #include "records/class_snapshot.h"
@@ -36,6 +36,8 @@ public:
     ~ClassSession() override;
 
     QString outboxFolder() const { return m_outbox.folder(); }
+    // The names last read and this computer's choice: "names/children.json" in the outbox folder.
+    QString childrenFile() const;
     bool hasRead() const { return m_hasRead; }        // the server has been read at least once
     bool reachable() const { return m_problem.isEmpty(); }
     // The server's last failure, or nothing: in whole (on standard error too, once for each new
@@ -48,7 +50,8 @@ public:
     bool listening() const { return m_listening; }
 
     QList<Child> children() override;
-    // The teacher's: the name is added on the server, and chosen once it is read back.
+    // The teacher's: the name is added on the server, and chosen once it is read back; until then
+    // there is no child of that name, and 0 is returned, which no child has (nor is listed).
     qint64 addChild(const QString &name) override;
     std::optional<qint64> lastUsedChild() override;
     void setLastUsedChild(qint64 childId) override;
@@ -92,7 +95,7 @@ private:
     void takeSnapshot(const records::ClassSnapshot &snapshot);
     void takeFailure(const QString &message, const QString &summary);
     QList<StoredDrill> drillsOf(qint64 childId) const; // read and on their way
-    void keepChildren() const; // "children.json" beside the outbox
+    void keepChildren() const; // into childrenFile()
     void choose(qint64 childId); // this computer's child, told to the worker
     void loadChildren();
 

@@ -144,6 +144,7 @@ void ClassWorker::sendAndRead(bool readNow)
             }
             emit settingsWritten(m_settings.takeFirst().first);
         }
+        // Listed once a pass: a drill put in the outbox meanwhile comes with a pass of its own.
         for (const OutgoingDrill &drill : m_outbox.waiting()) {
             if (m_stopping)
                 return;
@@ -168,7 +169,7 @@ void ClassWorker::sendAndRead(bool readNow)
             emit read(server.snapshot());
             m_sinceRead.start();
         }
-        again(m_outbox.waiting().isEmpty() ? int(readEvery - std::min<qint64>(m_sinceRead.elapsed(), readEvery)) : 0);
+        again(int(readEvery - std::min<qint64>(m_sinceRead.elapsed(), readEvery)));
     } catch (const StoreError &error) {
         failedWith(error);
     }

@@ -14,6 +14,7 @@
 #include "tests/support/test_database.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,6 +117,33 @@ private slots:
         for (const char *control : {"newName", "addChild", "deleteChild"})
             QVERIFY2(shown(control) == teacher, control);
         QCOMPARE(shown("namesNote"), !teacher);
+    }
+
+    // A name the teacher adds is chosen once the server has it; until then the child chosen stays
+    // chosen, and no child is remembered that the class does not have.
+    void addedNameIsChosenOnceReadBack()
+    {
+        ClassStore(database).addChild("たろう");
+        openRecords(database);
+        QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
+        auto *children = records->findChild<QComboBox *>("children");
+        children->setCurrentIndex(children->findText("たろう"));
+        emit children->activated(children->currentIndex());
+        const auto lastUsed = [this] {
+            QFile file(session->childrenFile());
+            return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll())["lastUsed"].toString() : QString();
+        };
+        const QString taro = lastUsed();
+        QVERIFY(!taro.isEmpty());
+
+        auto *name = records->findChild<QLineEdit *>("newName");
+        name->setText("じろう");
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(children->currentText(), QString("たろう"));
+        QCOMPARE(lastUsed(), taro);
+        QTRY_COMPARE_WITH_TIMEOUT(children->currentText(), QString("じろう"), Patience);
+        QCOMPARE(lastUsed().toLongLong(), session->lastUsedChild().value_or(0));
+        QVERIFY(lastUsed() != taro);
     }
 
     // Settings changed on another computer reach this window at its next read of the class, also
