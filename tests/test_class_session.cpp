@@ -120,7 +120,7 @@ private slots:
         for (qint64 &child : playing)
             child = m_child;
         ServerBackOnExit serverBack;
-        ClassSession session(m_database, m_outbox->path());
+        ClassSession session(m_database, m_outbox->path(), AsTheProgram, Soon);
         QTRY_VERIFY_WITH_TIMEOUT(session.hasRead(), Patience);
         if (endedMeanwhile) { // started with the server there: told at once
             session.setPlaying(m_child);
@@ -496,7 +496,7 @@ private slots:
     // kept apart on disk, and the drills after it are sent: it does not hold up the outbox.
     void drillTheServerRefusesHoldsUpNoOther()
     {
-        ClassSession session(m_database, m_outbox->path());
+        ClassSession session(m_database, m_outbox->path(), AsTheProgram, Soon);
         session.addDrill(m_child, drillOn(1, 2 * 3600 * 1000));
         const QUuid refused = session.lastDrillId();
         session.addDrill(m_child, drillOn(2, 62000));
@@ -518,7 +518,7 @@ private slots:
         QCOMPARE(records::runClassSetup(m_database, out, err), 0);
         const TestDatabase::Logins logins = TestDatabase::loginsAsPrinted(m_database, printed);
         QVERIFY(!logins.pupil.isEmpty());
-        ClassSession pupil(logins.pupil, m_outbox->path());
+        ClassSession pupil(logins.pupil, m_outbox->path(), AsTheProgram, Soon);
         QStringList heard;
         connect(&pupil, &ClassSession::startRequested, this, [&](int operation, int level, std::optional<std::uint32_t> sheet) {
             heard.append(QStringLiteral("%1 %2 %3").arg(operation).arg(level).arg(sheet ? QString::number(*sheet) : "-"));
