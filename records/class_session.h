@@ -30,9 +30,9 @@ class ClassSession : public QObject, public Store {
     Q_OBJECT
 public:
     ClassSession(const QString &connection, const QString &outboxFolder, QObject *parent = nullptr);
-    // With other intervals for reading the class unasked (tests, benches).
+    // With other intervals for reading the class unasked, and for trying again (tests, benches).
     ClassSession(const QString &connection, const QString &outboxFolder, ClassReadIntervals intervals,
-                 QObject *parent = nullptr);
+                 ClassRetryIntervals retry = {}, QObject *parent = nullptr);
     ~ClassSession() override;
 
     QString outboxFolder() const { return m_outbox.folder(); }
