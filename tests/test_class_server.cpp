@@ -473,6 +473,17 @@ private slots:
         QCOMPARE(rowsOf(waited), 1);
     }
 
+    // Restarted between two of the server's looks at it: the first request finds its connection
+    // broken, and is answered on a new one rather than refused.
+    void databaseRestartedMeanwhile()
+    {
+        QVERIFY(TestDatabase::control(QStringLiteral("stop")));
+        QVERIFY(TestDatabase::control(QStringLiteral("start")));
+        const QUuid id = QUuid::createUuid();
+        QCOMPARE(m_server->send("POST", "/api/drills", json(drillBody(m_aoi, id))).status, 201);
+        QCOMPARE(rowsOf(id), 1);
+    }
+
     void wrongOptions_data()
     {
         QTest::addColumn<QStringList>("arguments");
