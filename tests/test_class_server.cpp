@@ -504,6 +504,28 @@ private slots:
         QCOMPARE(server.run(arguments), 2);
     }
 
+    // The first line is the address to open, and the page is there.
+    void listensWhereAsked_data()
+    {
+        QTest::addColumn<QString>("listen");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("IPv4") << "127.0.0.1:0" << "http://127.0.0.1:";
+        QTest::newRow("localhost") << "localhost:0" << "http://127.0.0.1:";
+        QTest::newRow("IPv6") << "[::1]:0" << "http://[::1]:";
+    }
+    void listensWhereAsked()
+    {
+        QFETCH(QString, listen);
+        QFETCH(QString, printed);
+        if (listen.startsWith('[') && !QTcpServer().listen(QHostAddress::LocalHostIPv6))
+            QSKIP("this machine has no IPv6 loopback");
+        ServerProcess server(QStringLiteral(PELMORA_SERVER));
+        QVERIFY(server.start({"--class-db", m_pupilLogin, "--listen", listen, "--web-root", m_scratch.filePath("web")}));
+        QVERIFY2(server.url().toString().startsWith(printed), qPrintable(server.url().toString()));
+        QVERIFY(server.url().port() > 0);
+        QCOMPARE(server.get("/").status, 200);
+    }
+
     void portTakenCannotListen()
     {
         QTcpServer taken;
