@@ -424,6 +424,22 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 3, Patience);
         QCOMPARE(QJsonDocument::fromJson(heard[2].toUtf8()).object().value("sheet"), QJsonValue());
         QTRY_COMPARE_WITH_TIMEOUT(heardLater.size(), 3, Patience);
+
+        // A server started since then has heard of no start, but a page connecting to it is
+        // still under the minute: the newest is read from the database, and told once.
+        ServerProcess restarted(QStringLiteral(PELMORA_SERVER));
+        QVERIFY(restarted.start({"--class-db", m_pupilLogin, "--listen", "127.0.0.1:0", "--web-root", m_scratch.filePath("web")}));
+        QUrl restartedLive = restarted.url();
+        restartedLive.setScheme(QStringLiteral("ws"));
+        restartedLive.setPath(QStringLiteral("/api/live"));
+        QWebSocket afterRestart;
+        QStringList heardAfterRestart;
+        connect(&afterRestart, &QWebSocket::textMessageReceived, this,
+                [&](const QString &message) { heardAfterRestart.append(message); });
+        afterRestart.open(restartedLive);
+        QTRY_VERIFY_WITH_TIMEOUT(heardAfterRestart.contains(heard[2]), Patience);
+        QCOMPARE(heardAfterRestart.count(heard[2]), 1);
+        QCOMPARE(heardAfterRestart.filter(QStringLiteral("\"start\"")).size(), 1);
     }
 
     void otherWebSocketsClosed()
