@@ -12,7 +12,7 @@
 #include <QWebSocket>
 
 namespace {
-// The starts are the server's own reading, taken in turn with the browsers' requests.
+// The server's own reading, taken in turn with the browsers' requests (no address reads so).
 const QString OwnWork = QStringLiteral("pelmora-server");
 }
 
@@ -57,7 +57,9 @@ void LiveChannel::sendNewestStart(QWebSocket *onlyTo)
 {
     QPointer<QWebSocket> page = onlyTo;
     const bool everyone = !onlyTo;
-    m_worker.submit(OwnWork, readNewestStart(everyone ? m_lastStartTold : 0), this, [this, page, everyone](const Reply &reply) {
+    // A page's own read is in its address's turn; the start for everyone in the server's own.
+    const QString client = everyone ? OwnWork : onlyTo->peerAddress().toString();
+    m_worker.submit(client, readNewestStart(everyone ? m_lastStartTold : 0), this, [this, page, everyone](const Reply &reply) {
         if (reply.status != 200)
             return; // none, too old, or the database away
         const QJsonObject message = QJsonDocument::fromJson(reply.body).object();
