@@ -8,6 +8,7 @@
 #include "class_records/roster_plan_text.h"
 #include "class_report/report_pdf.h"
 #include "errors/platform_error.h"
+#include "records/shown_text.h"
 
 #include <algorithm>
 
@@ -30,12 +31,12 @@ int importRosterCommand(ClassData &data, const QString &file, bool renames, QTex
 {
     const Roster roster = readRosterFile(file);
     if (roster.error) {
-        err << "pelmora: " << file << ": " << roster.error->text() << "\n"
+        err << "pelmora: " << records::escapedControls(file) << ": " << roster.error->text() << "\n"
             << "pelmora: めいぼを よみこめませんでした。だれも ついか していません。\n";
         return 2;
     }
     try {
-        const records::RosterPlan plan = data.importRoster(roster.pupils, renames);
+        const records::RosterPlan plan = data.importRoster(roster.pupils, renames, std::nullopt);
         QTextStream &told = plan.imported ? out : err;
         for (const records::RosterRename &rename : plan.renamed)
             told << (plan.imported ? "" : "pelmora: ") << renameText(rename) << "\n";

@@ -9,6 +9,7 @@
 #include "record_window/time_chart.h"
 #include "drill/mode_names.h"
 #include "records/paper_drill.h"
+#include "records/child_name.h"
 #include "records/chart_data.h"
 #include "records/csv_export.h"
 #include "widgets/error_box.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QValidator>
 #include <QVBoxLayout>
 
 using records::RecordStore;
@@ -97,6 +99,16 @@ bool fileDrill(Store &store, qint64 child, const records::DrillResult &drill)
         return false;
     }
 }
+
+// A name field takes up to MaxNameLength characters, however many UTF-16 units they are.
+class NameLengthValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        return records::nameLength(records::normalName(input)) > RecordWindow::MaxNameLength ? Invalid : Acceptable;
+    }
+};
 
 QString factsText(int operation, const QList<records::Fact> &facts)
 {
@@ -250,7 +262,9 @@ void RecordWindow::buildControls()
     m_newName = new QLineEdit(this);
     m_newName->setObjectName(QStringLiteral("newName"));
     m_newName->setPlaceholderText(QStringLiteral("あたらしい なまえ"));
-    m_newName->setMaxLength(MaxNameLength);
+    // Counted in characters: QLineEdit's own limit counts UTF-16 units, two for 𠮷.
+    m_newName->setMaxLength(2 * MaxNameLength);
+    m_newName->setValidator(new NameLengthValidator(m_newName));
     names->addWidget(m_newName, 1, 1);
     m_addChild = new QPushButton(QStringLiteral("ついか"), this);
     m_addChild->setObjectName(QStringLiteral("addChild"));
@@ -425,7 +439,7 @@ void RecordWindow::buildControls()
     connect(m_addChild, &QPushButton::clicked, this, handle(&RecordWindow::addChild));
     connect(m_newName, &QLineEdit::returnPressed, this, handle(&RecordWindow::addChild));
     connect(m_newName, &QLineEdit::inputRejected, this, [this] {
-        if (m_newName->text().size() >= MaxNameLength)
+        if (records::nameLength(records::normalName(m_newName->text())) >= MaxNameLength)
             showMessage(QStringLiteral("なまえは %1 もじ までです。").arg(MaxNameLength), true);
     });
     connect(m_children, &QComboBox::activated, this, handle(&RecordWindow::childChosen));
@@ -670,10 +684,10 @@ QString RecordWindow::shownName(const QString &name) const
 
 void RecordWindow::addChild()
 {
-    const QString name = m_newName->text().simplified();
+    const QString name = records::normalName(m_newName->text().simplified());
     if (name.isEmpty())
         return;
-    if (name.size() > MaxNameLength) { // typed names stop there; this is for any other way in
+    if (records::nameLength(name) > MaxNameLength) { // typed names stop there; this is for any other way in
         showMessage(QStringLiteral("なまえは %1 もじ までです。").arg(MaxNameLength), true);
         return;
     }

@@ -4,6 +4,8 @@
 
 #include "records/class_session.h"
 
+#include "records/child_name.h"
+
 #include "files/output_file.h"
 #include "records/class_worker.h"
 
@@ -99,7 +101,7 @@ void ClassSession::takeSnapshot(const ClassSnapshot &snapshot)
     m_sentUnread.clear(); // read after they were sent: the snapshot has them
     if (!m_chooseWhenRead.isEmpty())
         for (const Child &child : m_snapshot.children)
-            if (child.name == m_chooseWhenRead) {
+            if (normalName(child.name) == m_chooseWhenRead) {
                 choose(child.id);
                 m_chooseWhenRead.clear();
             }
@@ -168,12 +170,13 @@ QList<Child> ClassSession::children()
     return m_snapshot.children;
 }
 
-qint64 ClassSession::addChild(const QString &name)
+qint64 ClassSession::addChild(const QString &typed)
 {
+    const QString name = normalName(typed); // as the server keeps it, and as it is read back
     if (!m_snapshot.canChangeChildren)
         throw StoreError(StoreError::Kind::NotPermitted, QString(), QString());
     for (const Child &child : m_snapshot.children)
-        if (child.name == name)
+        if (normalName(child.name) == name)
             return child.id;
     m_chooseWhenRead = name;
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, name] { worker->addChild(name); }, Qt::QueuedConnection);

@@ -4,6 +4,9 @@
 
 #include "records/class_store.h"
 
+#include "records/child_name.h"
+#include "records/connection_text.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -114,12 +117,7 @@ bool isConnectionFailure(const QString &state)
 
 QString ClassStore::shownConnection(const QString &connection)
 {
-    QString shown = connection;
-    shown.replace(QRegularExpression(QStringLiteral(R"(password\s*=\s*('(?:[^'\\]|\\.)*'|\S*))")),
-                  QStringLiteral("password=…"));
-    shown.replace(QRegularExpression(QStringLiteral(R"((postgres(?:ql)?://[^:@/\s"]*):[^@/\s"]*@)")),
-                  QStringLiteral("\\1:…@"));
-    return shown;
+    return maskedPasswords(connection);
 }
 
 void ClassStore::useConnection(QSqlDatabase &db, const QString &connection)
@@ -176,9 +174,10 @@ void ClassStore::closeConnection()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-void ClassStore::fail(const QSqlError &error) const
+void ClassStore::fail(const QSqlError &error)
 {
     const QString state = error.nativeErrorCode();
+    m_failedState = state;
     // libpq quotes the part of the connection string it could not read, which may hold a password.
     const QString detail = shownConnection(error.databaseText().trimmed());
     if (isConnectionFailure(state) || !m_db.isOpen())
@@ -215,7 +214,7 @@ QVariant ClassStore::firstValue(const QString &sql, const QVariantList &values)
 }
 
 template <typename Work>
-void ClassStore::inTransaction(Work &&work)
+void ClassStore::inTransaction(Work &&work, const std::function<bool(const QString &state)> &changedMeanwhile)
 {
     if (!m_db.transaction())
         fail(m_db.lastError());
@@ -223,9 +222,15 @@ void ClassStore::inTransaction(Work &&work)
         work();
         if (!m_db.commit())
             fail(m_db.lastError());
-    } catch (...) {
+    } catch (const StoreError &error) {
         if (m_db.isOpen())
             m_db.rollback(); // may fail with the connection gone: the server rolls back then
+        if (changedMeanwhile && changedMeanwhile(m_failedState))
+            throw StoreError(StoreError::Kind::ChangedMeanwhile, m_shown, QString());
+        throw;
+    } catch (...) {
+        if (m_db.isOpen())
+            m_db.rollback();
         throw;
     }
 }
@@ -290,8 +295,11 @@ QList<Child> ClassStore::children()
     return result;
 }
 
-RosterPlan ClassStore::importRoster(const QList<RosterEntry> &roster, bool renames)
+RosterPlan ClassStore::importRoster(const QList<RosterEntry> &given, bool renames, const std::optional<RosterPlan> &shown)
 {
+    QList<RosterEntry> roster = given;
+    for (RosterEntry &entry : roster)
+        entry.name = normalName(entry.name);
     QSet<int> numbers;
     QSet<QString> names;
     for (const RosterEntry &entry : roster) {
@@ -352,6 +360,10 @@ RosterPlan ClassStore::importRoster(const QList<RosterEntry> &roster, bool renam
         std::sort(plan.renamed.begin(), plan.renamed.end(),
                   [](const RosterRename &a, const RosterRename &b) { return a.number < b.number; });
         plan.imported = renames || plan.renamed.isEmpty();
+        if (shown && !samePlan(*shown, plan)) {
+            plan.imported = false;
+            plan.changedMeanwhile = true;
+        }
         if (!plan.imported)
             return;
 
@@ -380,6 +392,9 @@ RosterPlan ClassStore::importRoster(const QList<RosterEntry> &roster, bool renam
                 {change.name, change.number, change.id});
         for (const RosterEntry *entry : added)
             run(QStringLiteral("INSERT INTO children (name, pupil_number) VALUES (?, ?)"), {entry->name, entry->number});
+    }, [&](const QString &state) {
+        // unique_violation: another import took the name or the number first and has committed.
+        return state == QLatin1String("23505");
     });
     return plan;
 }
@@ -413,8 +428,9 @@ std::optional<ClassStart> ClassStore::classStart(qint64 id)
     return start;
 }
 
-qint64 ClassStore::addChild(const QString &name)
+qint64 ClassStore::addChild(const QString &typed)
 {
+    const QString name = normalName(typed);
     run(QStringLiteral("INSERT INTO children (name) VALUES (?) ON CONFLICT (name) DO NOTHING"), {name});
     const QVariant id = firstValue(QStringLiteral("SELECT id FROM children WHERE name = ?"), {name});
     if (id.isNull())

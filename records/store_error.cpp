@@ -4,6 +4,8 @@
 
 #include "records/store_error.h"
 
+#include "records/shown_text.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -70,10 +72,15 @@ QString StoreError::message() const
     case Kind::NoClassSchema:
         what = QStringLiteral("クラスの データベースが じゅんび されていません (pelmora --class-setup): %1");
         break;
+    case Kind::ChangedMeanwhile:
+        what = QStringLiteral("おなじ ときに ほかの ところでも クラスの なまえが かわりました。"
+                              "なにも かえていません。もう いちど してください: %1");
+        break;
     }
-    what = what.arg(m_path);
+    // The path and the server's words may hold anything a file's name or a roster held.
+    what = what.arg(escapedControls(m_path));
     if (!m_detail.isEmpty())
-        what += QStringLiteral(" (%1)").arg(m_detail);
+        what += QStringLiteral(" (%1)").arg(escapedControls(m_detail));
     return what + QStringLiteral("\nドリルは このまま つづけられます。");
 }
 

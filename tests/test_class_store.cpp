@@ -558,6 +558,12 @@ private slots:
         QTest::newRow("quoted") << "password = 'se cret\\' x' host=db" << "password=… host=db";
         QTest::newRow("uri") << "postgresql://alice:secret@db/class" << "postgresql://alice:…@db/class";
         QTest::newRow("none") << "service=class" << "service=class";
+        QTest::newRow("backslash-escaped space") << R"(password=S3\ cret9 host=db)" << "password=… host=db";
+        QTest::newRow("unclosed quote, to the end") << "host=db password='se cret" << "host=db password=…";
+        QTest::newRow("upper case keyword") << "PASSWORD=secret host=db" << "password=… host=db";
+        QTest::newRow("uri query") << "postgresql://db/class?password=secret" << "postgresql://db/class?password=…";
+        QTest::newRow("uri, postgres:// and a user") << "postgres://bob:s%40cret@db:5433/class"
+                                                     << "postgres://bob:…@db:5433/class";
         QTest::newRow("quoted by libpq") << R"(missing "=" after "postgresql://alice:secret@db/class" in connection info string)"
                                          << R"(missing "=" after "postgresql://alice:…@db/class" in connection info string)";
     }
