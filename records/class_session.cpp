@@ -140,14 +140,14 @@ void ClassSession::keepChildren() const
     QFile old(path);
     if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
         return; // unchanged: no write every few seconds
-    if (QDir().mkpath(m_outbox.folder()))
-        files::writeWholeFile(path, bytes); // a copy only: the server has the names
+    if (m_outbox.unsafeBecause(true).isEmpty()) // the names are nobody else's to read
+        files::writeWholeFile(path, bytes);      // a copy only: the server has the names
 }
 
 void ClassSession::loadChildren()
 {
     QFile file(m_outbox.folder() + QStringLiteral("/children.json"));
-    if (files::notAFile(file.fileName()) || !file.open(QIODevice::ReadOnly))
+    if (!m_outbox.unsafeBecause(false).isEmpty() || files::notAFile(file.fileName()) || !file.open(QIODevice::ReadOnly))
         return;
     const QJsonObject kept = QJsonDocument::fromJson(file.readAll()).object();
     for (const QJsonValue &value : kept.value(QStringLiteral("children")).toArray()) {

@@ -11,6 +11,7 @@
 #include "records/class_store.h"
 #include "tests/support/test_database.h"
 
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -470,6 +471,71 @@ private slots:
     }
 
     // The names last read are there at the next start, before the server answers, or without it.
+    // The outbox is used only when it is this user's own, private folder in folders nobody else
+    // can change: one another user made first (as under /var/tmp) gets no drill and no names, and
+    // a drill planted there is never sent under this user's login.
+    void outboxOfAnotherUserIsRefused_data()
+    {
+        QTest::addColumn<QString>("made"); // in the shared folder, before the program starts
+        QTest::addColumn<QString>("outbox");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("made by us") << "" << "pelmora-x/outbox/class" << false;
+        QTest::newRow("another user's, open to all, a drill planted")
+            << "chown nobody pelmora-x pelmora-x/outbox pelmora-x/outbox/class && chmod 0777 pelmora-x pelmora-x/outbox"
+               " pelmora-x/outbox/class" << "pelmora-x/outbox/class" << true;
+        QTest::newRow("another user's folder above ours")
+            << "chown nobody pelmora-x && chmod 0777 pelmora-x && chmod 0700 pelmora-x/outbox pelmora-x/outbox/class"
+            << "pelmora-x/outbox/class" << true;
+        QTest::newRow("ours, open to others") << "chmod 0777 pelmora-x/outbox/class" << "pelmora-x/outbox/class" << true;
+        QTest::newRow("a link to our own folder")
+            << "chmod 0700 pelmora-x/outbox/class && ln -s outbox/class pelmora-x/link" << "pelmora-x/link" << true;
+    }
+    void outboxOfAnotherUserIsRefused()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, outbox);
+        QFETCH(bool, refused);
+        QTemporaryDir shared;
+        const QDir folder(shared.path());
+        const QUuid planted = QUuid::createUuid();
+        if (!made.isEmpty()) {
+            QVERIFY(folder.mkpath("pelmora-x/outbox/class"));
+            QFile drill(folder.filePath("pelmora-x/outbox/class/" + planted.toString(QUuid::WithoutBraces) + ".json"));
+            QVERIFY(drill.open(QIODevice::WriteOnly));
+            QJsonObject object = records::toJson({m_child, drillOn(2, 1000)});
+            object.insert("uuid", planted.toString(QUuid::WithoutBraces));
+            drill.write(QJsonDocument(object).toJson());
+            drill.close();
+            QProcess shell;
+            shell.setWorkingDirectory(shared.path());
+            shell.start("sh", {"-c", made});
+            QVERIFY(shell.waitForFinished());
+            if (shell.exitCode() != 0)
+                QSKIP("files of another user cannot be made here (not root)");
+        }
+        const QString path = folder.filePath(outbox);
+        ClassSession session(m_database, path);
+        QTRY_VERIFY_WITH_TIMEOUT(session.hasRead(), Patience);
+        try {
+            session.addDrill(m_child, drillOn(1, 61000));
+            QVERIFY(!refused);
+            QTRY_COMPARE_WITH_TIMEOUT(ClassStore(m_database).drillCount(m_child), 1, Patience);
+            for (const char *made : {"pelmora-x", "pelmora-x/outbox", "pelmora-x/outbox/class"})
+                QVERIFY2(!(QFileInfo(folder.filePath(made)).permissions()
+                           & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                              | QFile::WriteOther | QFile::ExeOther)),
+                         made);
+        } catch (const StoreError &error) {
+            QVERIFY2(refused, qPrintable(error.message()));
+            QVERIFY2(error.message().contains(shared.path()), qPrintable(error.message()));
+            QCOMPARE(session.waitingCount(), 0);
+            QVERIFY(!QFile::exists(path + "/children.json")); // the names go to nobody else
+        }
+        session.setLastUsedChild(m_child);
+        QVERIFY(!QFile::exists(path + "/children.json") || !refused);
+        QCOMPARE(rowsWithUuid(m_database, planted), 0);
+    }
+
     void namesAreThereWhileTheServerIsAway()
     {
         ServerBackOnExit serverBack;
