@@ -204,7 +204,9 @@ void RecordWindow::start()
     m_tick->setInterval(RunningTimeIntervalMs);
     connect(m_tick, &QTimer::timeout, this, [this] { runHandler(this, [this] { showRunningTime(); }); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { runHandler(this, [this] { lastTryAtQuit(); }); });
-    m_book.keepOnDisk(records::PendingDrills(m_storePath)); // drills an earlier run could not write
+    // Drills an earlier run could not write; in a class only where the outbox is ours alone.
+    if (!m_class || m_class->outboxProblem().isEmpty())
+        m_book.keepOnDisk(records::PendingDrills(m_storePath));
     std::optional<qint64> last;
     useStore([&](Store &store) { last = store.lastUsedChild(); });
     reloadChildren(last);
@@ -224,8 +226,10 @@ void RecordWindow::retryWaiting()
 
 void RecordWindow::lastTryAtQuit()
 {
-    if (!m_book.hasWaiting() || m_class) // a class's drills wait in the outbox, on disk already
+    if (!m_book.hasWaiting())
         return;
+    if (m_class)
+        return lastClassTryAtQuit();
     // Once more, waiting as long as any writer would.
     m_store.reset();
     try {
@@ -237,6 +241,40 @@ void RecordWindow::lastTryAtQuit()
         QMessageBox::information(nullptr, windowTitle(),
                                  QStringLiteral("かきこめなかった ドリルが あります。つぎに きろくを ひらいた ときに かきこみます。\n%1")
                                      .arg(records::PendingDrills(m_storePath).path()));
+}
+
+// A class's drill waits here only when this computer's own disk did not take it (full, or an
+// outbox that is not safe to use): it would be gone with the program, so the child is asked
+// first, with the drill named, and can make room and try again.
+void RecordWindow::lastClassTryAtQuit()
+{
+    for (;;) {
+        QString problem;
+        try {
+            m_book.fileWaiting([&](qint64 child, const records::DrillResult &drill) { return fileDrill(*m_class, child, drill); });
+        } catch (const StoreError &error) {
+            problem = error.message().section(u'\n', 0, 0);
+        }
+        if (!m_book.hasWaiting())
+            return;
+        QStringList drills;
+        for (const records::PendingDrill &waiting : m_book.waiting())
+            drills << QStringLiteral("・%1 %2・%3 %4")
+                          .arg(waiting.drill.finishedAt.toString(QStringLiteral("M/d H:mm")),
+                               records::operationName(waiting.drill.operation), records::levelName(waiting.drill.level),
+                               records::durationText(waiting.drill.durationMs));
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        QStringLiteral("この ドリルを きろくできませんでした。このまま おわると きえます。\n%1\n\n"
+                                       "ディスクに あきを つくってから「もう いちど」を おしてください。\n%2")
+                            .arg(drills.join(u'\n'), problem),
+                        QMessageBox::Retry | QMessageBox::Discard);
+        box.setObjectName(QStringLiteral("unkeptDrills"));
+        box.button(QMessageBox::Retry)->setText(QStringLiteral("もう いちど"));
+        box.button(QMessageBox::Discard)->setText(QStringLiteral("おわる"));
+        box.setDefaultButton(QMessageBox::Retry);
+        if (box.exec() != QMessageBox::Retry)
+            return;
+    }
 }
 
 RecordWindow::~RecordWindow()

@@ -124,6 +124,7 @@ private:
     // Tries the drills that wait again, and at the end of the program once more.
     void retryWaiting();
     void lastTryAtQuit();
+    void lastClassTryAtQuit();
 
     const records::Clock &m_clock;
     records::RecordBook m_book;

@@ -36,6 +36,8 @@ public:
     ~ClassSession() override;
 
     QString outboxFolder() const { return m_outbox.folder(); }
+    // Why this computer's outbox may not be used (made at need), or nothing.
+    QString outboxProblem() const { return m_outbox.unsafeBecause(true); }
     bool hasRead() const { return m_hasRead; }        // the server has been read at least once
     bool reachable() const { return m_problem.isEmpty(); }
     QString problem() const { return m_problem; }     // the server's last failure, or nothing
