@@ -18,6 +18,16 @@
 
 namespace records {
 
+namespace {
+
+const Clock &systemClock()
+{
+    static const SystemClock clock;
+    return clock;
+}
+
+} // namespace
+
 ClassSession::ClassSession(const QString &connection, const QString &outboxFolder, QObject *parent)
     : ClassSession(connection, outboxFolder, ClassReadIntervals(), parent)
 {
@@ -25,13 +35,19 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
 
 ClassSession::ClassSession(const QString &connection, const QString &outboxFolder, ClassReadIntervals intervals,
                            QObject *parent)
+    : ClassSession(connection, outboxFolder, systemClock(), intervals, parent)
+{
+}
+
+ClassSession::ClassSession(const QString &connection, const QString &outboxFolder, const Clock &clock,
+                           ClassReadIntervals intervals, QObject *parent)
     : QObject(parent), m_outbox(outboxFolder)
 {
     for (const OutgoingDrill &drill : m_outbox.waiting()) // left by a run that could not send them
         m_unsent.insert(drill.id, drill.pending);
     loadChildren();
     m_thread = new QThread;
-    m_worker = new ClassWorker(connection, m_outbox, intervals);
+    m_worker = new ClassWorker(connection, m_outbox, clock, intervals);
     if (m_lastUsed)
         m_worker->chooseChild(*m_lastUsed); // not started yet: only noted
     m_worker->moveToThread(m_thread);
@@ -41,6 +57,9 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
     connect(m_worker, &ClassWorker::settingsWritten, this, &ClassSession::takeSettingsWritten);
     connect(m_worker, &ClassWorker::read, this, &ClassSession::takeSnapshot);
     connect(m_worker, &ClassWorker::failed, this, &ClassSession::takeFailure);
+    connect(m_worker, &ClassWorker::clockMeasured, this, [this](qint64 serverAheadMs) {
+        m_serverAheadMs = std::abs(serverAheadMs) > ClockToleranceMs ? serverAheadMs : 0;
+    });
     connect(m_worker, &ClassWorker::started, this, [this](const ClassStart &start) {
         emit startRequested(start.operation, start.level, start.sheet);
     });
@@ -219,8 +238,11 @@ void ClassSession::deleteChild(qint64 childId, const Progress &progress)
         progress(1, 1);
 }
 
-qint64 ClassSession::addDrill(qint64 childId, const DrillResult &drill)
+qint64 ClassSession::addDrill(qint64 childId, const DrillResult &played)
 {
+    DrillResult drill = played;
+    if (!drill.paper)
+        drill.finishedAt = drill.finishedAt.addMSecs(m_serverAheadMs); // the local offset stays
     const OutgoingDrill outgoing{QUuid::createUuid(), {childId, drill}};
     // On this computer's disk before anything is sent: a program killed from here on loses nothing.
     if (const QString failure = m_outbox.put(outgoing); !failure.isEmpty())

@@ -33,6 +33,13 @@ public:
     // With other intervals for reading the class unasked (tests, benches).
     ClassSession(const QString &connection, const QString &outboxFolder, ClassReadIntervals intervals,
                  QObject *parent = nullptr);
+    // With the clock drills are timed by (the record window's), against which the server's is measured.
+    ClassSession(const QString &connection, const QString &outboxFolder, const Clock &clock,
+                 ClassReadIntervals intervals = {}, QObject *parent = nullptr);
+
+    // A drill's moment is moved by the server's clock only where the two differ by more than this:
+    // a round trip, and two clocks kept by NTP, are well within it.
+    static constexpr qint64 ClockToleranceMs = 2000;
     ~ClassSession() override;
 
     QString outboxFolder() const { return m_outbox.folder(); }
@@ -53,7 +60,9 @@ public:
     void setLastUsedChild(qint64 childId) override;
     // The teacher's; the progress is told once the server is asked (the window does not wait for it).
     void deleteChild(qint64 childId, const Progress &progress = {}) override;
-    // Kept in the outbox, then sent; returns 0 (the server gives the row its id).
+    // Kept in the outbox, then sent; returns 0 (the server gives the row its id). A drill played
+    // here is filed at its moment by the server's clock, as last measured (a paper drill keeps
+    // the date given); one that waited in the outbox keeps the moment it was kept with.
     qint64 addDrill(qint64 childId, const DrillResult &drill) override;
     ModeSummary summary(qint64 childId, int operation, int level) override;
     QList<DayBest> dailyBests(qint64 childId, int operation, int level) override;
@@ -104,6 +113,7 @@ private:
     QUuid m_lastDrillId;
     QString m_chooseWhenRead; // a name the teacher added
     QString m_problem;
+    qint64 m_serverAheadMs = 0;
     bool m_hasRead = false;
     bool m_listening = false;
     QThread *m_thread = nullptr;

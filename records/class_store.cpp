@@ -399,6 +399,11 @@ RosterPlan ClassStore::importRoster(const QList<RosterEntry> &given, bool rename
     return plan;
 }
 
+qint64 ClassStore::serverTimeMs()
+{
+    return firstValue(QStringLiteral("SELECT floor(extract(epoch FROM clock_timestamp()) * 1000)::bigint")).toLongLong();
+}
+
 void ClassStore::startForEveryone(int operation, int level, std::optional<std::uint32_t> sheet)
 {
     // The row's trigger tells every listener at the COMMIT.

@@ -119,6 +119,9 @@ public:
 
     bool canChangeChildren() override { return m_canChangeChildren; }
 
+    // The server's clock, in ms since the epoch.
+    qint64 serverTimeMs();
+
     // The whole class at once: every child and every drill (in one read transaction).
     ClassSnapshot snapshot();
 

@@ -9,6 +9,7 @@
 
 #include "records/class_session.h"
 #include "records/class_store.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/test_database.h"
 
 #include <QJsonDocument>
@@ -534,6 +535,57 @@ private slots:
         session.setLastUsedChild(m_child);
         QVERIFY(!QFile::exists(path + "/children.json") || !refused);
         QCOMPARE(rowsWithUuid(m_database, planted), 0);
+    }
+
+    // A pupil's computer with its clock wrong: the server's clock is measured as the worker
+    // connects, and a drill played here is filed at its moment by the server's; a drill that
+    // waited in the outbox, and a paper drill with its given date, keep their own.
+    void drillsAreFiledByTheServersClock_data()
+    {
+        QTest::addColumn<qint64>("shiftMs"); // of this computer's clock against the real time
+        QTest::addColumn<bool>("corrected");
+        QTest::newRow("a day slow") << qint64(-24 * 3600 * 1000) << true;
+        QTest::newRow("three hours fast") << qint64(3 * 3600 * 1000) << true;
+        QTest::newRow("right to the second") << qint64(0) << false;
+    }
+    void drillsAreFiledByTheServersClock()
+    {
+        QFETCH(qint64, shiftMs);
+        QFETCH(bool, corrected);
+        ManualClock clock(QDateTime::currentDateTime().addMSecs(shiftMs));
+        // Kept by an earlier run, whose moment is its own.
+        const QUuid waited = QUuid::createUuid();
+        const DrillResult waitedDrill = drillOn(2, 50000);
+        QVERIFY(records::Outbox(m_outbox->path()).put({waited, {m_child, waitedDrill}}).isEmpty());
+        ClassSession session(m_database, m_outbox->path(), clock);
+        QTRY_VERIFY_WITH_TIMEOUT(session.hasRead(), Patience);
+
+        DrillResult played = drillOn(1, 61000);
+        played.finishedAt = clock.now();
+        session.addDrill(m_child, played);
+        const QUuid playedId = session.lastDrillId();
+        DrillResult paper = drillOn(3, 70000);
+        paper.paper = true;
+        session.addDrill(m_child, paper);
+        const QUuid paperId = session.lastDrillId();
+        QTRY_COMPARE_WITH_TIMEOUT(ClassStore(m_database).drillCount(m_child), 3, Patience);
+
+        const auto filedAt = [&](const QUuid &id) {
+            return TestDatabase::value(m_database, QStringLiteral("SELECT finished_at_ms FROM drills WHERE uuid = '%1'")
+                                                       .arg(id.toString(QUuid::WithoutBraces))).toLongLong();
+        };
+        const qint64 serverNow = TestDatabase::value(m_database, "SELECT floor(extract(epoch FROM now()) * 1000)::bigint")
+                                     .toLongLong();
+        const qint64 playedAt = filedAt(playedId);
+        // By the server's clock, give or take the few seconds this test took; or as played.
+        if (corrected)
+            QVERIFY2(std::abs(playedAt - serverNow) < 10 * 60 * 1000, qPrintable(QString::number(playedAt - serverNow)));
+        else
+            QCOMPARE(playedAt, played.finishedAt.toMSecsSinceEpoch());
+        QCOMPARE(filedAt(waited), waitedDrill.finishedAt.toMSecsSinceEpoch());
+        QCOMPARE(filedAt(paperId), paper.finishedAt.toMSecsSinceEpoch());
+        // Shown here as filed: the same moment the class sees.
+        QCOMPARE(session.summary(m_child, 2, 0).last->result.finishedAt.toMSecsSinceEpoch(), playedAt); // the newest
     }
 
     void namesAreThereWhileTheServerIsAway()
