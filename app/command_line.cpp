@@ -7,6 +7,7 @@
 #include "app/sheet_command.h"
 #include "app/whole_number.h"
 #include "records/connection_text.h"
+#include "records/shown_text.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,9 +25,10 @@ const QString RenameOption = QStringLiteral("rename");
 const QString ReportOption = QStringLiteral("report");
 const QString SeedOption = QStringLiteral("seed");
 
+// The texts quote what was given on the command line: nothing in it steers the terminal.
 void print(std::FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputs(records::escapedControls(text).toLocal8Bit().constData(), stream);
     std::fflush(stream);
 }
 

@@ -21,8 +21,8 @@ namespace {
 QString problemText(const std::exception &error)
 {
     if (const auto *platform = dynamic_cast<const PlatformError *>(&error))
-        return QString::fromStdString(platform->message());
-    return QString::fromUtf8(error.what());
+        return records::escapedControls(QString::fromStdString(platform->message()));
+    return records::escapedControls(QString::fromUtf8(error.what()));
 }
 
 } // namespace
@@ -39,7 +39,7 @@ int importRosterCommand(ClassData &data, const QString &file, bool renames, QTex
         const records::RosterPlan plan = data.importRoster(roster.pupils, renames, std::nullopt);
         QTextStream &told = plan.imported ? out : err;
         for (const records::RosterRename &rename : plan.renamed)
-            told << (plan.imported ? "" : "pelmora: ") << renameText(rename) << "\n";
+            told << (plan.imported ? "" : "pelmora: ") << records::escapedControls(renameText(rename)) << "\n";
         if (!plan.imported) {
             err << "pelmora: めいぼを よみこみませんでした。なまえの かきまちがいを なおした だけ なら、"
                    "--rename を つけて もう いちど してください。\n";

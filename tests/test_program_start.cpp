@@ -253,6 +253,8 @@ private slots:
         QTest::newRow("version") << QStringList{"--version"} << 0 << "pelmora " PELMORA_VERSION "\n" << "";
         QTest::newRow("unknown option") << QStringList{"--recrod"} << 2 << "" << "Unknown option 'recrod'";
         QTest::newRow("stray argument") << QStringList{"drill.txt"} << 2 << "" << "unexpected argument 'drill.txt'";
+        QTest::newRow("stray argument steering the terminal")
+            << QStringList{"a\x1b]0;PWNED\x07"} << 2 << "" << "unexpected argument 'a\\x1b]0;PWNED\\x07'";
         QTest::newRow("unknown beside a known one") << QStringList{"--record", "-x"} << 2 << "" << "Unknown option 'x'";
         QTest::newRow("class database without --record") << QStringList{"--class-db", "service=c"} << 2 << ""
                                                          << "--class-db goes with --record, --class or --class-setup";
