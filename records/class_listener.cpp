@@ -59,7 +59,8 @@ void ClassListener::start()
 
 void ClassListener::connectAndListen()
 {
-    if (!m_db.open() || !m_db.driver()->subscribeToNotification(DrillsChannel)
+    if (!m_db.open() || !ClassStore::limitWaits(m_db, ClassStore::EverydayLimits)
+        || !m_db.driver()->subscribeToNotification(DrillsChannel)
         || !m_db.driver()->subscribeToNotification(StartChannel))
         return drop();
     setListening(true);

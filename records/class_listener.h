@@ -10,8 +10,9 @@
 // call start(), on the thread that is to hear them.
 // A server gone away is noticed by a cheap query every CheckMs (the driver says nothing of a
 // closed socket), and the connection is made again every RetryMs until it is back. Connecting
-// and the check wait for the server (ClassStore::ConnectTimeoutS at most to connect): a window's
-// thread should give the listener a thread of its own, as ClassWorker's is.
+// and the check wait for the server (ClassStore::ConnectTimeoutS at most to connect, and
+// ClassStore::EverydayLimits for a statement): a window's thread should give the listener a
+// thread of its own, as ClassWorker's is.
 
 #include <QObject>
 #include <QSet>

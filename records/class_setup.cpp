@@ -33,6 +33,10 @@ int runClassSetup(const QString &connection, QTextStream &out, QTextStream &err)
                 << ClassStore::SchemaVersion << ".\n";
         else
             out << "The class database is up to date (schema version " << before << ").\n";
+        if (const qint64 aside = store.drillsSetAside(); aside > 0)
+            out << aside << (aside == 1 ? " drill that" : " drills that")
+                << " no drill can be (a time, score, sheet or missed fact out of range) are kept apart in"
+                   " drills_set_aside, their missed facts in missed_facts_set_aside: not shown, not deleted.\n";
         out << "\n-- Give the logins their rights, as the database's owner (psql), replacing " << TeacherRole
             << "\n-- and " << PupilRole << " with the teacher's and the pupils' login roles, or with group roles:\n"
             << "--   CREATE ROLE " << PupilRole << " NOLOGIN; GRANT " << PupilRole << " TO a_pupils_login;\n";

@@ -69,15 +69,28 @@ void ClassWorker::chooseChild(qint64 childId)
         passAndRead();
 }
 
-void ClassWorker::takeStart(qint64 startId)
+void ClassWorker::takeStart()
 {
-    if (m_stopping || m_startsTaken.contains(startId))
+    // A notice's payload is only a hint (anyone may NOTIFY): every notice of a burst asks for the
+    // same one read of the newest start, after the driver has handed over the whole burst.
+    if (m_stopping || m_startReadAsked)
+        return;
+    m_startReadAsked = true;
+    QMetaObject::invokeMethod(this, &ClassWorker::readNewestStart, Qt::QueuedConnection);
+}
+
+void ClassWorker::readNewestStart()
+{
+    m_startReadAsked = false;
+    if (m_stopping)
         return;
     try {
-        const std::optional<ClassStart> start = store().classStart(startId);
-        m_startsTaken.insert(startId); // a notice sent again, or forged, starts nothing
-        if (start)
-            emit started(*start);
+        const std::optional<ClassStore::NewestStart> newest = store().newestStart(m_lastStartRead);
+        if (!newest)
+            return;
+        m_lastStartRead = newest->id; // its row is read: each start is handed on once
+        if (newest->start)
+            emit started(*newest->start);
     } catch (const StoreError &error) {
         failedWith(error);
     }
@@ -128,7 +141,13 @@ void ClassWorker::sendAndRead(bool readNow)
     try {
         ClassStore &server = store();
         while (!m_settings.isEmpty()) {
-            m_settings.front().second(server);
+            try {
+                m_settings.front().second(server);
+            } catch (const StoreError &error) {
+                if (error.kind() != StoreError::Kind::Refused)
+                    throw;
+                // One the server takes no such value of: dropped, not tried for ever.
+            }
             emit settingsWritten(m_settings.takeFirst().first);
         }
         for (const OutgoingDrill &drill : m_outbox.waiting()) {
@@ -140,9 +159,11 @@ void ClassWorker::sendAndRead(bool readNow)
                 server.addDrill(*drill.pending.childId, drill.pending.drill, drill.id);
                 m_outbox.remove(drill.id); // only now: the server has it
             } catch (const StoreError &error) {
-                if (error.kind() != StoreError::Kind::ChildGone)
+                if (error.kind() != StoreError::Kind::ChildGone && error.kind() != StoreError::Kind::Refused)
                     throw;
-                m_outbox.setAside(drill.id); // the teacher deleted the child: kept, never sent
+                // The teacher deleted the child, or the server takes no such drill (one left
+                // over an hour): kept, never sent, and the drills after it go on.
+                m_outbox.setAside(drill.id);
             }
             emit sent(drill.id);
         }

@@ -10,7 +10,7 @@
 // (with a second connection) hears of drills, and the class is read at once when they are the
 // chosen child's (forty computers do not each read the class at every drill of anybody; the
 // others' come with the fallback read); of changes to the names or settings, read at once too;
-// and of the teacher's start for everyone, which is read back and handed on once.
+// and of the teacher's start for everyone: the newest start is read back and handed on once.
 // Results go out as signals (queued to the window's thread). Nothing here ever runs on the
 // window's thread but the constructor.
 
@@ -21,7 +21,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QSet>
 
 #include <atomic>
 #include <functional>
@@ -94,7 +93,8 @@ private:
     int readMs() const;
     void readSoon(); // for a notice: coalesced, NoticeReadGapMs after the last read at the soonest
     void takeNotice(qint64 childId); // 0: the class as a whole
-    void takeStart(qint64 startId);
+    void takeStart(); // a notice of a start: which one is read from the server
+    void readNewestStart();
 
     QString m_connection;
     Outbox m_outbox;
@@ -104,7 +104,8 @@ private:
     QTimer *m_timer = nullptr;
     QTimer *m_noticeTimer = nullptr;
     ClassListener *m_listener = nullptr;
-    QSet<qint64> m_startsTaken;
+    qint64 m_lastStartRead = 0; // the newest start whose row was read
+    bool m_startReadAsked = false;
     qint64 m_chosenChild = 0;
     std::atomic<bool> m_stopping{false};
     QElapsedTimer m_sinceRead; // invalid until the first read

@@ -69,6 +69,9 @@ QString StoreError::message() const
     case Kind::NotPermitted:
         what = QStringLiteral("この へんこうは せんせいの ログインで しか できません: %1");
         break;
+    case Kind::Refused:
+        what = QStringLiteral("クラスの データベースが この きろくを うけとりません (ありえない タイムや てんです): %1");
+        break;
     case Kind::NoClassSchema:
         what = QStringLiteral("クラスの データベースが じゅんび されていません (pelmora --class-setup): %1");
         break;
