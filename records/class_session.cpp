@@ -4,9 +4,8 @@
 
 #include "records/class_session.h"
 
-#include "records/child_name.h"
-
 #include "files/output_file.h"
+#include "records/child_name.h"
 #include "records/class_worker.h"
 
 #include <QDir>
