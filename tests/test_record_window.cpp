@@ -873,6 +873,16 @@ private slots:
         QVERIFY(!shown("message"));
     }
 
+    // A name typed again through another input method (か and the voicing mark for が) is the
+    // child already there, not a second one.
+    void nameTypedDecomposedIsTheSameChild()
+    {
+        addChild(QStringLiteral("がく"));
+        addChild(QStringLiteral("か\u3099く"));
+        QCOMPARE(children()->count(), 1);
+        QCOMPARE(records::RecordStore(storePath()).children().size(), 1);
+    }
+
     // Names stop at the longest a child can be given, counted in characters, with a message; a
     // longer name from an older file is cut short where it is shown, so neither the window nor
     // the question grows with it.
