@@ -35,8 +35,9 @@ void syncFolder(const QString &folder)
     ::close(descriptor);
 }
 
-// A folder above the outbox: nobody but this user and root may change what is in it, unless it is
-// sticky (as /var/tmp is), where nobody may rename or remove another's entries.
+// A folder above the outbox: this user's or root's, and not open to every user for writing unless
+// it is sticky (as /var/tmp is), where nobody may rename or remove another's entries. A folder
+// its group may write is taken as the user's own: with a group per user, that is every home's.
 QString unsafeAncestor(const QByteArray &path)
 {
     struct stat status {};
@@ -44,7 +45,7 @@ QString unsafeAncestor(const QByteArray &path)
         return QStringLiteral("%1: %2").arg(QFile::decodeName(path), qt_error_string(errno));
     if (status.st_uid != ::getuid() && status.st_uid != 0)
         return QStringLiteral("%1 belongs to another user (uid %2)").arg(QFile::decodeName(path)).arg(status.st_uid);
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) && !(status.st_mode & S_ISVTX))
+    if ((status.st_mode & S_IWOTH) && !(status.st_mode & S_ISVTX))
         return QStringLiteral("%1 can be changed by other users (mode %2)")
             .arg(QFile::decodeName(path)).arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'));
     return {};

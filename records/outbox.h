@@ -25,9 +25,10 @@ struct OutgoingDrill {
 class Outbox {
 public:
     // The folder, made (mode 0700) at the first drill. It is used only while it is a real folder
-    // (not a link) of this user's with no rights for anyone else, in folders nobody else can
-    // change (or sticky ones, as /var/tmp): on a shared disk another user could otherwise make it
-    // first, read the names kept in it and plant drills sent under this user's login.
+    // (not a link) of this user's with no rights for anyone else, in folders of this user's or
+    // root's that not everyone may write (unless sticky, as /var/tmp): another user could
+    // otherwise make it first, read the names kept in it and plant drills sent under this
+    // user's login.
     explicit Outbox(QString folder) : m_folder(std::move(folder)) {}
 
     // The folder for a class database's drills: under the user's data folder, or, where that is

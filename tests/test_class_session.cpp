@@ -539,6 +539,10 @@ private slots:
             << "chown nobody pelmora-x && chmod 0777 pelmora-x && chmod 0700 pelmora-x/outbox pelmora-x/outbox/class"
             << "pelmora-x/outbox/class" << true;
         QTest::newRow("ours, open to others") << "chmod 0777 pelmora-x/outbox/class" << "pelmora-x/outbox/class" << true;
+        QTest::newRow("ours, above it open to all") << "chmod 0777 pelmora-x/outbox && chmod 0700 pelmora-x/outbox/class"
+                                                    << "pelmora-x/outbox/class" << true;
+        QTest::newRow("ours, above it open to the group, as with a group per user")
+            << "chmod 0775 pelmora-x/outbox && chmod 0700 pelmora-x/outbox/class" << "pelmora-x/outbox/class" << false;
         QTest::newRow("a link to our own folder")
             << "chmod 0700 pelmora-x/outbox/class && ln -s outbox/class pelmora-x/link" << "pelmora-x/link" << true;
     }
@@ -549,7 +553,7 @@ private slots:
         QFETCH(bool, refused);
         QTemporaryDir shared;
         const QDir folder(shared.path());
-        const QUuid planted = QUuid::createUuid();
+        const QUuid planted = QUuid::createUuid(); // by another user, where the folder is not ours
         if (!made.isEmpty()) {
             QVERIFY(folder.mkpath("pelmora-x/outbox/class"));
             QFile drill(folder.filePath("pelmora-x/outbox/class/" + planted.toString(QUuid::WithoutBraces) + ".json"));
@@ -571,12 +575,15 @@ private slots:
         try {
             session.addDrill(m_child, drillOn(1, 61000));
             QVERIFY(!refused);
-            QTRY_COMPARE_WITH_TIMEOUT(ClassStore(m_database).drillCount(m_child), 1, Patience);
-            for (const char *made : {"pelmora-x", "pelmora-x/outbox", "pelmora-x/outbox/class"})
-                QVERIFY2(!(QFileInfo(folder.filePath(made)).permissions()
+            // With the drill left in our own folder (by an earlier run, then), which is ours to send.
+            QTRY_COMPARE_WITH_TIMEOUT(ClassStore(m_database).drillCount(m_child), made.isEmpty() ? 1 : 2, Patience);
+            const QStringList ours = made.isEmpty() ? QStringList{"pelmora-x", "pelmora-x/outbox", "pelmora-x/outbox/class"}
+                                                    : QStringList{}; // made by us: mode 0700
+            for (const QString &madeByUs : ours)
+                QVERIFY2(!(QFileInfo(folder.filePath(madeByUs)).permissions()
                            & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
                               | QFile::WriteOther | QFile::ExeOther)),
-                         made);
+                         qPrintable(madeByUs));
         } catch (const StoreError &error) {
             QVERIFY2(refused, qPrintable(error.message()));
             QVERIFY2(error.message().contains(shared.path()), qPrintable(error.message()));
@@ -585,7 +592,7 @@ private slots:
         }
         session.setLastUsedChild(m_child);
         QVERIFY(!QFile::exists(path + "/children.json") || !refused);
-        QCOMPARE(rowsWithUuid(m_database, planted), 0);
+        QCOMPARE(rowsWithUuid(m_database, planted), refused || made.isEmpty() ? 0 : 1);
     }
 
     // A pupil's computer with its clock wrong: the server's clock is measured as the worker
