@@ -330,6 +330,7 @@ QVariant ClassStore::firstValue(const QString &sql, const QVariantList &values)
 template <typename Work>
 void ClassStore::inTransaction(Work &&work, const std::function<bool(const QString &state)> &changedMeanwhile)
 {
+    m_failedState.clear(); // only this transaction's failure counts
     if (!m_db.transaction())
         fail(m_db.lastError());
     try {
