@@ -16,17 +16,6 @@ using namespace class_records;
 
 namespace class_window {
 
-namespace {
-
-QString problemText(const std::exception &error)
-{
-    if (const auto *platform = dynamic_cast<const PlatformError *>(&error))
-        return records::escapedControls(QString::fromStdString(platform->message()));
-    return records::escapedControls(QString::fromUtf8(error.what()));
-}
-
-} // namespace
-
 int importRosterCommand(ClassData &data, const QString &file, bool renames, QTextStream &out, QTextStream &err)
 {
     const Roster roster = readRosterFile(file);
@@ -48,7 +37,7 @@ int importRosterCommand(ClassData &data, const QString &file, bool renames, QTex
         out << importedText(plan, roster.pupils.size()) << "\n";
         return 0;
     } catch (const std::exception &error) {
-        err << "pelmora: " << problemText(error).section(u'\n', 0, 0) << "\n";
+        err << "pelmora: " << records::escapedControls(problemLine(error)) << "\n";
         return 1;
     }
 }
@@ -76,7 +65,7 @@ int classReportCommand(ClassData &data, const QString &file, QDate today, QTextS
             << "）: " << file << "\n";
         return 0;
     } catch (const std::exception &error) {
-        err << "pelmora: " << problemText(error).section(u'\n', 0, 0) << "\n";
+        err << "pelmora: " << records::escapedControls(problemLine(error)) << "\n";
         return 1;
     }
 }

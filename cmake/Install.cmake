@@ -52,6 +52,8 @@ add_custom_target(pelmora_docs ALL DEPENDS ${gzipped}/pelmora.1.gz ${gzipped}/ch
 install(FILES ${gzipped}/pelmora.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${gzipped}/changelog.gz
         DESTINATION ${PELMORA_DOC_DESTINATION})
+# A short page for parents, under 4 kB: Debian keeps such documentation uncompressed.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/README.parents DESTINATION ${PELMORA_DOC_DESTINATION} RENAME README)
 
 foreach(size 16 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/icon-${size}.png

@@ -10,22 +10,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
 
 namespace records {
-
-namespace {
-
-const Clock &systemClock()
-{
-    static const SystemClock clock;
-    return clock;
-}
-
-} // namespace
 
 ClassSession::ClassSession(const QString &connection, const QString &outboxFolder, QObject *parent)
     : ClassSession(connection, outboxFolder, ClassReadIntervals(), parent)
@@ -42,6 +33,15 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
                            ClassReadIntervals intervals, QObject *parent)
     : QObject(parent), m_outbox(outboxFolder)
 {
+    // Kept among the drills by earlier versions: moved to a folder of its own, where it is read
+    // from; nothing is done in a folder that is not ours alone.
+    const QString inFolder = m_outbox.folder() + QStringLiteral("/children.json");
+    const bool safe = m_outbox.unsafeBecause(false).isEmpty();
+    if (safe && QFileInfo::exists(inFolder) && !QFileInfo::exists(childrenFile())
+        && QDir().mkpath(QFileInfo(childrenFile()).absolutePath()))
+        QFile::rename(inFolder, childrenFile());
+    if (safe)
+        QFile::remove(inFolder);
     for (const OutgoingDrill &drill : m_outbox.waiting()) // left by a run that could not send them
         m_unsent.insert(drill.id, drill.pending);
     loadChildren();
@@ -85,6 +85,7 @@ void ClassSession::takeSent(const QUuid &id)
         m_sentUnread.insert(id, m_unsent.take(id));
     const bool wasProblem = !m_problem.isEmpty();
     m_problem.clear();
+    m_problemSummary.clear();
     if (wasProblem || m_unsent.isEmpty())
         emit connectionChanged();
 }
@@ -126,6 +127,7 @@ void ClassSession::takeSnapshot(const ClassSnapshot &snapshot)
     keepChildren();
     const bool wasProblem = !m_problem.isEmpty();
     m_problem.clear();
+    m_problemSummary.clear();
     if (newChildren)
         emit childrenChanged();
     emit changed();
@@ -133,14 +135,21 @@ void ClassSession::takeSnapshot(const ClassSnapshot &snapshot)
         emit connectionChanged();
 }
 
-void ClassSession::takeFailure(const QString &message, bool unreachable)
+void ClassSession::takeFailure(const QString &message, const QString &summary)
 {
-    Q_UNUSED(unreachable)
+    if (message != m_problem)
+        qWarning("pelmora: %s", qUtf8Printable(message.simplified()));
     m_problem = message;
+    m_problemSummary = summary;
     emit connectionChanged();
 }
 
-// The names last read, beside the outbox: "children.json".
+QString ClassSession::childrenFile() const
+{
+    return m_outbox.folder() + QStringLiteral("/names/children.json");
+}
+
+// The names last read, apart from the drills.
 void ClassSession::keepChildren() const
 {
     QJsonArray children;
@@ -154,17 +163,18 @@ void ClassSession::keepChildren() const
     if (m_lastUsed)
         kept.insert(QStringLiteral("lastUsed"), QString::number(*m_lastUsed));
     const QByteArray bytes = QJsonDocument(kept).toJson(QJsonDocument::Compact);
-    const QString path = m_outbox.folder() + QStringLiteral("/children.json");
+    const QString path = childrenFile();
     QFile old(path);
     if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
         return; // unchanged: no write every few seconds
-    if (m_outbox.unsafeBecause(true).isEmpty()) // the names are nobody else's to read
-        files::writeWholeFile(path, bytes);      // a copy only: the server has the names
+    if (m_outbox.unsafeBecause(true).isEmpty() // the names are nobody else's to read
+        && QDir().mkpath(QFileInfo(path).absolutePath()))
+        files::writeWholeFile(path, bytes); // a copy only: the server has the names
 }
 
 void ClassSession::loadChildren()
 {
-    QFile file(m_outbox.folder() + QStringLiteral("/children.json"));
+    QFile file(childrenFile());
     if (!m_outbox.unsafeBecause(false).isEmpty() || files::notAFile(file.fileName()) || !file.open(QIODevice::ReadOnly))
         return;
     const QJsonObject kept = QJsonDocument::fromJson(file.readAll()).object();
@@ -235,6 +245,12 @@ void ClassSession::deleteChild(qint64 childId, const Progress &progress)
                               Qt::QueuedConnection);
     if (progress)
         progress(1, 1);
+}
+
+void ClassSession::setPlaying(std::optional<qint64> childId)
+{
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, id = childId.value_or(0)] { worker->setPlaying(id); },
+                              Qt::QueuedConnection);
 }
 
 qint64 ClassSession::addDrill(qint64 childId, const DrillResult &played)

@@ -179,8 +179,33 @@ const QList<QStringList> MigrationSteps = {
         QStringLiteral("REVOKE ALL ON FUNCTION pelmora_file_drill, pelmora_set_child_settings, pelmora_set_mode_setting"
                        " FROM PUBLIC"),
     },
+    // 6: the drills under way, one row per child, written by the pupil's computer (through a
+    // function: no table right) when a drill starts and removed when it ends, so that the teacher
+    // sees who is playing now; told to the teacher's window on a channel of its own, which the
+    // pupils' computers do not read for.
+    {
+        QStringLiteral("CREATE TABLE drills_under_way (child_id bigint PRIMARY KEY REFERENCES children(id) ON DELETE CASCADE,"
+                       " started_at timestamptz NOT NULL DEFAULT now())"),
+        QStringLiteral("CREATE FUNCTION pelmora_playing_changed() RETURNS trigger LANGUAGE plpgsql AS"
+                       " $$BEGIN PERFORM pg_notify('pelmora_playing', ''); RETURN NULL; END$$"),
+        QStringLiteral("CREATE TRIGGER drills_under_way_notify AFTER INSERT OR UPDATE OR DELETE ON drills_under_way"
+                       " FOR EACH STATEMENT EXECUTE FUNCTION pelmora_playing_changed()"),
+        // A child deleted meanwhile is left out: the SELECT finds no child.
+        QStringLiteral("CREATE FUNCTION pelmora_set_playing(in_child bigint, in_playing boolean) RETURNS void"
+                       " LANGUAGE plpgsql SECURITY DEFINER SET search_path = %1 AS $$"
+                       "BEGIN"
+                       " IF in_playing THEN"
+                       "  INSERT INTO drills_under_way (child_id) SELECT id FROM children WHERE id = in_child"
+                       "  ON CONFLICT (child_id) DO UPDATE SET started_at = now();"
+                       " ELSE"
+                       "  DELETE FROM drills_under_way WHERE child_id = in_child;"
+                       " END IF;"
+                       "END$$")
+            .arg(FunctionSearchPath),
+        QStringLiteral("REVOKE ALL ON FUNCTION pelmora_set_playing FROM PUBLIC"),
+    },
 };
-static_assert(ClassStore::SchemaVersion == 5, "add a migration step for the new version");
+static_assert(ClassStore::SchemaVersion == 6, "add a migration step for the new version");
 
 // Two setups at once wait for each other rather than both creating the tables.
 constexpr qint64 SetupLock = 0x504C4D52;
@@ -387,7 +412,8 @@ QStringList ClassStore::grants(const QString &teacherRole, const QString &pupilR
     const QString teacher = quotedIdentifier(teacherRole);
     const QString pupil = quotedIdentifier(pupilRole);
     const QString tables =
-        QStringLiteral("pelmora_schema, children, drills, missed_facts, child_settings, mode_settings, class_starts");
+        QStringLiteral("pelmora_schema, children, drills, missed_facts, child_settings, mode_settings, class_starts,"
+                       " drills_under_way");
     return {
         // From nothing: rights an older version's grants gave are taken back.
         QStringLiteral("REVOKE ALL ON %1 FROM %2, %3;").arg(tables, teacher, pupil),
@@ -397,7 +423,7 @@ QStringList ClassStore::grants(const QString &teacherRole, const QString &pupilR
         // that check what they write: no right to change a table, nor so to lock one.
         QStringLiteral("GRANT SELECT ON %1 TO %2, %3;").arg(tables, teacher, pupil),
         QStringLiteral("GRANT EXECUTE ON FUNCTION pelmora_file_drill, pelmora_set_child_settings,"
-                       " pelmora_set_mode_setting TO %1, %2;").arg(teacher, pupil),
+                       " pelmora_set_mode_setting, pelmora_set_playing TO %1, %2;").arg(teacher, pupil),
         // The teacher keeps the list of names: adds, renames, deletes a child with its drills.
         QStringLiteral("GRANT INSERT, UPDATE, DELETE ON children TO %1;").arg(teacher),
         QStringLiteral("GRANT DELETE ON drills, missed_facts, child_settings, mode_settings TO %1;").arg(teacher),
@@ -559,6 +585,23 @@ std::optional<ClassStore::NewestStart> ClassStore::newestStart(qint64 after)
     }
     newest.start = start;
     return newest;
+}
+
+void ClassStore::setPlaying(qint64 childId, bool playing)
+{
+    run(QStringLiteral("SELECT pelmora_set_playing(?, ?)"), {childId, playing});
+}
+
+QList<qint64> ClassStore::childrenPlaying()
+{
+    // By the server's clock: a drill left unfinished, or a computer gone mid-drill, is not
+    // shown as playing for ever.
+    QList<qint64> playing;
+    QSqlQuery query = run(QStringLiteral("SELECT child_id FROM drills_under_way"
+                                         " WHERE started_at > now() - interval '1 hour' ORDER BY child_id"));
+    while (query.next())
+        playing << query.value(0).toLongLong();
+    return playing;
 }
 
 qint64 ClassStore::addChild(const QString &typed)

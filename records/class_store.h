@@ -54,7 +54,7 @@ struct WaitLimits {
 
 class ClassStore : public Store {
 public:
-    static constexpr int SchemaVersion = 5;
+    static constexpr int SchemaVersion = 6;
     static constexpr int ConnectTimeoutS = 3;
     // The drills, reads and notices of every day: each statement takes milliseconds, and a lock is
     // held by another of ours for as long (an import, a delete). Longer means someone holds the
@@ -121,6 +121,12 @@ public:
         std::optional<ClassStart> start;
     };
     std::optional<NewestStart> newestStart(qint64 after);
+
+    // A drill of the child started on this computer, or ended: the teacher's window shows who is
+    // playing. A child's newer start takes the place of an older one.
+    void setPlaying(qint64 childId, bool playing);
+    // The children with a drill started in the last hour (by the server's clock) and not ended.
+    QList<qint64> childrenPlaying();
 
     qint64 addChild(const QString &name) override;
     std::optional<qint64> lastUsedChild() override;

@@ -120,7 +120,7 @@ void ClassWorker::failedWith(const StoreError &error)
 {
     // A broken connection is made afresh at the next pass.
     m_store.reset();
-    emit failed(error.message(), error.kind() == StoreError::Kind::NoServer);
+    emit failed(error.oneLine(), error.summary());
     again(RetryMs);
 }
 
@@ -140,6 +140,7 @@ void ClassWorker::sendAndRead(bool readNow)
 {
     try {
         ClassStore &server = store();
+        writePlaying(server);
         while (!m_settings.isEmpty()) {
             try {
                 m_settings.front().second(server);
@@ -150,6 +151,7 @@ void ClassWorker::sendAndRead(bool readNow)
             }
             emit settingsWritten(m_settings.takeFirst().first);
         }
+        // Listed once a pass: a drill put in the outbox meanwhile comes with a pass of its own.
         for (const OutgoingDrill &drill : m_outbox.waiting()) {
             if (m_stopping)
                 return;
@@ -174,7 +176,7 @@ void ClassWorker::sendAndRead(bool readNow)
             emit read(server.snapshot());
             m_sinceRead.start();
         }
-        again(m_outbox.waiting().isEmpty() ? int(readEvery - std::min<qint64>(m_sinceRead.elapsed(), readEvery)) : 0);
+        again(int(readEvery - std::min<qint64>(m_sinceRead.elapsed(), readEvery)));
     } catch (const StoreError &error) {
         failedWith(error);
     }
@@ -198,6 +200,34 @@ void ClassWorker::deleteChild(qint64 childId)
         return failedWith(error);
     }
     passAndRead();
+}
+
+void ClassWorker::setPlaying(qint64 childId)
+{
+    m_playing = childId;
+    m_playingToWrite = true;
+    if (m_stopping || !m_timer) // not started yet: written by the first pass
+        return;
+    try {
+        writePlaying(store());
+    } catch (const StoreError &error) {
+        failedWith(error);
+    }
+}
+
+void ClassWorker::writePlaying(ClassStore &server)
+{
+    if (!m_playingToWrite)
+        return;
+    if (m_playingOnServer != 0 && m_playingOnServer != m_playing) {
+        server.setPlaying(m_playingOnServer, false);
+        m_playingOnServer = 0;
+    }
+    if (m_playing != 0) {
+        server.setPlaying(m_playing, true);
+        m_playingOnServer = m_playing;
+    }
+    m_playingToWrite = false;
 }
 
 void ClassWorker::setChildSettings(quint64 number, qint64 childId, const ChildSettings &settings)

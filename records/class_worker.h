@@ -48,6 +48,10 @@ public:
 
     // The clock is the one drills are timed by (read on the worker's thread too).
     ClassWorker(QString connection, Outbox outbox, const Clock &clock, ClassReadIntervals intervals = {});
+    ClassWorker(QString connection, Outbox outbox, ClassReadIntervals intervals = {})
+        : ClassWorker(std::move(connection), std::move(outbox), systemClock(), intervals)
+    {
+    }
 
     // From any thread: the pass under way ends at its next step, and no other begins.
     void stop() { m_stopping = true; }
@@ -65,6 +69,9 @@ public:
     // choices, made again at need, unlike a drill).
     void setChildSettings(quint64 number, qint64 childId, const records::ChildSettings &settings);
     void setModeSetting(quint64 number, qint64 childId, int operation, int level, const records::ModeSetting &setting);
+    // A drill of this child started on this computer (0: none under way, the drill ended): told
+    // to the server at once, and at the next pass while it is away, for the teacher's window.
+    void setPlaying(qint64 childId);
     // The child chosen on this computer (0: none), whose drills are read as soon as they are
     // heard of; another child chosen has the class read at once. May be called before start().
     void chooseChild(qint64 childId);
@@ -82,8 +89,9 @@ signals:
     void clockMeasured(qint64 serverAheadMs);
     // The server's notices are heard, or no longer.
     void listeningChanged(bool listening);
-    // The server could not be reached, or refused: the store's message.
-    void failed(const QString &message, bool unreachable);
+    // The server could not be reached, or refused: the store's words on one line, naming no
+    // server, and the short line for a screen.
+    void failed(const QString &message, const QString &summary);
 
 private:
     ClassStore &store(); // connects when not connected; throws StoreError
@@ -95,6 +103,7 @@ private:
     void takeNotice(qint64 childId); // 0: the class as a whole
     void takeStart(); // a notice of a start: which one is read from the server
     void readNewestStart();
+    void writePlaying(ClassStore &server);
 
     QString m_connection;
     Outbox m_outbox;
@@ -107,6 +116,9 @@ private:
     qint64 m_lastStartRead = 0; // the newest start whose row was read
     bool m_startReadAsked = false;
     qint64 m_chosenChild = 0;
+    qint64 m_playing = 0;          // as this computer has it
+    qint64 m_playingOnServer = 0;  // as last written there
+    bool m_playingToWrite = false;
     std::atomic<bool> m_stopping{false};
     QElapsedTimer m_sinceRead; // invalid until the first read
     QList<std::pair<quint64, std::function<void(ClassStore &)>>> m_settings; // in the order set

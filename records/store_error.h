@@ -40,6 +40,11 @@ public:
     Kind kind() const { return m_kind; }
     qint64 goneChildId() const { return m_goneChildId; } // the child's id for ChildGone, else 0
     QString message() const; // what the record window shows
+    // The message alone, naming neither the file nor the server (whose connection string is not
+    // for a screen), and with the detail on one line after it: for standard error.
+    QString summary() const;
+    QString oneLine() const;
+    const QString &detail() const { return m_detail; }
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:

@@ -56,7 +56,7 @@ installed_files() {
   echo "share/applications/$app_id.desktop"
   echo "share/metainfo/$app_id.metainfo.xml"
   echo share/man/man1/pelmora.1.gz
-  for name in copyright changelog.gz; do echo "share/doc/pelmora/$name"; done
+  for name in copyright changelog.gz README; do echo "share/doc/pelmora/$name"; done
   for size in 16 32 48 64 128 256; do echo "share/icons/hicolor/${size}x$size/apps/$app_id.png"; done
   echo "share/icons/hicolor/scalable/apps/$app_id.svg"
 }

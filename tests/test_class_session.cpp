@@ -98,6 +98,37 @@ private slots:
         m_outbox.emplace();
     }
 
+    // A drill started or ended while the server is stopped is told once it is back, as it stands
+    // then: the start of a drill still under way, nothing for one already ended.
+    void drillUnderWayIsToldWhenTheServerIsBack_data()
+    {
+        QTest::addColumn<bool>("endedMeanwhile");
+        QTest::addColumn<QList<qint64>>("playing"); // filled with the child's id
+        QTest::newRow("still under way") << false << QList<qint64>{1};
+        QTest::newRow("ended meanwhile") << true << QList<qint64>{};
+    }
+    void drillUnderWayIsToldWhenTheServerIsBack()
+    {
+        QFETCH(bool, endedMeanwhile);
+        QFETCH(QList<qint64>, playing);
+        for (qint64 &child : playing)
+            child = m_child;
+        ServerBackOnExit serverBack;
+        ClassSession session(m_database, m_outbox->path());
+        QTRY_VERIFY_WITH_TIMEOUT(session.hasRead(), Patience);
+        if (endedMeanwhile) { // started with the server there: told at once
+            session.setPlaying(m_child);
+            QTRY_COMPARE_WITH_TIMEOUT(ClassStore(m_database).childrenPlaying(), QList<qint64>{m_child}, Patience);
+        }
+
+        QVERIFY(TestDatabase::control("stop"));
+        session.setPlaying(endedMeanwhile ? std::nullopt : std::optional<qint64>(m_child));
+        QTRY_VERIFY_WITH_TIMEOUT(!session.reachable(), Patience);
+        QVERIFY(TestDatabase::control("start"));
+        QTRY_VERIFY_WITH_TIMEOUT(session.reachable(), Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(ClassStore(m_database).childrenPlaying(), playing, Patience);
+    }
+
     // A drill ended while the server is stopped waits on disk, is said to wait, and reaches the
     // server once when it is back.
     void drillEndedWhileTheServerIsStoppedArrivesOnce()
@@ -224,12 +255,16 @@ private slots:
 
         QUuid id;
         {
+            // In whole on standard error, once, and without the password; a short line for a screen.
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                                   "^pelmora: (?!.*wrong).*password authentication failed")));
             ClassSession session(m_database + QStringLiteral(" user=%1 password=wrong").arg(role), m_outbox->path());
             session.addDrill(m_child, drillOn(2, 63000));
             id = session.lastDrillId();
             QTRY_VERIFY_WITH_TIMEOUT(!session.reachable(), Patience);
             QVERIFY2(session.problem().contains("password authentication failed"), qPrintable(session.problem()));
             QVERIFY(!session.problem().contains("wrong"));
+            QCOMPARE(session.problemSummary(), QStringLiteral("クラスの サーバーに つながりません"));
             QCOMPARE(session.waitingCount(), 1);
         }
         QCOMPARE(rowsWithUuid(m_database, id), 0);

@@ -82,6 +82,7 @@ private slots:
         QTest::newRow("older schema") << 1 << 0 << ClassStore::SchemaVersion << "brought from schema version 1";
         QTest::newRow("before the settings") << 2 << 0 << ClassStore::SchemaVersion << "brought from schema version 2";
         QTest::newRow("before the roster") << 3 << 0 << ClassStore::SchemaVersion << "brought from schema version 3";
+        QTest::newRow("before who is playing") << 4 << 0 << ClassStore::SchemaVersion << "brought from schema version 4";
         QTest::newRow("up to date") << ClassStore::SchemaVersion << 0 << ClassStore::SchemaVersion << "up to date";
         QTest::newRow("newer schema") << ClassStore::SchemaVersion + 1 << 1 << ClassStore::SchemaVersion + 1
                                       << QStringLiteral("schema version %1, this program knows %2")
@@ -108,7 +109,8 @@ private slots:
 
         const SetupRun run = setUp(database);
         QCOMPARE(run.status, status);
-        QVERIFY2((status == 0 ? run.out : run.err).contains(said), qPrintable(run.out + run.err));
+        QVERIFY2(run.err.contains(said), qPrintable(run.out + run.err));
+        QVERIFY2(!run.out.contains(said), qPrintable(run.out)); // the SQL alone, for psql -f
         QCOMPARE(TestDatabase::value(database, "SELECT version FROM pelmora_schema").toInt(), versionAfter);
         if (status == 0) {
             QVERIFY(run.out.contains("GRANT SELECT ON pelmora_schema, children, drills, missed_facts"));
@@ -212,6 +214,12 @@ private slots:
         QTest::newRow("start the class") << "INSERT INTO class_starts (operation, level) VALUES (2, 0)" << true << false;
         QTest::newRow("date a start") << "UPDATE class_starts SET started_at = now()" << false << false;
         QTest::newRow("give a number") << "UPDATE children SET pupil_number = 5" << true << false;
+        QTest::newRow("say a drill started") << "SELECT pelmora_set_playing(id, true) FROM children" << true << true;
+        QTest::newRow("say a drill ended") << "SELECT pelmora_set_playing(id, false) FROM children" << true << true;
+        QTest::newRow("write who is playing by hand")
+            << "INSERT INTO drills_under_way (child_id) SELECT id FROM children" << false << false;
+        QTest::newRow("lock who is playing") << "LOCK TABLE drills_under_way IN ACCESS EXCLUSIVE MODE" << false << false;
+        QTest::newRow("read who is playing") << "SELECT count(*) FROM drills_under_way" << true << true;
         QTest::newRow("change the schema version") << "UPDATE pelmora_schema SET version = 9" << false << false;
         QTest::newRow("drop a table") << "DROP TABLE drills CASCADE" << false << false;
     }
@@ -523,8 +531,8 @@ private slots:
 
         const SetupRun run = setUp(database);
         QCOMPARE(run.status, 0);
-        QVERIFY2(run.out.contains("brought from schema version 4 to 5"), qPrintable(run.out));
-        QVERIFY2(run.out.contains("5 drills that no drill can be"), qPrintable(run.out));
+        QVERIFY2(run.err.contains("brought from schema version 4 to 6"), qPrintable(run.err));
+        QVERIFY2(run.err.contains("5 drills that no drill can be"), qPrintable(run.err));
         QCOMPARE(TestDatabase::value(database, "SELECT string_agg(duration_ms || ':' || score, ',' ORDER BY id) FROM drills").toString(),
                  QString("3600000:0,61000:99"));
         QCOMPARE(TestDatabase::value(database, "SELECT count(*) FROM missed_facts").toInt(), 3);
@@ -534,8 +542,37 @@ private slots:
         QCOMPARE(ClassStore(database).history(child).size(), 2);
 
         const SetupRun again = setUp(database); // nothing more to do, and still said
-        QVERIFY2(again.out.contains("up to date") && again.out.contains("5 drills that no drill can be"), qPrintable(again.out));
+        QVERIFY2(again.err.contains("up to date") && again.err.contains("5 drills that no drill can be"), qPrintable(again.err));
         QCOMPARE(TestDatabase::value(database, "SELECT count(*) FROM drills").toInt(), 2);
+    }
+
+    // Who is playing: a drill started and not ended, the newest start of a child counting, and
+    // only within the hour by the server's clock; a child deleted takes its row along.
+    void playingIsTheDrillsUnderWay()
+    {
+        const QString database = TestDatabase::fresh();
+        QCOMPARE(setUp(database).status, 0);
+        ClassStore store(database);
+        const qint64 aoi = store.addChild("あおい");
+        const qint64 itsuki = store.addChild("いつき");
+        const qint64 uta = store.addChild("うた");
+        QCOMPARE(store.childrenPlaying(), QList<qint64>());
+        store.setPlaying(aoi, true);
+        store.setPlaying(itsuki, true);
+        store.setPlaying(itsuki, true); // started again: one row
+        QCOMPARE(store.childrenPlaying(), QList<qint64>({aoi, itsuki}));
+        store.setPlaying(aoi, false);
+        QCOMPARE(store.childrenPlaying(), QList<qint64>({itsuki}));
+        store.setPlaying(uta, true);
+        QVERIFY(TestDatabase::exec(database, QStringLiteral("UPDATE drills_under_way SET started_at = now() - interval"
+                                                            " '61 minutes' WHERE child_id = %1").arg(uta)));
+        QCOMPARE(store.childrenPlaying(), QList<qint64>({itsuki})); // left an hour ago
+        store.setPlaying(uta, true); // a new start counts again
+        QCOMPARE(store.childrenPlaying(), QList<qint64>({itsuki, uta}));
+        store.deleteChild(itsuki);
+        QCOMPARE(store.childrenPlaying(), QList<qint64>({uta}));
+        store.setPlaying(itsuki, true); // gone: nothing to say
+        QCOMPARE(store.childrenPlaying(), QList<qint64>({uta}));
     }
 
     // A roster taken whole: before, the children there ("number:name", ":name" for one typed in
