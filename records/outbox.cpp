@@ -73,9 +73,12 @@ QString Outbox::unsafeBecause(bool make) const
         return QStringLiteral("%1 is not a folder (a link, or something else)").arg(m_folder);
     if (status.st_uid != ::getuid())
         return QStringLiteral("%1 belongs to another user (uid %2)").arg(m_folder).arg(status.st_uid);
-    if (status.st_mode & 077)
+    if (status.st_mode & 022) // anyone else could have put a drill there
         return QStringLiteral("%1 can be used by other users (mode %2)")
             .arg(m_folder).arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    // Ours, and only readable by others (made so by an older version): theirs to read no longer.
+    if ((status.st_mode & 077) && ::chmod(folder.constData(), 0700) != 0)
+        return QStringLiteral("%1: %2").arg(m_folder, qt_error_string(errno));
     return {};
 }
 

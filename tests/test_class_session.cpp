@@ -574,6 +574,9 @@ private slots:
             << "chown nobody pelmora-x && chmod 0777 pelmora-x && chmod 0700 pelmora-x/outbox pelmora-x/outbox/class"
             << "pelmora-x/outbox/class" << true;
         QTest::newRow("ours, open to others") << "chmod 0777 pelmora-x/outbox/class" << "pelmora-x/outbox/class" << true;
+        QTest::newRow("ours, open to the group") << "chmod 0770 pelmora-x/outbox/class" << "pelmora-x/outbox/class" << true;
+        QTest::newRow("ours, readable by others, as older versions made it")
+            << "chmod 0755 pelmora-x/outbox/class" << "pelmora-x/outbox/class" << false;
         QTest::newRow("ours, above it open to all") << "chmod 0777 pelmora-x/outbox && chmod 0700 pelmora-x/outbox/class"
                                                     << "pelmora-x/outbox/class" << true;
         QTest::newRow("ours, above it open to the group, as with a group per user")
@@ -612,8 +615,9 @@ private slots:
             QVERIFY(!refused);
             // With the drill left in our own folder (by an earlier run, then), which is ours to send.
             QTRY_COMPARE_WITH_TIMEOUT(ClassStore(m_database).drillCount(m_child), made.isEmpty() ? 1 : 2, Patience);
+            // Made by us, or taken by us: mode 0700.
             const QStringList ours = made.isEmpty() ? QStringList{"pelmora-x", "pelmora-x/outbox", "pelmora-x/outbox/class"}
-                                                    : QStringList{}; // made by us: mode 0700
+                                                    : QStringList{"pelmora-x/outbox/class"};
             for (const QString &madeByUs : ours)
                 QVERIFY2(!(QFileInfo(folder.filePath(madeByUs)).permissions()
                            & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
