@@ -316,6 +316,7 @@ private slots:
         const QString folder = disk.path() + "/outbox";
         openRecordsIn(database, folder);
         QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
+        chooseChild("はなこ");
         QFile fill(disk.path() + "/fill");
         QVERIFY(fill.open(QIODevice::WriteOnly));
         while (fill.write(QByteArray(4096, 'x')) > 0 && fill.flush()) {
