@@ -28,8 +28,9 @@ QString uniqueConnectionName()
 
 } // namespace
 
-ClassListener::ClassListener(QString connection, QObject *parent)
-    : QObject(parent), m_connection(std::move(connection)), m_connectionName(uniqueConnectionName())
+ClassListener::ClassListener(QString connection, ClassListenerIntervals intervals, QObject *parent)
+    : QObject(parent), m_connection(std::move(connection)), m_connectionName(uniqueConnectionName()),
+      m_intervals(intervals)
 {
 }
 
@@ -66,14 +67,14 @@ void ClassListener::connectAndListen()
         || !m_db.driver()->subscribeToNotification(PlayingChannel))
         return drop();
     setListening(true);
-    m_timer->start(CheckMs);
+    m_timer->start(m_intervals.checkMs);
 }
 
 void ClassListener::check()
 {
     if (!m_db.isOpen() || !QSqlQuery(m_db).exec(QStringLiteral("SELECT 1")))
         return drop();
-    m_timer->start(CheckMs);
+    m_timer->start(m_intervals.checkMs);
 }
 
 void ClassListener::drop()
@@ -81,7 +82,7 @@ void ClassListener::drop()
     // Closing drops the driver's subscriptions with its socket notifier; they are made afresh.
     m_db.close();
     setListening(false);
-    m_timer->start(RetryMs);
+    m_timer->start(m_intervals.retryMs);
 }
 
 void ClassListener::take(const QString &name, QSqlDriver::NotificationSource source, const QVariant &payload)

@@ -9,8 +9,8 @@
 // connection of its own). Qt's driver reads the notices when the connection's socket becomes
 // readable, in the event loop of the thread that made the connection: make this object, and
 // call start(), on the thread that is to hear them.
-// A server gone away is noticed by a cheap query every CheckMs (the driver says nothing of a
-// closed socket), and the connection is made again every RetryMs until it is back. Connecting
+// A server gone away is noticed by a cheap query every checkMs (the driver says nothing of a
+// closed socket), and the connection is made again every retryMs until it is back. Connecting
 // and the check wait for the server (ClassStore::ConnectTimeoutS at most to connect, and
 // ClassStore::EverydayLimits for a statement): a window's thread should give the listener a
 // thread of its own, as ClassWorker's is.
@@ -26,16 +26,19 @@ class QTimer;
 
 namespace records {
 
+// How soon a server gone away is noticed, and tried again (tests give short ones).
+struct ClassListenerIntervals {
+    int retryMs = 3000;
+    int checkMs = 2000;
+};
+
 class ClassListener : public QObject {
     Q_OBJECT
 public:
-    static constexpr int RetryMs = 3000;
-    static constexpr int CheckMs = 2000;
-
-    explicit ClassListener(QString connection, QObject *parent = nullptr);
+    explicit ClassListener(QString connection, ClassListenerIntervals intervals = {}, QObject *parent = nullptr);
     ~ClassListener() override;
 
-    void start(); // connects and listens; while the server is away, tries again every RetryMs
+    void start(); // connects and listens; while the server is away, tries again every retryMs
     bool listening() const { return m_listening; }
 
     // What a notice on the class's channel is about: a child's id, 0 for the class as a whole
@@ -53,12 +56,13 @@ signals:
 private:
     void connectAndListen();
     void check();
-    void drop(); // closes the connection; tries again after RetryMs
+    void drop(); // closes the connection; tries again after retryMs
     void take(const QString &name, QSqlDriver::NotificationSource source, const QVariant &payload);
     void setListening(bool listening);
 
     QString m_connection;
     QString m_connectionName;
+    ClassListenerIntervals m_intervals;
     QSqlDatabase m_db;
     QTimer *m_timer = nullptr; // the next try while away, the next check while listening
     bool m_listening = false;

@@ -19,18 +19,18 @@
 namespace records {
 
 ClassSession::ClassSession(const QString &connection, const QString &outboxFolder, QObject *parent)
-    : ClassSession(connection, outboxFolder, ClassReadIntervals(), parent)
+    : ClassSession(connection, outboxFolder, ClassReadIntervals(), ClassRetryIntervals(), parent)
 {
 }
 
 ClassSession::ClassSession(const QString &connection, const QString &outboxFolder, ClassReadIntervals intervals,
-                           QObject *parent)
-    : ClassSession(connection, outboxFolder, systemClock(), intervals, parent)
+                           ClassRetryIntervals retry, QObject *parent)
+    : ClassSession(connection, outboxFolder, systemClock(), intervals, retry, parent)
 {
 }
 
 ClassSession::ClassSession(const QString &connection, const QString &outboxFolder, const Clock &clock,
-                           ClassReadIntervals intervals, QObject *parent)
+                           ClassReadIntervals intervals, ClassRetryIntervals retry, QObject *parent)
     : QObject(parent), m_outbox(outboxFolder)
 {
     // Kept among the drills by earlier versions: moved to a folder of its own, where it is read
@@ -46,7 +46,7 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
         m_unsent.insert(drill.id, drill.pending);
     loadChildren();
     m_thread = new QThread;
-    m_worker = new ClassWorker(connection, m_outbox, clock, intervals);
+    m_worker = new ClassWorker(connection, m_outbox, clock, intervals, retry);
     if (m_lastUsed)
         m_worker->chooseChild(*m_lastUsed); // not started yet: only noted
     m_worker->moveToThread(m_thread);

@@ -30,12 +30,12 @@ class ClassSession : public QObject, public Store {
     Q_OBJECT
 public:
     ClassSession(const QString &connection, const QString &outboxFolder, QObject *parent = nullptr);
-    // With other intervals for reading the class unasked (tests, benches).
+    // With other intervals for reading the class unasked, and for trying again (tests, benches).
     ClassSession(const QString &connection, const QString &outboxFolder, ClassReadIntervals intervals,
-                 QObject *parent = nullptr);
+                 ClassRetryIntervals retry = {}, QObject *parent = nullptr);
     // With the clock drills are timed by (the record window's), against which the server's is measured.
     ClassSession(const QString &connection, const QString &outboxFolder, const Clock &clock,
-                 ClassReadIntervals intervals = {}, QObject *parent = nullptr);
+                 ClassReadIntervals intervals = {}, ClassRetryIntervals retry = {}, QObject *parent = nullptr);
 
     // A drill's moment is moved by the server's clock only where the two differ by more than this:
     // a round trip, and two clocks kept by NTP, are well within it.

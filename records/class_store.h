@@ -58,7 +58,7 @@ public:
     static constexpr int ConnectTimeoutS = 3;
     // The drills, reads and notices of every day: each statement takes milliseconds, and a lock is
     // held by another of ours for as long (an import, a delete). Longer means someone holds the
-    // class on purpose or by mistake; the worker tries again after its RetryMs, and the teacher's
+    // class on purpose or by mistake; the worker tries again after its retryMs, and the teacher's
     // window, which still reads on its own thread, freezes at most this long.
     static constexpr WaitLimits EverydayLimits{1000, 5000};
     // The class-setup command: moving rows aside and checking every row take seconds on a class's

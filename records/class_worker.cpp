@@ -4,14 +4,14 @@
 
 #include "records/class_worker.h"
 
-#include "records/class_listener.h"
-
 #include <QTimer>
 
 namespace records {
 
-ClassWorker::ClassWorker(QString connection, Outbox outbox, const Clock &clock, ClassReadIntervals intervals)
-    : m_connection(std::move(connection)), m_outbox(std::move(outbox)), m_clock(clock), m_intervals(intervals)
+ClassWorker::ClassWorker(QString connection, Outbox outbox, const Clock &clock, ClassReadIntervals intervals,
+                         ClassRetryIntervals retry)
+    : m_connection(std::move(connection)), m_outbox(std::move(outbox)), m_clock(clock), m_intervals(intervals),
+      m_retry(retry)
 {
 }
 
@@ -28,7 +28,7 @@ void ClassWorker::start()
     pass();
     if (m_stopping)
         return;
-    m_listener = new ClassListener(m_connection, this);
+    m_listener = new ClassListener(m_connection, m_retry.listener, this);
     connect(m_listener, &ClassListener::classChanged, this, &ClassWorker::takeNotice);
     connect(m_listener, &ClassListener::startHeard, this, &ClassWorker::takeStart);
     connect(m_listener, &ClassListener::listeningChanged, this, [this](bool listening) {
@@ -121,7 +121,7 @@ void ClassWorker::failedWith(const StoreError &error)
     // A broken connection is made afresh at the next pass.
     m_store.reset();
     emit failed(error.oneLine(), error.summary());
-    again(RetryMs);
+    again(m_retry.retryMs);
 }
 
 void ClassWorker::pass()

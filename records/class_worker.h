@@ -14,6 +14,7 @@
 // Results go out as signals (queued to the window's thread). Nothing here ever runs on the
 // window's thread but the constructor.
 
+#include "records/class_listener.h"
 #include "records/class_snapshot.h"
 #include "records/class_store.h"
 #include "records/clock.h"
@@ -30,8 +31,6 @@ class QTimer;
 
 namespace records {
 
-class ClassListener;
-
 // How often the class is read when nothing else asks for it: other computers' drills while the
 // server's notices are not heard; a fallback while they are.
 struct ClassReadIntervals {
@@ -39,17 +38,24 @@ struct ClassReadIntervals {
     int listeningMs = 30000;
 };
 
+// How soon a pass is tried again while drills wait or the server is away, and the listener's
+// (tests give short ones).
+struct ClassRetryIntervals {
+    int retryMs = 3000;
+    ClassListenerIntervals listener;
+};
+
 class ClassWorker : public QObject {
     Q_OBJECT
 public:
-    static constexpr int RetryMs = 3000; // while drills wait or the server is away
     static constexpr int ReadMs = ClassReadIntervals().deafMs;
     static constexpr int NoticeReadGapMs = 250; // reads for other computers' drills, at most this often
 
     // The clock is the one drills are timed by (read on the worker's thread too).
-    ClassWorker(QString connection, Outbox outbox, const Clock &clock, ClassReadIntervals intervals = {});
-    ClassWorker(QString connection, Outbox outbox, ClassReadIntervals intervals = {})
-        : ClassWorker(std::move(connection), std::move(outbox), systemClock(), intervals)
+    ClassWorker(QString connection, Outbox outbox, const Clock &clock, ClassReadIntervals intervals = {},
+                ClassRetryIntervals retry = {});
+    ClassWorker(QString connection, Outbox outbox, ClassReadIntervals intervals = {}, ClassRetryIntervals retry = {})
+        : ClassWorker(std::move(connection), std::move(outbox), systemClock(), intervals, retry)
     {
     }
 
@@ -109,6 +115,7 @@ private:
     Outbox m_outbox;
     const Clock &m_clock;
     ClassReadIntervals m_intervals;
+    ClassRetryIntervals m_retry;
     std::unique_ptr<ClassStore> m_store;
     QTimer *m_timer = nullptr;
     QTimer *m_noticeTimer = nullptr;

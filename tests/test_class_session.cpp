@@ -30,6 +30,14 @@ namespace {
 
 constexpr int Patience = 30000; // ms: a busy machine, a server starting
 
+// The class read unasked as the program reads it, or not for ten minutes (then only a notice
+// explains a read).
+const records::ClassReadIntervals AsTheProgram;
+const records::ClassReadIntervals NeverUnasked{600000, 600000};
+// A server stopped or refusing is tried again, and one gone away noticed, within a tenth of a
+// second rather than the program's seconds.
+const records::ClassRetryIntervals Soon{100, {100, 100}};
+
 DrillResult drillOn(int day, qint64 ms)
 {
     return {QDateTime(QDate(2026, 11, day), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600), 2, 0, ms, 99, {{7, 8, 56}}, std::nullopt, false};
@@ -114,7 +122,7 @@ private slots:
         for (qint64 &child : playing)
             child = m_child;
         ServerBackOnExit serverBack;
-        ClassSession session(m_database, m_outbox->path());
+        ClassSession session(m_database, m_outbox->path(), AsTheProgram, Soon);
         QTRY_VERIFY_WITH_TIMEOUT(session.hasRead(), Patience);
         if (endedMeanwhile) { // started with the server there: told at once
             session.setPlaying(m_child);
@@ -134,7 +142,7 @@ private slots:
     void drillEndedWhileTheServerIsStoppedArrivesOnce()
     {
         ServerBackOnExit serverBack;
-        ClassSession session(m_database, m_outbox->path());
+        ClassSession session(m_database, m_outbox->path(), AsTheProgram, Soon);
         QTRY_VERIFY_WITH_TIMEOUT(session.hasRead(), Patience);
         QCOMPARE(session.children(), QList<records::Child>({{m_child, "はなこ", {}}}));
 
@@ -163,7 +171,7 @@ private slots:
     void paperDrillAndSettingsReachTheServer()
     {
         ServerBackOnExit serverBack;
-        ClassSession session(m_database, m_outbox->path());
+        ClassSession session(m_database, m_outbox->path(), AsTheProgram, Soon);
         QTRY_VERIFY_WITH_TIMEOUT(session.hasRead(), Patience);
         QVERIFY(TestDatabase::control("stop"));
         DrillResult paper = drillOn(2, 75000);
@@ -191,7 +199,7 @@ private slots:
         QCOMPARE(session.modeSetting(m_child, 2, 0), records::ModeSetting());
 
         QTemporaryDir otherOutbox;
-        ClassSession otherComputer(m_database, otherOutbox.path());
+        ClassSession otherComputer(m_database, otherOutbox.path(), AsTheProgram, Soon);
         QTRY_VERIFY_WITH_TIMEOUT(otherComputer.hasRead(), Patience);
         QCOMPARE(otherComputer.childSettings(m_child).hideTime, true);
         QCOMPARE(otherComputer.summary(m_child, 2, 0).last->result.seed, std::optional<std::uint32_t>(4242));
@@ -228,7 +236,7 @@ private slots:
         const QUuid id = QUuid::createUuid();
         ClassStore(m_database).addDrill(m_child, drillOn(1, 62000), id);
         QVERIFY(records::Outbox(m_outbox->path()).put({id, {m_child, drillOn(1, 62000)}}).isEmpty());
-        ClassSession session(m_database, m_outbox->path());
+        ClassSession session(m_database, m_outbox->path(), AsTheProgram, Soon);
         QCOMPARE(session.waitingCount(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(session.waitingCount() == 0, Patience);
         QCOMPARE(rowsWithUuid(m_database, id), 1);
@@ -258,7 +266,7 @@ private slots:
             // In whole on standard error, once, and without the password; a short line for a screen.
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
                                                    "^pelmora: (?!.*wrong).*password authentication failed")));
-            ClassSession session(m_database + QStringLiteral(" user=%1 password=wrong").arg(role), m_outbox->path());
+            ClassSession session(m_database + QStringLiteral(" user=%1 password=wrong").arg(role), m_outbox->path(), AsTheProgram, Soon);
             session.addDrill(m_child, drillOn(2, 63000));
             id = session.lastDrillId();
             QTRY_VERIFY_WITH_TIMEOUT(!session.reachable(), Patience);
@@ -268,7 +276,7 @@ private slots:
             QCOMPARE(session.waitingCount(), 1);
         }
         QCOMPARE(rowsWithUuid(m_database, id), 0);
-        ClassSession right(m_database + QStringLiteral(" user=%1 password=right").arg(role), m_outbox->path());
+        ClassSession right(m_database + QStringLiteral(" user=%1 password=right").arg(role), m_outbox->path(), AsTheProgram, Soon);
         QTRY_VERIFY_WITH_TIMEOUT(right.waitingCount() == 0 && right.hasRead(), Patience);
         QCOMPARE(rowsWithUuid(m_database, id), 1);
     }
@@ -286,8 +294,9 @@ private slots:
         tick.start();
         int ticksWhenToldOfIt = -1;
         {
-            ClassSession session(QStringLiteral("host=127.0.0.1 port=%1 user=p dbname=p").arg(silent.serverPort()),
-                                 m_outbox->path());
+            // libpq's shortest timeout, for the worker's connection and then its listener's.
+            ClassSession session(QStringLiteral("host=127.0.0.1 port=%1 user=p dbname=p connect_timeout=2").arg(silent.serverPort()),
+                                 m_outbox->path(), AsTheProgram, Soon);
             connect(&session, &ClassSession::connectionChanged, this, [&] {
                 if (!session.reachable() && ticksWhenToldOfIt < 0)
                     ticksWhenToldOfIt = ticks;
@@ -305,7 +314,7 @@ private slots:
     // The teacher's login adds a name and it is chosen once read back; a pupil's cannot.
     void onlyTheTeacherChangesTheNames()
     {
-        ClassSession teacher(m_database, m_outbox->path());
+        ClassSession teacher(m_database, m_outbox->path(), AsTheProgram, Soon);
         QTRY_VERIFY_WITH_TIMEOUT(teacher.hasRead(), Patience);
         QVERIFY(teacher.canChangeChildren());
         QCOMPARE(teacher.addChild("じろう"), 0); // on its way
@@ -322,7 +331,7 @@ private slots:
         for (const QString &grant : ClassStore::grants(role + "_teacher", role))
             QVERIFY(TestDatabase::exec(m_database, grant));
         QTemporaryDir pupilOutbox;
-        ClassSession pupil(m_database + QStringLiteral(" options='-c role=%1'").arg(role), pupilOutbox.path());
+        ClassSession pupil(m_database + QStringLiteral(" options='-c role=%1'").arg(role), pupilOutbox.path(), AsTheProgram, Soon);
         QTRY_VERIFY_WITH_TIMEOUT(pupil.hasRead(), Patience);
         QVERIFY(!pupil.canChangeChildren());
         for (const auto &change : std::initializer_list<std::function<void()>>{
@@ -343,8 +352,7 @@ private slots:
     // the class is not read unasked for ten minutes here, so nothing else can bring it.
     void drillOfAnotherComputerIsHeard()
     {
-        const records::ClassReadIntervals never{600000, 600000};
-        ClassSession session(m_database, m_outbox->path(), never);
+        ClassSession session(m_database, m_outbox->path(), NeverUnasked, Soon);
         session.setLastUsedChild(m_child); // the child at this computer
         QTRY_VERIFY_WITH_TIMEOUT(session.hasRead() && session.listening(), Patience);
         QList<int> drillsWhenChanged;
@@ -379,7 +387,7 @@ private slots:
     {
         QFETCH(QString, change);
         const qint64 other = ClassStore(m_database).addChild("じろう");
-        ClassSession session(m_database, m_outbox->path(), {600000, 600000});
+        ClassSession session(m_database, m_outbox->path(), NeverUnasked, Soon);
         session.setLastUsedChild(m_child);
         int reads = 0;
         readsCounted(session, reads);
@@ -411,7 +419,7 @@ private slots:
     {
         QFETCH(QString, notice);
         const qint64 other = ClassStore(m_database).addChild("じろう");
-        ClassSession session(m_database, m_outbox->path(), {600000, 600000});
+        ClassSession session(m_database, m_outbox->path(), NeverUnasked, Soon);
         session.setLastUsedChild(m_child);
         int reads = 0;
         readsCounted(session, reads);
@@ -435,7 +443,7 @@ private slots:
     {
         const qint64 other = ClassStore(m_database).addChild("じろう");
         {
-            ClassSession session(m_database, m_outbox->path(), {600000, 600000});
+            ClassSession session(m_database, m_outbox->path(), NeverUnasked, Soon);
             session.setLastUsedChild(m_child);
             int reads = 0;
             readsCounted(session, reads);
@@ -449,7 +457,7 @@ private slots:
             QCOMPARE(reads, 2);
             session.setLastUsedChild(m_child);
         }
-        ClassSession next(m_database, m_outbox->path(), {600000, 600000});
+        ClassSession next(m_database, m_outbox->path(), NeverUnasked, Soon);
         int reads = 0;
         readsCounted(next, reads); // hears the drill of the child chosen before
     }
@@ -464,7 +472,7 @@ private slots:
             QVERIFY(TestDatabase::exec(m_database, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(made)));
         for (const QString &grant : ClassStore::grants(role + "_teacher", role))
             QVERIFY(TestDatabase::exec(m_database, grant));
-        ClassSession pupil(m_database + QStringLiteral(" options='-c role=%1'").arg(role), m_outbox->path());
+        ClassSession pupil(m_database + QStringLiteral(" options='-c role=%1'").arg(role), m_outbox->path(), AsTheProgram, Soon);
         QStringList heard;
         connect(&pupil, &ClassSession::startRequested, this, [&](int operation, int level, std::optional<std::uint32_t> sheet) {
             heard.append(QStringLiteral("%1 %2 %3").arg(operation).arg(level).arg(sheet ? QString::number(*sheet) : "-"));
@@ -490,7 +498,7 @@ private slots:
     // kept apart on disk, and the drills after it are sent: it does not hold up the outbox.
     void drillTheServerRefusesHoldsUpNoOther()
     {
-        ClassSession session(m_database, m_outbox->path());
+        ClassSession session(m_database, m_outbox->path(), AsTheProgram, Soon);
         session.addDrill(m_child, drillOn(1, 2 * 3600 * 1000));
         const QUuid refused = session.lastDrillId();
         session.addDrill(m_child, drillOn(2, 62000));
@@ -512,7 +520,7 @@ private slots:
         QCOMPARE(records::runClassSetup(m_database, out, err), 0);
         const TestDatabase::Logins logins = TestDatabase::loginsAsPrinted(m_database, printed);
         QVERIFY(!logins.pupil.isEmpty());
-        ClassSession pupil(logins.pupil, m_outbox->path());
+        ClassSession pupil(logins.pupil, m_outbox->path(), AsTheProgram, Soon);
         QStringList heard;
         connect(&pupil, &ClassSession::startRequested, this, [&](int operation, int level, std::optional<std::uint32_t> sheet) {
             heard.append(QStringLiteral("%1 %2 %3").arg(operation).arg(level).arg(sheet ? QString::number(*sheet) : "-"));
@@ -541,7 +549,7 @@ private slots:
     void listeningComesBackWithTheServer()
     {
         ServerBackOnExit serverBack;
-        ClassSession session(m_database, m_outbox->path());
+        ClassSession session(m_database, m_outbox->path(), AsTheProgram, Soon);
         QList<bool> told;
         connect(&session, &ClassSession::listeningChanged, this, [&](bool listening) { told.append(listening); });
         QTRY_VERIFY_WITH_TIMEOUT(session.listening(), Patience);
@@ -689,19 +697,19 @@ private slots:
     {
         ServerBackOnExit serverBack;
         {
-            ClassSession first(m_database, m_outbox->path());
+            ClassSession first(m_database, m_outbox->path(), AsTheProgram, Soon);
             QTRY_VERIFY_WITH_TIMEOUT(first.hasRead(), Patience);
         }
         ClassStore(m_database).importRoster({{1, "けん"}, {2, "はなこ"}});
         const QList<records::Child> roster = ClassStore(m_database).children();
         QCOMPARE(roster.back(), records::Child({m_child, "はなこ", 2}));
         {
-            ClassSession first(m_database, m_outbox->path());
+            ClassSession first(m_database, m_outbox->path(), AsTheProgram, Soon);
             QTRY_COMPARE_WITH_TIMEOUT(first.children(), roster, Patience);
             first.setLastUsedChild(m_child); // chosen on this computer
         }
         QVERIFY(TestDatabase::control("stop"));
-        ClassSession second(m_database, m_outbox->path());
+        ClassSession second(m_database, m_outbox->path(), AsTheProgram, Soon);
         QCOMPARE(second.children(), roster); // with their numbers, in their order
         QCOMPARE(second.lastUsedChild(), std::optional<qint64>(m_child));
         second.addDrill(m_child, drillOn(5, 66000));

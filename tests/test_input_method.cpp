@@ -49,10 +49,13 @@ class TestInputMethod : public QObject {
     QComboBox *children() const { return records->findChild<QComboBox *>("children"); }
 
     // Presses keys as a keyboard does: the X server hands them to the window with the input
-    // focus, and Qt passes them through the input method wherever the focused widget takes one.
-    // (Keys sent to a window directly, xdotool's --window, are marked as sent and Qt drops them.)
-    void pressKeys(QWidget *window, const QStringList &keys)
+    // focus, and Qt passes them to its focused widget, through the input method wherever that
+    // widget takes one. (Keys sent to a window directly, xdotool's --window, are marked as sent and
+    // Qt drops them.) The keys go once the target's window is active and the target has the focus:
+    // both come late on a busy machine, and keys pressed before would reach another widget.
+    void pressKeys(QWidget *target, const QStringList &keys)
     {
+        QWidget *window = target->window();
         const auto xdotool = [](const QStringList &arguments) {
             auto process = std::make_unique<QProcess>();
             process->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -63,6 +66,7 @@ class TestInputMethod : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(focus->state(), QProcess::NotRunning, Patience);
         QCOMPARE(focus->exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), target, Patience);
         const auto press = xdotool(QStringList{"key", "--delay", "50"} + keys);
         QTRY_COMPARE_WITH_TIMEOUT(press->state(), QProcess::NotRunning, Patience);
         QCOMPARE(press->exitCode(), 0);
@@ -74,7 +78,7 @@ class TestInputMethod : public QObject {
     {
         newName()->clear();
         newName()->setFocus();
-        pressKeys(records.get(), {"a", "i", "Return"});
+        pressKeys(newName(), {"a", "i", "Return"});
         if (QTest::currentTestFailed())
             return;
         QTRY_COMPARE_WITH_TIMEOUT(newName()->text(), QStringLiteral("あい"), Patience);
@@ -110,7 +114,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(children()->findText(QStringLiteral("あい")), -1);
-        pressKeys(records.get(), {"Return"});
+        pressKeys(newName(), {"Return"});
         if (QTest::currentTestFailed())
             return;
         QTRY_VERIFY_WITH_TIMEOUT(children()->findText(QStringLiteral("あい")) >= 0, Patience);
@@ -123,10 +127,9 @@ private slots:
         const Watchdog watchdog(300s, "answering with the input method on");
         MessageBoxCatcher errors;
         w->start();
-        QLineEdit *cell1 = w->cell(1);
-        QCOMPARE(w->form->focusWidget(), cell1); // once the window is active (the record window is now)
+        QLineEdit *cell1 = w->cell(1); // has the focus once the window is active (the record window is now)
         const int answer = w->answer(1);
-        pressKeys(w->form.get(), {"1", "2", "Return"});
+        pressKeys(cell1, {"1", "2", "Return"});
         if (QTest::currentTestFailed())
             return;
         QTRY_COMPARE_WITH_TIMEOUT(w->status(), answer == 12 ? QStringLiteral("せいかい") : QStringLiteral("ちがいます"),
@@ -135,7 +138,7 @@ private slots:
         QVERIFY(!errors.seen().shown);
         if (answer != 12) { // the child corrects the text; the right answer moves on at once too
             cell1->selectAll();
-            pressKeys(w->form.get(), digitKeys(answer) << "Return");
+            pressKeys(cell1, digitKeys(answer) << "Return");
             if (QTest::currentTestFailed())
                 return;
             QTRY_COMPARE_WITH_TIMEOUT(w->status(), QStringLiteral("せいかい"), Patience);
@@ -155,7 +158,7 @@ private slots:
         MessageBoxCatcher errors;
         QGuiApplication::clipboard()->setText(QStringLiteral("１２"));
         w->cell(7)->setFocus();
-        pressKeys(w->form.get(), {"ctrl+v", "Return"});
+        pressKeys(w->cell(7), {"ctrl+v", "Return"});
         if (QTest::currentTestFailed())
             return;
         QTRY_VERIFY_WITH_TIMEOUT(errors.seen().shown, Patience);

@@ -173,14 +173,24 @@ class TestRecordWindow : public QObject {
         }
         QSqlDatabase::removeDatabase("fill");
     }
-    // Accepts the save box with this file.
+    // Answers the file dialog with this path. QFileDialog::selectFile leaves the name field as it
+    // is while the field has the focus, which it takes when the dialog becomes active, sooner or
+    // later: taken from it first.
+    static void acceptFile(QFileDialog *files, const QString &path)
+    {
+        if (QWidget *focused = files->focusWidget())
+            focused->clearFocus();
+        files->selectFile(path);
+        const QStringList chosen = files->selectedFiles();
+        static_cast<QDialog *>(files)->accept(); // whatever it holds: a dialog left open stops the test
+        QCOMPARE(chosen, QStringList(path));
+    }
     static std::function<void(QWidget *)> saveAs(const QString &path)
     {
         return [path](QWidget *dialog) {
             auto *files = qobject_cast<QFileDialog *>(dialog);
             QVERIFY(files);
-            files->selectFile(path);
-            static_cast<QDialog *>(files)->accept();
+            acceptFile(files, path);
         };
     }
 
@@ -686,12 +696,7 @@ private slots:
         play(2, 0, 95'000ms, {12});
         play(0, 1, 75'000ms);
         const QString csv = data->filePath("hanako.csv");
-        NextDialog save([&](QWidget *dialog) {
-            auto *files = qobject_cast<QFileDialog *>(dialog);
-            QVERIFY(files);
-            files->selectFile(csv);
-            static_cast<QDialog *>(files)->accept();
-        });
+        NextDialog save(saveAs(csv));
         click("exportCsv");
         QVERIFY(save.seen());
         QTRY_VERIFY_WITH_TIMEOUT(text("message").contains(csv), 15000);
@@ -722,8 +727,7 @@ private slots:
             auto *files = qobject_cast<QFileDialog *>(dialog);
             QVERIFY(files);
             suggested = files->selectedFiles().value(0);
-            files->selectFile(csv);
-            static_cast<QDialog *>(files)->accept();
+            acceptFile(files, csv);
         });
         click("exportEveryonesCsv");
         QVERIFY(save.seen());

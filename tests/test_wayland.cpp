@@ -11,6 +11,7 @@
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/message_box_catcher.h"
 #include "tests/support/play_drill.h"
+#include "tests/support/sanitizer.h"
 
 #include <QImage>
 #include <QProcess>
@@ -220,6 +221,7 @@ int main(int argc, char *argv[])
         QApplication application(argc, argv);
         TestWayland test;
         status = QTest::qExec(&test, argc, argv);
+        keepLoadedModulesUntilExit(); // before the platform ends and EGL unloads its driver
     }
     privateWeston.reset(); // stop weston after the application has left it
     return status;

@@ -153,8 +153,11 @@ private slots:
     void wholeDrillInViewWithoutScrollBars()
     {
         auto *scroll = form->findChild<QScrollArea *>();
-        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
-        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+        // The scroll area sets its bars at a layout request it posts to itself: on a busy machine
+        // that may still wait in the queue when the window is active, with the bars of the
+        // window's first, smaller size still shown.
+        QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
         const QWidget *content = scroll->widget();
         QVERIFY(scroll->viewport()->rect().contains(QRect(content->mapTo(scroll->viewport(), QPoint()), content->size())));
     }
