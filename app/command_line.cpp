@@ -6,6 +6,8 @@
 
 #include "app/sheet_command.h"
 #include "app/whole_number.h"
+#include "records/connection_text.h"
+#include "records/shown_text.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,9 +25,10 @@ const QString RenameOption = QStringLiteral("rename");
 const QString ReportOption = QStringLiteral("report");
 const QString SeedOption = QStringLiteral("seed");
 
+// The texts quote what was given on the command line: nothing in it steers the terminal.
 void print(std::FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputs(records::escapedControls(text).toLocal8Bit().constData(), stream);
     std::fflush(stream);
 }
 
@@ -144,6 +147,10 @@ CommandLine readCommandLine(const QStringList &arguments)
         return refuse(QStringLiteral("--rename goes with --import-roster"));
     if (parser.isSet(ClassDatabaseOption) && result.options.classDatabase.trimmed().isEmpty())
         return refuse(QStringLiteral("--class-db needs a connection string"));
+    if (records::holdsPassword(result.options.classDatabase))
+        return refuse(QStringLiteral("--class-db must not hold a password: every user of this computer can read the "
+                                     "command line (%1). Put the password in ~/.pgpass (mode 600) instead")
+                          .arg(records::maskedPasswords(result.options.classDatabase)));
     if (parser.isSet(ClassDatabaseOption) && !result.options.record && !result.options.classSetup
         && !result.options.classWindow)
         return refuse(QStringLiteral("--class-db goes with --record, --class or --class-setup"));

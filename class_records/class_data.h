@@ -51,8 +51,10 @@ public:
     virtual QList<ClassDrill> drills(QDate first, QDate last) = 0;
     // Takes a roster in whole, as ClassStore::importRoster does: a child is found by name, else by
     // number (renamed), else added; nobody is removed (a child's drills stay). Returns the plan;
-    // with renames in it and `renames` false, nothing changes.
-    virtual records::RosterPlan importRoster(const QList<Pupil> &pupils, bool renames) = 0;
+    // with renames in it and `renames` false, nothing changes. With the plan the teacher was
+    // shown, only that one is carried out (see records::samePlan).
+    virtual records::RosterPlan importRoster(const QList<Pupil> &pupils, bool renames,
+                                             const std::optional<records::RosterPlan> &shown) = 0;
     // Starts a drill of the mode in every child's window at once: on the sheet given, or without
     // one on the sheet each child's own choice draws.
     virtual void startForEveryone(Mode mode, std::optional<quint32> sheet) = 0;

@@ -4,6 +4,9 @@
 
 #include "class_records/roster.h"
 
+#include "records/child_name.h"
+#include "records/shown_text.h"
+
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
@@ -138,7 +141,8 @@ Roster failure(RosterError error) { return Roster{{}, std::move(error)}; }
 
 QString RosterError::text() const
 {
-    return line > 0 ? QStringLiteral("%1 行め: %2").arg(line).arg(reason) : reason;
+    const QString shown = records::escapedControls(reason); // it quotes the file, whatever is in it
+    return line > 0 ? QStringLiteral("%1 行め: %2").arg(line).arg(shown) : shown;
 }
 
 Roster readRoster(const QByteArray &bytes)
@@ -179,10 +183,10 @@ Roster readRoster(const QByteArray &bytes)
         if (const auto earlier = lineOfNumber.constFind(number); earlier != lineOfNumber.cend())
             return bad(QStringLiteral("出席番号 %1 は %2 行めにも あります").arg(number).arg(*earlier));
 
-        const QString name = row.fields[1].trimmed();
+        const QString name = records::normalName(row.fields[1]);
         if (name.isEmpty())
             return bad(QStringLiteral("なまえが ありません"));
-        if (name.size() > MaxNameLength)
+        if (records::nameLength(name) > MaxNameLength)
             return bad(QStringLiteral("なまえは %1 もじ までです").arg(MaxNameLength));
         if (hasControlCharacter(name))
             return bad(QStringLiteral("なまえに 改行や タブは つかえません"));

@@ -11,6 +11,8 @@
 // A roster is taken whole or not at all: the first bad row is reported with its line, and no
 // child is read.
 
+#include "records/child_name.h"
+
 #include <QList>
 #include <QString>
 
@@ -18,8 +20,9 @@
 
 namespace class_records {
 
-// The longest name, as the record window takes it (counted in UTF-16 units, as a QLineEdit does).
-inline constexpr int MaxNameLength = 40;
+// The longest name, as the record window takes it, in characters (records::nameLength). Names are
+// read in their composed form (records::normalName), as the stores keep them.
+inline constexpr int MaxNameLength = records::MaxNameLength;
 inline constexpr int LargestNumber = 999;
 // A class's roster is a few kilobytes; anything far larger is not one.
 inline constexpr qint64 LargestRosterBytes = 1024 * 1024;

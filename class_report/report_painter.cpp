@@ -8,6 +8,7 @@
 #include "sheets/sheet_painter.h"
 
 #include <QPagedPaintDevice>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -61,8 +62,14 @@ public:
         setFont(14, false, Ink);
         text(rect(0, y, 40, 9), Qt::AlignLeft | Qt::AlignVCenter,
              QStringLiteral("出席番号 %1").arg(report.pupil.number));
+        // A long name (40 characters are allowed) is set smaller, whole, rather than run off the page.
+        const QString name = report.pupil.name + QStringLiteral(" さん");
+        const QRectF nameBox = rect(40, y, Width - 40, 9);
         setFont(16, true, Ink);
-        text(rect(40, y, Width - 40, 9), Qt::AlignLeft | Qt::AlignVCenter, report.pupil.name + QStringLiteral(" さん"));
+        const double nameWidth = QFontMetricsF(m_painter.font(), m_painter.device()).horizontalAdvance(name);
+        if (nameWidth > nameBox.width())
+            setFont(16 * nameBox.width() / nameWidth * 0.98, true, Ink);
+        text(nameBox, Qt::AlignLeft | Qt::AlignVCenter, name);
         y += 10;
         rule(y);
         y += 6;

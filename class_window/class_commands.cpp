@@ -8,6 +8,7 @@
 #include "class_records/roster_plan_text.h"
 #include "class_report/report_pdf.h"
 #include "errors/platform_error.h"
+#include "records/shown_text.h"
 
 #include <algorithm>
 
@@ -19,15 +20,15 @@ int importRosterCommand(ClassData &data, const QString &file, bool renames, QTex
 {
     const Roster roster = readRosterFile(file);
     if (roster.error) {
-        err << "pelmora: " << file << ": " << roster.error->text() << "\n"
+        err << "pelmora: " << records::escapedControls(file) << ": " << roster.error->text() << "\n"
             << "pelmora: めいぼを よみこめませんでした。だれも ついか していません。\n";
         return 2;
     }
     try {
-        const records::RosterPlan plan = data.importRoster(roster.pupils, renames);
+        const records::RosterPlan plan = data.importRoster(roster.pupils, renames, std::nullopt);
         QTextStream &told = plan.imported ? out : err;
         for (const records::RosterRename &rename : plan.renamed)
-            told << (plan.imported ? "" : "pelmora: ") << renameText(rename) << "\n";
+            told << (plan.imported ? "" : "pelmora: ") << records::escapedControls(renameText(rename)) << "\n";
         if (!plan.imported) {
             err << "pelmora: めいぼを よみこみませんでした。なまえの かきまちがいを なおした だけ なら、"
                    "--rename を つけて もう いちど してください。\n";
@@ -36,7 +37,7 @@ int importRosterCommand(ClassData &data, const QString &file, bool renames, QTex
         out << importedText(plan, roster.pupils.size()) << "\n";
         return 0;
     } catch (const std::exception &error) {
-        err << "pelmora: " << problemLine(error) << "\n";
+        err << "pelmora: " << records::escapedControls(problemLine(error)) << "\n";
         return 1;
     }
 }
@@ -64,7 +65,7 @@ int classReportCommand(ClassData &data, const QString &file, QDate today, QTextS
             << "）: " << file << "\n";
         return 0;
     } catch (const std::exception &error) {
-        err << "pelmora: " << problemLine(error) << "\n";
+        err << "pelmora: " << records::escapedControls(problemLine(error)) << "\n";
         return 1;
     }
 }

@@ -298,13 +298,18 @@ void ClassWindow::importRosterFile(const QString &path)
                     true);
         return;
     }
-    records::RosterPlan plan = m_data.importRoster(roster.pupils, false);
-    if (!plan.imported) {
-        if (!askToRename(plan.renamed)) {
+    records::RosterPlan plan = m_data.importRoster(roster.pupils, false, std::nullopt);
+    // What the teacher agreed to is done, or nothing: a class changed meanwhile is asked about again.
+    while (!plan.imported) {
+        if (plan.renamed.isEmpty()) { // changed meanwhile, and no rename left to ask about
+            plan = m_data.importRoster(roster.pupils, false, std::nullopt);
+            continue;
+        }
+        if (!askToRename(plan.renamed, plan.changedMeanwhile)) {
             showMessage(QStringLiteral("めいぼを よみこみませんでした。だれの なまえも かえていません。"), false);
             return;
         }
-        plan = m_data.importRoster(roster.pupils, true);
+        plan = m_data.importRoster(roster.pupils, true, plan);
     }
     showMessage(importedText(plan, roster.pupils.size()), false);
     readClass();
@@ -312,16 +317,19 @@ void ClassWindow::importRosterFile(const QString &path)
 
 // A rename hands a child's drills to the new name: right for a spelling fix, wrong for another
 // child given the number. Only the teacher knows which.
-bool ClassWindow::askToRename(const QList<records::RosterRename> &renames)
+bool ClassWindow::askToRename(const QList<records::RosterRename> &renames, bool changedMeanwhile)
 {
     QStringList lines;
     for (const records::RosterRename &rename : renames)
         lines << renameText(rename);
     QMessageBox box(QMessageBox::Question, QStringLiteral("なまえを かえる"),
-                    QStringLiteral("この めいぼで %1 にんの なまえが かわります。\n\n%2\n\n"
+                    QStringLiteral("%3この めいぼで %1 にんの なまえが かわります。\n\n%2\n\n"
                                    "なまえの かきまちがいを なおした だけ なら「なまえを かえる」を おしてください。"
                                    "べつの 子なら やめて、めいぼの ばんごうを なおしてください。")
-                        .arg(QString::number(renames.size()), lines.join(u'\n')),
+                        .arg(QString::number(renames.size()), lines.join(u'\n'),
+                             changedMeanwhile ? QStringLiteral("きいている あいだに クラスの なまえが かわりました。"
+                                                               "まだ なにも かえていません。\n\n")
+                                              : QString()),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setObjectName(QStringLiteral("renameQuestion"));
     box.button(QMessageBox::Yes)->setText(QStringLiteral("なまえを かえる"));

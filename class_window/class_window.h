@@ -93,7 +93,7 @@ private:
     void refresh();
     void readClass(); // refresh(), with a class out of reach told in the message line
     void askToStartForEveryone();
-    bool askToRename(const QList<records::RosterRename> &renames);
+    bool askToRename(const QList<records::RosterRename> &renames, bool changedMeanwhile);
     void fillTable(const QList<class_records::WeekRow> &rows, const QSet<int> &playing);
     void showMessage(const QString &text, bool problem);
     void chooseRosterFile();

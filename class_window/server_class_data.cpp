@@ -69,12 +69,13 @@ QList<ClassDrill> ServerClassData::drills(QDate first, QDate last)
     return found;
 }
 
-records::RosterPlan ServerClassData::importRoster(const QList<Pupil> &pupils, bool renames)
+records::RosterPlan ServerClassData::importRoster(const QList<Pupil> &pupils, bool renames,
+                                                  const std::optional<records::RosterPlan> &shown)
 {
     QList<records::RosterEntry> roster;
     for (const Pupil &pupil : pupils)
         roster.append({pupil.number, pupil.name});
-    return withStore([&](records::ClassStore &store) { return store.importRoster(roster, renames); });
+    return withStore([&](records::ClassStore &store) { return store.importRoster(roster, renames, shown); });
 }
 
 void ServerClassData::startForEveryone(Mode mode, std::optional<quint32> sheet)

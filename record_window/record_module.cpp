@@ -29,7 +29,7 @@ extern "C" Q_DECL_EXPORT QWidget *pelmora_open_record_window(DrillWindowLink &dr
     auto *recordWindow =
         database.isEmpty()
             ? new RecordWindow(clock, records::RecordStore::defaultPath(), &drillWindow.window())
-            : new RecordWindow(clock, new records::ClassSession(database, records::Outbox::defaultFolder(database)),
+            : new RecordWindow(clock, new records::ClassSession(database, records::Outbox::defaultFolder(database), clock),
                                &drillWindow.window());
     recordWindow->follow(drillWindow);
     QObject::connect(recordWindow, &RecordWindow::printRequested, recordWindow, [recordWindow](int operation, int level) {

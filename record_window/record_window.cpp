@@ -9,6 +9,7 @@
 #include "record_window/time_chart.h"
 #include "drill/mode_names.h"
 #include "records/paper_drill.h"
+#include "records/child_name.h"
 #include "records/chart_data.h"
 #include "records/csv_export.h"
 #include "widgets/error_box.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -99,6 +101,16 @@ bool fileDrill(Store &store, qint64 child, const records::DrillResult &drill)
         return false;
     }
 }
+
+// A name field takes up to MaxNameLength characters, however many UTF-16 units they are.
+class NameLengthValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        return records::nameLength(records::normalName(input)) > RecordWindow::MaxNameLength ? Invalid : Acceptable;
+    }
+};
 
 QString factsText(int operation, const QList<records::Fact> &facts)
 {
@@ -200,7 +212,9 @@ void RecordWindow::start()
     m_tick->setInterval(RunningTimeIntervalMs);
     connect(m_tick, &QTimer::timeout, this, [this] { runHandler(this, [this] { showRunningTime(); }); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { runHandler(this, [this] { lastTryAtQuit(); }); });
-    m_book.keepOnDisk(records::PendingDrills(m_storePath)); // drills an earlier run could not write
+    // Drills an earlier run could not write; in a class only where the outbox is ours alone.
+    if (!m_class || m_class->outboxProblem().isEmpty())
+        m_book.keepOnDisk(records::PendingDrills(m_storePath));
     std::optional<qint64> last;
     useStore([&](Store &store) { last = store.lastUsedChild(); });
     reloadChildren(last);
@@ -220,8 +234,10 @@ void RecordWindow::retryWaiting()
 
 void RecordWindow::lastTryAtQuit()
 {
-    if (!m_book.hasWaiting() || m_class) // a class's drills wait in the outbox, on disk already
+    if (!m_book.hasWaiting())
         return;
+    if (m_class)
+        return lastClassTryAtQuit();
     // Once more, waiting as long as any writer would.
     m_store.reset();
     try {
@@ -233,6 +249,40 @@ void RecordWindow::lastTryAtQuit()
         QMessageBox::information(nullptr, windowTitle(),
                                  QStringLiteral("かきこめなかった ドリルが あります。つぎに きろくを ひらいた ときに かきこみます。\n%1")
                                      .arg(records::PendingDrills(m_storePath).path()));
+}
+
+// A class's drill waits here only when this computer's own disk did not take it (full, or an
+// outbox that is not safe to use): it would be gone with the program, so the child is asked
+// first, with the drill named, and can make room and try again.
+void RecordWindow::lastClassTryAtQuit()
+{
+    for (;;) {
+        QString problem;
+        try {
+            m_book.fileWaiting([&](qint64 child, const records::DrillResult &drill) { return fileDrill(*m_class, child, drill); });
+        } catch (const StoreError &error) {
+            problem = error.message().section(u'\n', 0, 0);
+        }
+        if (!m_book.hasWaiting())
+            return;
+        QStringList drills;
+        for (const records::PendingDrill &waiting : m_book.waiting())
+            drills << QStringLiteral("・%1 %2・%3 %4")
+                          .arg(waiting.drill.finishedAt.toString(QStringLiteral("M/d H:mm")),
+                               records::operationName(waiting.drill.operation), records::levelName(waiting.drill.level),
+                               records::durationText(waiting.drill.durationMs));
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        QStringLiteral("この ドリルを きろくできませんでした。このまま おわると きえます。\n%1\n\n"
+                                       "ディスクに あきを つくってから「もう いちど」を おしてください。\n%2")
+                            .arg(drills.join(u'\n'), problem),
+                        QMessageBox::Retry | QMessageBox::Discard);
+        box.setObjectName(QStringLiteral("unkeptDrills"));
+        box.button(QMessageBox::Retry)->setText(QStringLiteral("もう いちど"));
+        box.button(QMessageBox::Discard)->setText(QStringLiteral("おわる"));
+        box.setDefaultButton(QMessageBox::Retry);
+        if (box.exec() != QMessageBox::Retry)
+            return;
+    }
 }
 
 RecordWindow::~RecordWindow()
@@ -258,7 +308,9 @@ void RecordWindow::buildControls()
     m_newName = new QLineEdit(this);
     m_newName->setObjectName(QStringLiteral("newName"));
     m_newName->setPlaceholderText(QStringLiteral("あたらしい なまえ"));
-    m_newName->setMaxLength(MaxNameLength);
+    // Counted in characters: QLineEdit's own limit counts UTF-16 units, two for 𠮷.
+    m_newName->setMaxLength(2 * MaxNameLength);
+    m_newName->setValidator(new NameLengthValidator(m_newName));
     names->addWidget(m_newName, 1, 1);
     m_addChild = new QPushButton(QStringLiteral("ついか"), this);
     m_addChild->setObjectName(QStringLiteral("addChild"));
@@ -434,7 +486,7 @@ void RecordWindow::buildControls()
     connect(m_addChild, &QPushButton::clicked, this, handle(&RecordWindow::addChild));
     connect(m_newName, &QLineEdit::returnPressed, this, handle(&RecordWindow::addChild));
     connect(m_newName, &QLineEdit::inputRejected, this, [this] {
-        if (m_newName->text().size() >= MaxNameLength)
+        if (records::nameLength(records::normalName(m_newName->text())) >= MaxNameLength)
             showMessage(QStringLiteral("なまえは %1 もじ までです。").arg(MaxNameLength), true);
     });
     connect(m_children, &QComboBox::activated, this, handle(&RecordWindow::childChosen));
@@ -692,10 +744,10 @@ QString RecordWindow::shownName(const QString &name) const
 
 void RecordWindow::addChild()
 {
-    const QString name = m_newName->text().simplified();
+    const QString name = records::normalName(m_newName->text().simplified());
     if (name.isEmpty())
         return;
-    if (name.size() > MaxNameLength) { // typed names stop there; this is for any other way in
+    if (records::nameLength(name) > MaxNameLength) { // typed names stop there; this is for any other way in
         showMessage(QStringLiteral("なまえは %1 もじ までです。").arg(MaxNameLength), true);
         return;
     }

@@ -12,6 +12,7 @@
 // drill window's signals, and a record file it cannot use never stops the drill.
 
 #include "record_window/drill_window_link.h"
+#include "records/child_name.h"
 #include "records/class_session.h"
 #include "records/record_book.h"
 #include "records/record_store.h"
@@ -35,8 +36,8 @@ class TimeChart;
 class RecordWindow : public QWidget, private DrillListener {
     Q_OBJECT
 public:
-    // The longest name a child can be given.
-    static constexpr int MaxNameLength = 40;
+    // The longest name a child can be given, in characters.
+    static constexpr int MaxNameLength = records::MaxNameLength;
     // How often the running time is shown anew.
     static constexpr int RunningTimeIntervalMs = 100;
 
@@ -127,6 +128,7 @@ private:
     // Tries the drills that wait again, and at the end of the program once more.
     void retryWaiting();
     void lastTryAtQuit();
+    void lastClassTryAtQuit();
 
     const records::Clock &m_clock;
     records::RecordBook m_book;

@@ -5,6 +5,7 @@
 #include "records/class_session.h"
 
 #include "files/output_file.h"
+#include "records/child_name.h"
 #include "records/class_worker.h"
 
 #include <QDir>
@@ -24,19 +25,28 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
 
 ClassSession::ClassSession(const QString &connection, const QString &outboxFolder, ClassReadIntervals intervals,
                            ClassRetryIntervals retry, QObject *parent)
+    : ClassSession(connection, outboxFolder, systemClock(), intervals, retry, parent)
+{
+}
+
+ClassSession::ClassSession(const QString &connection, const QString &outboxFolder, const Clock &clock,
+                           ClassReadIntervals intervals, ClassRetryIntervals retry, QObject *parent)
     : QObject(parent), m_outbox(outboxFolder)
 {
-    // Kept among the drills by earlier versions: moved to a folder of its own, where it is read from.
+    // Kept among the drills by earlier versions: moved to a folder of its own, where it is read
+    // from; nothing is done in a folder that is not ours alone.
     const QString inFolder = m_outbox.folder() + QStringLiteral("/children.json");
-    if (QFileInfo::exists(inFolder) && !QFileInfo::exists(childrenFile())
+    const bool safe = m_outbox.unsafeBecause(false).isEmpty();
+    if (safe && QFileInfo::exists(inFolder) && !QFileInfo::exists(childrenFile())
         && QDir().mkpath(QFileInfo(childrenFile()).absolutePath()))
         QFile::rename(inFolder, childrenFile());
-    QFile::remove(inFolder);
+    if (safe)
+        QFile::remove(inFolder);
     for (const OutgoingDrill &drill : m_outbox.waiting()) // left by a run that could not send them
         m_unsent.insert(drill.id, drill.pending);
     loadChildren();
     m_thread = new QThread;
-    m_worker = new ClassWorker(connection, m_outbox, intervals, retry);
+    m_worker = new ClassWorker(connection, m_outbox, clock, intervals, retry);
     if (m_lastUsed)
         m_worker->chooseChild(*m_lastUsed); // not started yet: only noted
     m_worker->moveToThread(m_thread);
@@ -46,6 +56,9 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
     connect(m_worker, &ClassWorker::settingsWritten, this, &ClassSession::takeSettingsWritten);
     connect(m_worker, &ClassWorker::read, this, &ClassSession::takeSnapshot);
     connect(m_worker, &ClassWorker::failed, this, &ClassSession::takeFailure);
+    connect(m_worker, &ClassWorker::clockMeasured, this, [this](qint64 serverAheadMs) {
+        m_serverAheadMs = std::abs(serverAheadMs) > ClockToleranceMs ? serverAheadMs : 0;
+    });
     connect(m_worker, &ClassWorker::started, this, [this](const ClassStart &start) {
         emit startRequested(start.operation, start.level, start.sheet);
     });
@@ -107,7 +120,7 @@ void ClassSession::takeSnapshot(const ClassSnapshot &snapshot)
     m_sentUnread.clear(); // read after they were sent: the snapshot has them
     if (!m_chooseWhenRead.isEmpty())
         for (const Child &child : m_snapshot.children)
-            if (child.name == m_chooseWhenRead) {
+            if (normalName(child.name) == m_chooseWhenRead) {
                 choose(child.id);
                 m_chooseWhenRead.clear();
             }
@@ -154,14 +167,15 @@ void ClassSession::keepChildren() const
     QFile old(path);
     if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
         return; // unchanged: no write every few seconds
-    if (QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (m_outbox.unsafeBecause(true).isEmpty() // the names are nobody else's to read
+        && QDir().mkpath(QFileInfo(path).absolutePath()))
         files::writeWholeFile(path, bytes); // a copy only: the server has the names
 }
 
 void ClassSession::loadChildren()
 {
     QFile file(childrenFile());
-    if (files::notAFile(file.fileName()) || !file.open(QIODevice::ReadOnly))
+    if (!m_outbox.unsafeBecause(false).isEmpty() || files::notAFile(file.fileName()) || !file.open(QIODevice::ReadOnly))
         return;
     const QJsonObject kept = QJsonDocument::fromJson(file.readAll()).object();
     for (const QJsonValue &value : kept.value(QStringLiteral("children")).toArray()) {
@@ -184,12 +198,13 @@ QList<Child> ClassSession::children()
     return m_snapshot.children;
 }
 
-qint64 ClassSession::addChild(const QString &name)
+qint64 ClassSession::addChild(const QString &typed)
 {
+    const QString name = normalName(typed); // as the server keeps it, and as it is read back
     if (!m_snapshot.canChangeChildren)
         throw StoreError(StoreError::Kind::NotPermitted, QString(), QString());
     for (const Child &child : m_snapshot.children)
-        if (child.name == name)
+        if (normalName(child.name) == name)
             return child.id;
     m_chooseWhenRead = name;
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, name] { worker->addChild(name); }, Qt::QueuedConnection);
@@ -238,8 +253,11 @@ void ClassSession::setPlaying(std::optional<qint64> childId)
                               Qt::QueuedConnection);
 }
 
-qint64 ClassSession::addDrill(qint64 childId, const DrillResult &drill)
+qint64 ClassSession::addDrill(qint64 childId, const DrillResult &played)
 {
+    DrillResult drill = played;
+    if (!drill.paper)
+        drill.finishedAt = drill.finishedAt.addMSecs(m_serverAheadMs); // the local offset stays
     const OutgoingDrill outgoing{QUuid::createUuid(), {childId, drill}};
     // On this computer's disk before anything is sent: a program killed from here on loses nothing.
     if (const QString failure = m_outbox.put(outgoing); !failure.isEmpty())

@@ -33,9 +33,18 @@ public:
     // With other intervals for reading the class unasked, and for trying again (tests, benches).
     ClassSession(const QString &connection, const QString &outboxFolder, ClassReadIntervals intervals,
                  ClassRetryIntervals retry = {}, QObject *parent = nullptr);
+    // With the clock drills are timed by (the record window's), against which the server's is measured.
+    ClassSession(const QString &connection, const QString &outboxFolder, const Clock &clock,
+                 ClassReadIntervals intervals = {}, ClassRetryIntervals retry = {}, QObject *parent = nullptr);
+
+    // A drill's moment is moved by the server's clock only where the two differ by more than this:
+    // a round trip, and two clocks kept by NTP, are well within it.
+    static constexpr qint64 ClockToleranceMs = 2000;
     ~ClassSession() override;
 
     QString outboxFolder() const { return m_outbox.folder(); }
+    // Why this computer's outbox may not be used (made at need), or nothing.
+    QString outboxProblem() const { return m_outbox.unsafeBecause(true); }
     // The names last read and this computer's choice: "names/children.json" in the outbox folder.
     QString childrenFile() const;
     bool hasRead() const { return m_hasRead; }        // the server has been read at least once
@@ -60,7 +69,9 @@ public:
     // A drill of the child started here, or (none) the drill under way here ended or is nobody's:
     // the server is told, for the teacher's window, as soon as it can be.
     void setPlaying(std::optional<qint64> childId);
-    // Kept in the outbox, then sent; returns 0 (the server gives the row its id).
+    // Kept in the outbox, then sent; returns 0 (the server gives the row its id). A drill played
+    // here is filed at its moment by the server's clock, as last measured (a paper drill keeps
+    // the date given); one that waited in the outbox keeps the moment it was kept with.
     qint64 addDrill(qint64 childId, const DrillResult &drill) override;
     ModeSummary summary(qint64 childId, int operation, int level) override;
     QList<DayBest> dailyBests(qint64 childId, int operation, int level) override;
@@ -111,6 +122,7 @@ private:
     QUuid m_lastDrillId;
     QString m_chooseWhenRead; // a name the teacher added
     QString m_problem;
+    qint64 m_serverAheadMs = 0;
     QString m_problemSummary;
     bool m_hasRead = false;
     bool m_listening = false;

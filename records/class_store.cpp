@@ -4,6 +4,8 @@
 
 #include "records/class_store.h"
 
+#include "records/child_name.h"
+#include "records/connection_text.h"
 #include "records/paper_drill.h"
 
 #include <QRegularExpression>
@@ -237,12 +239,7 @@ bool isConnectionFailure(const QString &state)
 
 QString ClassStore::shownConnection(const QString &connection)
 {
-    QString shown = connection;
-    shown.replace(QRegularExpression(QStringLiteral(R"(password\s*=\s*('(?:[^'\\]|\\.)*'|\S*))")),
-                  QStringLiteral("password=…"));
-    shown.replace(QRegularExpression(QStringLiteral(R"((postgres(?:ql)?://[^:@/\s"]*):[^@/\s"]*@)")),
-                  QStringLiteral("\\1:…@"));
-    return shown;
+    return maskedPasswords(connection);
 }
 
 bool ClassStore::limitWaits(QSqlDatabase &db, WaitLimits limits)
@@ -310,9 +307,10 @@ void ClassStore::closeConnection()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-void ClassStore::fail(const QSqlError &error) const
+void ClassStore::fail(const QSqlError &error)
 {
     const QString state = error.nativeErrorCode();
+    m_failedState = state;
     // libpq quotes the part of the connection string it could not read, which may hold a password.
     const QString detail = shownConnection(error.databaseText().trimmed());
     if (isConnectionFailure(state) || !m_db.isOpen())
@@ -355,17 +353,24 @@ QVariant ClassStore::firstValue(const QString &sql, const QVariantList &values)
 }
 
 template <typename Work>
-void ClassStore::inTransaction(Work &&work)
+void ClassStore::inTransaction(Work &&work, const std::function<bool(const QString &state)> &changedMeanwhile)
 {
+    m_failedState.clear(); // only this transaction's failure counts
     if (!m_db.transaction())
         fail(m_db.lastError());
     try {
         work();
         if (!m_db.commit())
             fail(m_db.lastError());
-    } catch (...) {
+    } catch (const StoreError &error) {
         if (m_db.isOpen())
             m_db.rollback(); // may fail with the connection gone: the server rolls back then
+        if (changedMeanwhile && changedMeanwhile(m_failedState))
+            throw StoreError(StoreError::Kind::ChangedMeanwhile, m_shown, QString());
+        throw;
+    } catch (...) {
+        if (m_db.isOpen())
+            m_db.rollback();
         throw;
     }
 }
@@ -441,8 +446,11 @@ QList<Child> ClassStore::children()
     return result;
 }
 
-RosterPlan ClassStore::importRoster(const QList<RosterEntry> &roster, bool renames)
+RosterPlan ClassStore::importRoster(const QList<RosterEntry> &given, bool renames, const std::optional<RosterPlan> &shown)
 {
+    QList<RosterEntry> roster = given;
+    for (RosterEntry &entry : roster)
+        entry.name = normalName(entry.name);
     QSet<int> numbers;
     QSet<QString> names;
     for (const RosterEntry &entry : roster) {
@@ -503,6 +511,10 @@ RosterPlan ClassStore::importRoster(const QList<RosterEntry> &roster, bool renam
         std::sort(plan.renamed.begin(), plan.renamed.end(),
                   [](const RosterRename &a, const RosterRename &b) { return a.number < b.number; });
         plan.imported = renames || plan.renamed.isEmpty();
+        if (shown && !samePlan(*shown, plan)) {
+            plan.imported = false;
+            plan.changedMeanwhile = true;
+        }
         if (!plan.imported)
             return;
 
@@ -531,8 +543,16 @@ RosterPlan ClassStore::importRoster(const QList<RosterEntry> &roster, bool renam
                 {change.name, change.number, change.id});
         for (const RosterEntry *entry : added)
             run(QStringLiteral("INSERT INTO children (name, pupil_number) VALUES (?, ?)"), {entry->name, entry->number});
+    }, [&](const QString &state) {
+        // unique_violation: another import took the name or the number first and has committed.
+        return state == QLatin1String("23505");
     });
     return plan;
+}
+
+qint64 ClassStore::serverTimeMs()
+{
+    return firstValue(QStringLiteral("SELECT floor(extract(epoch FROM clock_timestamp()) * 1000)::bigint")).toLongLong();
 }
 
 void ClassStore::startForEveryone(int operation, int level, std::optional<std::uint32_t> sheet)
@@ -584,8 +604,9 @@ QList<qint64> ClassStore::childrenPlaying()
     return playing;
 }
 
-qint64 ClassStore::addChild(const QString &name)
+qint64 ClassStore::addChild(const QString &typed)
 {
+    const QString name = normalName(typed);
     run(QStringLiteral("INSERT INTO children (name) VALUES (?) ON CONFLICT (name) DO NOTHING"), {name});
     const QVariant id = firstValue(QStringLiteral("SELECT id FROM children WHERE name = ?"), {name});
     if (id.isNull())

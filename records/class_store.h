@@ -105,8 +105,12 @@ public:
     // keeps its row and name, and its number unless the roster gives that to another. A roster
     // with a number or a name twice, an empty name or a number below 1 throws Unavailable, with
     // nothing done. Returns the plan; with renames in it and `renames` false nothing changes
-    // (the plan says so), since a rename hands the child's drills to the new name.
-    RosterPlan importRoster(const QList<RosterEntry> &roster, bool renames = false);
+    // (the plan says so), since a rename hands the child's drills to the new name. With the plan
+    // the teacher was shown, only that plan is carried out: one that differs now (another import
+    // came between) changes nothing and comes back with changedMeanwhile. Names are compared in
+    // their composed form. Another import adding a name at the same moment throws ChangedMeanwhile.
+    RosterPlan importRoster(const QList<RosterEntry> &roster, bool renames = false,
+                            const std::optional<RosterPlan> &shown = std::nullopt);
     // The teacher's: starts a drill on every pupil's computer that listens (NotPermitted for a pupil).
     void startForEveryone(int operation, int level, std::optional<std::uint32_t> sheet);
     // The teacher's newest start after the start `after`, read in one row: nothing when there is
@@ -155,18 +159,23 @@ public:
 
     bool canChangeChildren() override { return m_canChangeChildren; }
 
+    // The server's clock, in ms since the epoch.
+    qint64 serverTimeMs();
+
     // The whole class at once: every child and every drill (in one read transaction).
     ClassSnapshot snapshot();
 
 private:
     QSqlQuery run(const QString &sql, const QVariantList &values = {});
     QVariant firstValue(const QString &sql, const QVariantList &values = {});
-    [[noreturn]] void fail(const QSqlError &error) const;
+    [[noreturn]] void fail(const QSqlError &error);
+    // A failure whose SQLSTATE `changedMeanwhile` accepts becomes ChangedMeanwhile.
     template <typename Work>
-    void inTransaction(Work &&work);
+    void inTransaction(Work &&work, const std::function<bool(const QString &state)> &changedMeanwhile = {});
     void closeConnection();
 
     QString m_shown; // the connection, for messages
+    QString m_failedState; // the SQLSTATE of the last failure
     QString m_connectionName;
     QSqlDatabase m_db;
     DrillQueries m_queries;

@@ -8,8 +8,10 @@
 
 namespace records {
 
-ClassWorker::ClassWorker(QString connection, Outbox outbox, ClassReadIntervals intervals, ClassRetryIntervals retry)
-    : m_connection(std::move(connection)), m_outbox(std::move(outbox)), m_intervals(intervals), m_retry(retry)
+ClassWorker::ClassWorker(QString connection, Outbox outbox, const Clock &clock, ClassReadIntervals intervals,
+                         ClassRetryIntervals retry)
+    : m_connection(std::move(connection)), m_outbox(std::move(outbox)), m_clock(clock), m_intervals(intervals),
+      m_retry(retry)
 {
 }
 
@@ -96,8 +98,15 @@ void ClassWorker::readNewestStart()
 
 ClassStore &ClassWorker::store()
 {
-    if (!m_store)
+    if (!m_store) {
         m_store = std::make_unique<ClassStore>(m_connection);
+        // The server's clock against ours, halfway through the round trip: a pupil's computer
+        // set a day wrong would otherwise file its drills on the wrong day for the whole class.
+        const qint64 before = m_clock.now().toMSecsSinceEpoch();
+        const qint64 server = m_store->serverTimeMs();
+        const qint64 after = m_clock.now().toMSecsSinceEpoch();
+        emit clockMeasured(server - (before + after) / 2);
+    }
     return *m_store;
 }
 

@@ -17,6 +17,7 @@
 #include "records/class_listener.h"
 #include "records/class_snapshot.h"
 #include "records/class_store.h"
+#include "records/clock.h"
 #include "records/outbox.h"
 
 #include <QElapsedTimer>
@@ -50,7 +51,13 @@ public:
     static constexpr int ReadMs = ClassReadIntervals().deafMs;
     static constexpr int NoticeReadGapMs = 250; // reads for other computers' drills, at most this often
 
-    ClassWorker(QString connection, Outbox outbox, ClassReadIntervals intervals = {}, ClassRetryIntervals retry = {});
+    // The clock is the one drills are timed by (read on the worker's thread too).
+    ClassWorker(QString connection, Outbox outbox, const Clock &clock, ClassReadIntervals intervals = {},
+                ClassRetryIntervals retry = {});
+    ClassWorker(QString connection, Outbox outbox, ClassReadIntervals intervals = {}, ClassRetryIntervals retry = {})
+        : ClassWorker(std::move(connection), std::move(outbox), systemClock(), intervals, retry)
+    {
+    }
 
     // From any thread: the pass under way ends at its next step, and no other begins.
     void stop() { m_stopping = true; }
@@ -84,6 +91,8 @@ signals:
     void read(const records::ClassSnapshot &snapshot);
     // The teacher started the class: read back from its row, each start once.
     void started(const records::ClassStart &start);
+    // At each connection: how far the server's clock is ahead of this computer's (behind: below 0).
+    void clockMeasured(qint64 serverAheadMs);
     // The server's notices are heard, or no longer.
     void listeningChanged(bool listening);
     // The server could not be reached, or refused: the store's words on one line, naming no
@@ -104,6 +113,7 @@ private:
 
     QString m_connection;
     Outbox m_outbox;
+    const Clock &m_clock;
     ClassReadIntervals m_intervals;
     ClassRetryIntervals m_retry;
     std::unique_ptr<ClassStore> m_store;

@@ -13,4 +13,10 @@ std::chrono::milliseconds SystemClock::monotonic() const
 
 QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
 
+const Clock &systemClock()
+{
+    static const SystemClock clock;
+    return clock;
+}
+
 } // namespace records

@@ -25,4 +25,7 @@ public:
     QDateTime now() const override;
 };
 
+// The one SystemClock, for those not handed another.
+const Clock &systemClock();
+
 } // namespace records

@@ -15,7 +15,10 @@
 
 #include <algorithm>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace records {
@@ -32,7 +35,52 @@ void syncFolder(const QString &folder)
     ::close(descriptor);
 }
 
+// A folder above the outbox: this user's or root's, and not open to every user for writing unless
+// it is sticky (as /var/tmp is), where nobody may rename or remove another's entries. A folder
+// its group may write is taken as the user's own: with a group per user, that is every home's.
+QString unsafeAncestor(const QByteArray &path)
+{
+    struct stat status {};
+    if (::stat(path.constData(), &status) != 0)
+        return QStringLiteral("%1: %2").arg(QFile::decodeName(path), qt_error_string(errno));
+    if (status.st_uid != ::getuid() && status.st_uid != 0)
+        return QStringLiteral("%1 belongs to another user (uid %2)").arg(QFile::decodeName(path)).arg(status.st_uid);
+    if ((status.st_mode & S_IWOTH) && !(status.st_mode & S_ISVTX))
+        return QStringLiteral("%1 can be changed by other users (mode %2)")
+            .arg(QFile::decodeName(path)).arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return {};
+}
+
 } // namespace
+
+QString Outbox::unsafeBecause(bool make) const
+{
+    const QByteArray folder = QFile::encodeName(QDir::cleanPath(QFileInfo(m_folder).absoluteFilePath()));
+    // Each folder on the way, from the top: made by us where it is missing, with no rights for others.
+    for (qsizetype slash = folder.indexOf('/', 1); ; slash = folder.indexOf('/', slash + 1)) {
+        const QByteArray path = slash < 0 ? folder : folder.left(slash);
+        if (make && ::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+            return QStringLiteral("%1: %2").arg(QFile::decodeName(path), qt_error_string(errno));
+        if (slash < 0)
+            break;
+        if (const QString unsafe = unsafeAncestor(path); !unsafe.isEmpty())
+            return unsafe;
+    }
+    struct stat status {};
+    if (::lstat(folder.constData(), &status) != 0)
+        return QStringLiteral("%1: %2").arg(m_folder, qt_error_string(errno));
+    if (!S_ISDIR(status.st_mode))
+        return QStringLiteral("%1 is not a folder (a link, or something else)").arg(m_folder);
+    if (status.st_uid != ::getuid())
+        return QStringLiteral("%1 belongs to another user (uid %2)").arg(m_folder).arg(status.st_uid);
+    if (status.st_mode & 022) // anyone else could have put a drill there
+        return QStringLiteral("%1 can be used by other users (mode %2)")
+            .arg(m_folder).arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    // Ours, and only readable by others (made so by an older version): theirs to read no longer.
+    if ((status.st_mode & 077) && ::chmod(folder.constData(), 0700) != 0)
+        return QStringLiteral("%1: %2").arg(m_folder, qt_error_string(errno));
+    return {};
+}
 
 QString Outbox::defaultFolder(const QString &classDatabase, StatfsFunction statfsFunction)
 {
@@ -52,9 +100,8 @@ QString Outbox::pathOf(const QUuid &id, const char *suffix) const
 
 QString Outbox::put(const OutgoingDrill &drill) const
 {
-    if (!QDir().mkpath(m_folder))
-        return QStringLiteral("%1: cannot be made").arg(m_folder);
-    QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (const QString unsafe = unsafeBecause(true); !unsafe.isEmpty())
+        return unsafe;
     QJsonObject object = toJson(drill.pending);
     object.insert(QStringLiteral("uuid"), drill.id.toString(QUuid::WithoutBraces));
     if (const auto failure = files::writeWholeFile(pathOf(drill.id), QJsonDocument(object).toJson(QJsonDocument::Compact)))
@@ -66,6 +113,8 @@ QString Outbox::put(const OutgoingDrill &drill) const
 QList<OutgoingDrill> Outbox::waiting() const
 {
     QList<OutgoingDrill> drills;
+    if (!QFileInfo::exists(m_folder) || !unsafeBecause(false).isEmpty())
+        return drills;
     const QDir folder(m_folder);
     for (const QString &name : folder.entryList({QStringLiteral("*.json")}, QDir::Files)) {
         QFile file(folder.filePath(name));

@@ -24,7 +24,11 @@ struct OutgoingDrill {
 
 class Outbox {
 public:
-    // The folder, made (mode 0700) at the first drill.
+    // The folder, made (mode 0700) at the first drill. It is used only while it is a real folder
+    // (not a link) of this user's with no rights for anyone else, in folders of this user's or
+    // root's that not everyone may write (unless sticky, as /var/tmp): another user could
+    // otherwise make it first, read the names kept in it and plant drills sent under this
+    // user's login.
     explicit Outbox(QString folder) : m_folder(std::move(folder)) {}
 
     // The folder for a class database's drills: under the user's data folder, or, where that is
@@ -32,9 +36,12 @@ public:
     static QString defaultFolder(const QString &classDatabase, StatfsFunction statfsFunction = nullptr);
 
     QString folder() const { return m_folder; }
+    // Why the folder may not be used, or an empty text; made first (mode 0700) when `make`.
+    QString unsafeBecause(bool make) const;
     // Keeps the drill on disk. Returns why it could not, or an empty text.
     QString put(const OutgoingDrill &drill) const;
-    // The drills kept, oldest first; a file that cannot be read is left where it is.
+    // The drills kept, oldest first; a file that cannot be read is left where it is. None from a
+    // folder that is not safe to use.
     QList<OutgoingDrill> waiting() const;
     void remove(const QUuid &id) const;
     void setAside(const QUuid &id) const;

@@ -62,6 +62,7 @@ public:
     // whose child is gone becomes nobody's. Returns whether that happened.
     bool fileWaiting(const FileDrill &file);
     bool hasWaiting() const { return !m_waiting.isEmpty(); }
+    const QList<PendingDrill> &waiting() const { return m_waiting; } // oldest first
 
     // The drills that are nobody's, oldest first.
     const QList<DrillResult> &unowned() const { return m_unowned; }

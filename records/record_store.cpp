@@ -4,6 +4,8 @@
 
 #include "records/record_store.h"
 
+#include "records/child_name.h"
+
 #include "records/drill_rows.h"
 
 #include "files/output_file.h"
@@ -411,8 +413,9 @@ QList<Child> RecordStore::children()
     return result;
 }
 
-qint64 RecordStore::addChild(const QString &name)
+qint64 RecordStore::addChild(const QString &typed)
 {
+    const QString name = normalName(typed); // one child however the name's characters were composed
     run(QStringLiteral("INSERT OR IGNORE INTO children (name) VALUES (?)"), {name});
     QSqlQuery query = run(QStringLiteral("SELECT id FROM children WHERE name = ?"), {name});
     if (!query.next())

@@ -4,6 +4,8 @@
 
 #include "records/store_error.h"
 
+#include "records/shown_text.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -73,21 +75,26 @@ QString StoreError::summary() const
     case Kind::NoClassSchema:
         what = QStringLiteral("クラスの データベースが じゅんび されていません (pelmora --class-setup)");
         break;
+    case Kind::ChangedMeanwhile:
+        what = QStringLiteral("おなじ ときに ほかの ところでも クラスの なまえが かわりました。"
+                              "なにも かえていません。もう いちど してください");
+        break;
     }
     return what;
 }
 
 QString StoreError::message() const
 {
-    QString what = summary() + QStringLiteral(": ") + m_path;
+    // The path and the server's words may hold anything a file's name or a roster held.
+    QString what = summary() + QStringLiteral(": ") + escapedControls(m_path);
     if (!m_detail.isEmpty())
-        what += QStringLiteral(" (%1)").arg(m_detail);
+        what += QStringLiteral(" (%1)").arg(escapedControls(m_detail));
     return what + QStringLiteral("\nドリルは このまま つづけられます。");
 }
 
 QString StoreError::oneLine() const
 {
-    return m_detail.isEmpty() ? summary() : QStringLiteral("%1 (%2)").arg(summary(), m_detail.simplified());
+    return m_detail.isEmpty() ? summary() : QStringLiteral("%1 (%2)").arg(summary(), escapedControls(m_detail.simplified()));
 }
 
 StoreError::Kind kindOfSqliteCode(int code)

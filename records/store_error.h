@@ -29,6 +29,7 @@ public:
         NotPermitted,   // the class's database does not let this login make the change
         NoClassSchema,  // the class's database has no Pelmora tables, or older ones
         Refused,        // the class's database refuses a drill or setting that none can be: nothing was written
+        ChangedMeanwhile, // another login changed the class's names at the same moment: nothing was done
     };
 
     StoreError(Kind kind, QString path, QString detail);

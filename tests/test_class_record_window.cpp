@@ -17,11 +17,15 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sched.h>
+#include <sys/mount.h>
 
 using namespace std::chrono_literals;
 using records::ClassStore;
@@ -53,9 +57,10 @@ class TestClassRecordWindow : public QObject {
         emit names()->activated(index);
     }
 
-    void openRecords(const QString &connection)
+    void openRecords(const QString &connection) { openRecordsIn(connection, outbox->path()); }
+    void openRecordsIn(const QString &connection, const QString &outboxFolder)
     {
-        session = new records::ClassSession(connection, outbox->path());
+        session = new records::ClassSession(connection, outboxFolder);
         records = std::make_unique<RecordWindow>(clock, session);
         records->follow(*w->link);
         records->placeBeside(*w->form);
@@ -81,8 +86,16 @@ class TestClassRecordWindow : public QObject {
         return database + QStringLiteral(" options='-c role=%1'").arg(role);
     }
 
+    // A disk of its own, small enough to fill: a tmpfs in a mount namespace of this thread's
+    // (and of the threads it starts), where the machine allows it.
+    bool m_privateMounts = false;
+
 private slots:
-    void initTestCase() { QVERIFY2(!TestDatabase::server().isEmpty(), "run under tests/support/run-postgres.sh"); }
+    void initTestCase()
+    {
+        QVERIFY2(!TestDatabase::server().isEmpty(), "run under tests/support/run-postgres.sh");
+        m_privateMounts = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }
     void init()
     {
         database = TestDatabase::fresh();
@@ -281,6 +294,69 @@ private slots:
         QVERIFY(!session->hasRead() && session->problem().isEmpty()); // the worker is still connecting
         QCOMPARE(session->waitingCount(), 1);
         QCOMPARE(QDir(outbox->path()).entryList({"*-*-*-*-*.json"}).size(), 1);
+    }
+
+    // This computer's disk is full: the drill goes into no file, so it waits in memory, is tried
+    // again, and the quit asks first, naming it; room made, it is kept and sent, else it goes.
+    // (Last: the program quits.)
+    void fullDiskAsksAtTheQuit_data()
+    {
+        QTest::addColumn<bool>("roomMade");
+        QTest::newRow("room made, tried again") << true;
+        QTest::newRow("ended without it") << false;
+    }
+    void fullDiskAsksAtTheQuit()
+    {
+        QFETCH(bool, roomMade);
+        if (!m_privateMounts)
+            QSKIP("no private tmpfs can be mounted here");
+        QTemporaryDir disk;
+        QVERIFY(::mount("tmpfs", QFile::encodeName(disk.path()).constData(), "tmpfs", 0, "size=256k,mode=0700") == 0);
+        const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(disk.path()).constData(), MNT_DETACH); });
+        const QString folder = disk.path() + "/outbox";
+        openRecordsIn(database, folder);
+        QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
+        chooseChild("はなこ");
+        QFile fill(disk.path() + "/fill");
+        QVERIFY(fill.open(QIODevice::WriteOnly));
+        while (fill.write(QByteArray(4096, 'x')) > 0 && fill.flush()) {
+        }
+        fill.close();
+
+        playDrill(95'000ms);
+        QTRY_VERIFY_WITH_TIMEOUT(text("message").contains("No space left on device"), Patience);
+        QCOMPARE(session->waitingCount(), 0); // in no file
+        QCOMPARE(QDir(folder).entryList({"*-*-*-*-*.json"}).size(), 0);
+
+        QString asked;
+        QTimer answer;
+        answer.setInterval(5);
+        connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != "unkeptDrills")
+                return;
+            if (!asked.isEmpty()) { // asked again: the room was not enough
+                box->button(QMessageBox::Discard)->click();
+                return;
+            }
+            asked = box->text();
+            if (roomMade)
+                QFile::remove(disk.path() + "/fill");
+            box->button(roomMade ? QMessageBox::Retry : QMessageBox::Discard)->click();
+        });
+        answer.start();
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        answer.stop();
+
+        QVERIFY2(asked.contains("九九・やさしい 1:35.0"), qPrintable(asked));
+        QVERIFY2(asked.contains("No space left on device"), qPrintable(asked));
+        if (roomMade) { // kept in the outbox before the quit went on, and sent
+            QTRY_COMPARE_WITH_TIMEOUT(ClassStore(database).drillCount(std::nullopt), 1, Patience);
+        } else {
+            QCOMPARE(QDir(folder).entryList({"*-*-*-*-*.json"}).size(), 0);
+            QCOMPARE(ClassStore(database).drillCount(std::nullopt), 0);
+        }
     }
 };
 

@@ -10,8 +10,10 @@
 #include "records/class_session.h"
 #include "records/class_setup.h"
 #include "records/class_store.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/test_database.h"
 
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -564,6 +566,133 @@ private slots:
     }
 
     // The names last read are there at the next start, before the server answers, or without it.
+    // The outbox is used only when it is this user's own, private folder in folders nobody else
+    // can change: one another user made first (as under /var/tmp) gets no drill and no names, and
+    // a drill planted there is never sent under this user's login.
+    void outboxOfAnotherUserIsRefused_data()
+    {
+        QTest::addColumn<QString>("made"); // in the shared folder, before the program starts
+        QTest::addColumn<QString>("outbox");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("made by us") << "" << "pelmora-x/outbox/class" << false;
+        QTest::newRow("another user's, open to all, a drill planted")
+            << "chown nobody pelmora-x pelmora-x/outbox pelmora-x/outbox/class && chmod 0777 pelmora-x pelmora-x/outbox"
+               " pelmora-x/outbox/class" << "pelmora-x/outbox/class" << true;
+        QTest::newRow("another user's folder above ours")
+            << "chown nobody pelmora-x && chmod 0777 pelmora-x && chmod 0700 pelmora-x/outbox pelmora-x/outbox/class"
+            << "pelmora-x/outbox/class" << true;
+        QTest::newRow("ours, open to others") << "chmod 0777 pelmora-x/outbox/class" << "pelmora-x/outbox/class" << true;
+        QTest::newRow("ours, open to the group") << "chmod 0770 pelmora-x/outbox/class" << "pelmora-x/outbox/class" << true;
+        QTest::newRow("ours, readable by others, as older versions made it")
+            << "chmod 0755 pelmora-x/outbox/class" << "pelmora-x/outbox/class" << false;
+        QTest::newRow("ours, above it open to all") << "chmod 0777 pelmora-x/outbox && chmod 0700 pelmora-x/outbox/class"
+                                                    << "pelmora-x/outbox/class" << true;
+        QTest::newRow("ours, above it open to the group, as with a group per user")
+            << "chmod 0775 pelmora-x/outbox && chmod 0700 pelmora-x/outbox/class" << "pelmora-x/outbox/class" << false;
+        QTest::newRow("a link to our own folder")
+            << "chmod 0700 pelmora-x/outbox/class && ln -s outbox/class pelmora-x/link" << "pelmora-x/link" << true;
+    }
+    void outboxOfAnotherUserIsRefused()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, outbox);
+        QFETCH(bool, refused);
+        QTemporaryDir shared;
+        const QDir folder(shared.path());
+        const QUuid planted = QUuid::createUuid(); // by another user, where the folder is not ours
+        if (!made.isEmpty()) {
+            QVERIFY(folder.mkpath("pelmora-x/outbox/class"));
+            QFile drill(folder.filePath("pelmora-x/outbox/class/" + planted.toString(QUuid::WithoutBraces) + ".json"));
+            QVERIFY(drill.open(QIODevice::WriteOnly));
+            QJsonObject object = records::toJson({m_child, drillOn(2, 1000)});
+            object.insert("uuid", planted.toString(QUuid::WithoutBraces));
+            drill.write(QJsonDocument(object).toJson());
+            drill.close();
+            QProcess shell;
+            shell.setWorkingDirectory(shared.path());
+            shell.start("sh", {"-c", made});
+            QVERIFY(shell.waitForFinished());
+            if (shell.exitCode() != 0)
+                QSKIP("files of another user cannot be made here (not root)");
+        }
+        const QString path = folder.filePath(outbox);
+        ClassSession session(m_database, path);
+        QTRY_VERIFY_WITH_TIMEOUT(session.hasRead(), Patience);
+        try {
+            session.addDrill(m_child, drillOn(1, 61000));
+            QVERIFY(!refused);
+            // With the drill left in our own folder (by an earlier run, then), which is ours to send.
+            QTRY_COMPARE_WITH_TIMEOUT(ClassStore(m_database).drillCount(m_child), made.isEmpty() ? 1 : 2, Patience);
+            // Made by us, or taken by us: mode 0700.
+            const QStringList ours = made.isEmpty() ? QStringList{"pelmora-x", "pelmora-x/outbox", "pelmora-x/outbox/class"}
+                                                    : QStringList{"pelmora-x/outbox/class"};
+            for (const QString &madeByUs : ours)
+                QVERIFY2(!(QFileInfo(folder.filePath(madeByUs)).permissions()
+                           & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                              | QFile::WriteOther | QFile::ExeOther)),
+                         qPrintable(madeByUs));
+        } catch (const StoreError &error) {
+            QVERIFY2(refused, qPrintable(error.message()));
+            QVERIFY2(error.message().contains(shared.path()), qPrintable(error.message()));
+            QCOMPARE(session.waitingCount(), 0);
+            QVERIFY(!QFile::exists(path + "/children.json")); // the names go to nobody else
+        }
+        session.setLastUsedChild(m_child);
+        QVERIFY(!QFile::exists(path + "/children.json") || !refused);
+        QCOMPARE(rowsWithUuid(m_database, planted), refused || made.isEmpty() ? 0 : 1);
+    }
+
+    // A pupil's computer with its clock wrong: the server's clock is measured as the worker
+    // connects, and a drill played here is filed at its moment by the server's; a drill that
+    // waited in the outbox, and a paper drill with its given date, keep their own.
+    void drillsAreFiledByTheServersClock_data()
+    {
+        QTest::addColumn<qint64>("shiftMs"); // of this computer's clock against the real time
+        QTest::addColumn<bool>("corrected");
+        QTest::newRow("a day slow") << qint64(-24 * 3600 * 1000) << true;
+        QTest::newRow("three hours fast") << qint64(3 * 3600 * 1000) << true;
+        QTest::newRow("right to the second") << qint64(0) << false;
+    }
+    void drillsAreFiledByTheServersClock()
+    {
+        QFETCH(qint64, shiftMs);
+        QFETCH(bool, corrected);
+        ManualClock clock(QDateTime::currentDateTime().addMSecs(shiftMs));
+        // Kept by an earlier run, whose moment is its own.
+        const QUuid waited = QUuid::createUuid();
+        const DrillResult waitedDrill = drillOn(2, 50000);
+        QVERIFY(records::Outbox(m_outbox->path()).put({waited, {m_child, waitedDrill}}).isEmpty());
+        ClassSession session(m_database, m_outbox->path(), clock);
+        QTRY_VERIFY_WITH_TIMEOUT(session.hasRead(), Patience);
+
+        DrillResult played = drillOn(1, 61000);
+        played.finishedAt = clock.now();
+        session.addDrill(m_child, played);
+        const QUuid playedId = session.lastDrillId();
+        DrillResult paper = drillOn(3, 70000);
+        paper.paper = true;
+        session.addDrill(m_child, paper);
+        const QUuid paperId = session.lastDrillId();
+        QTRY_COMPARE_WITH_TIMEOUT(ClassStore(m_database).drillCount(m_child), 3, Patience);
+
+        const auto filedAt = [&](const QUuid &id) {
+            return TestDatabase::value(m_database, QStringLiteral("SELECT finished_at_ms FROM drills WHERE uuid = '%1'")
+                                                       .arg(id.toString(QUuid::WithoutBraces))).toLongLong();
+        };
+        const qint64 serverNow = TestDatabase::value(m_database, "SELECT floor(extract(epoch FROM now()) * 1000)::bigint")
+                                     .toLongLong();
+        const qint64 playedAt = filedAt(playedId);
+        // By the server's clock, give or take the few seconds this test took; or as played.
+        if (corrected)
+            QVERIFY2(std::abs(playedAt - serverNow) < 10 * 60 * 1000, qPrintable(QString::number(playedAt - serverNow)));
+        else
+            QCOMPARE(playedAt, played.finishedAt.toMSecsSinceEpoch());
+        QCOMPARE(filedAt(waited), waitedDrill.finishedAt.toMSecsSinceEpoch());
+        QCOMPARE(filedAt(paperId), paper.finishedAt.toMSecsSinceEpoch());
+        // Shown here as filed: the same moment the class sees.
+        QCOMPARE(session.summary(m_child, 2, 0).last->result.finishedAt.toMSecsSinceEpoch(), playedAt); // the newest
+    }
+
     void namesAreThereWhileTheServerIsAway()
     {
         ServerBackOnExit serverBack;

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <thread>
+
 using records::ClassStore;
 using records::DrillResult;
 using records::StoreError;
@@ -751,6 +753,110 @@ private slots:
         QCOMPARE(store.children(), before);
     }
 
+    // The teacher agrees to the renames shown; another teacher's import comes between: only the
+    // plan shown is carried out. One that would now rename another child changes nothing and is
+    // asked about again; drills filed meanwhile change nothing that was asked.
+    void confirmedImportDoesOnlyThePlanShown_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // as the superuser, between the question and the answer
+        QTest::addColumn<bool>("imported");
+        QTest::addColumn<QString>("renamedNow"); // the plan's rename when asked again
+        QTest::newRow("nothing") << "" << true << "";
+        QTest::newRow("a drill filed") << "INSERT INTO drills (uuid, child_id, finished_at_ms, utc_offset_s, operation,"
+                                          " level, duration_ms, score) SELECT gen_random_uuid(), id, 0, 0, 2, 0, 60000, 99"
+                                          " FROM children WHERE name = 'ゆい'" << true << "";
+        QTest::newRow("two numbers swapped")
+            << "UPDATE children SET pupil_number = 99 WHERE pupil_number = 1;"
+               " UPDATE children SET pupil_number = 1 WHERE pupil_number = 2;"
+               " UPDATE children SET pupil_number = 2 WHERE pupil_number = 99" << false << "1:けん>ゆいな";
+        QTest::newRow("a child added") << "INSERT INTO children (name) VALUES ('あらた')" << true << "";
+    }
+    void confirmedImportDoesOnlyThePlanShown()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, imported);
+        QFETCH(QString, renamedNow);
+        const QString database = TestDatabase::fresh();
+        ClassStore(database, ClassStore::Purpose::SetUp).upgradeSchema();
+        ClassStore teacherA(database);
+        teacherA.importRoster({{1, "ゆい"}, {2, "けん"}});
+        const QList<records::RosterEntry> roster{{1, "ゆいな"}, {2, "そら"}, {3, "はると"}};
+        const records::RosterPlan shown = teacherA.importRoster(roster);
+        QVERIFY(!shown.imported);
+        QCOMPARE(shown.renamed.size(), 2);
+        if (!meanwhile.isEmpty())
+            QVERIFY(TestDatabase::exec(database, meanwhile));
+        const QList<records::Child> before = teacherA.children();
+
+        const records::RosterPlan done = teacherA.importRoster(roster, true, shown);
+
+        QCOMPARE(done.imported, imported);
+        QCOMPARE(done.changedMeanwhile, !imported);
+        if (imported) {
+            QStringList names;
+            for (const records::Child &child : teacherA.children())
+                if (child.number)
+                    names << QStringLiteral("%1:%2").arg(*child.number).arg(child.name);
+            QCOMPARE(names, (QStringList{"1:ゆいな", "2:そら", "3:はると"}));
+            return;
+        }
+        QCOMPARE(teacherA.children(), before);
+        QCOMPARE(QStringLiteral("%1:%2>%3").arg(done.renamed[0].number).arg(done.renamed[0].oldName, done.renamed[0].newName),
+                 renamedNow);
+        QVERIFY(teacherA.importRoster(roster, true, done).imported); // asked again, and agreed
+    }
+
+    // Two teachers import a roster adding the same new name at once: the second is told that the
+    // class changed meanwhile, and nothing of its import is done.
+    void simultaneousImportsOfOneNewName()
+    {
+        const QString database = TestDatabase::fresh();
+        ClassStore(database, ClassStore::Purpose::SetUp).upgradeSchema();
+        ClassStore(database).importRoster({{1, "ゆい"}});
+        // Teacher B has added the name and not committed yet.
+        QSqlDatabase b = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("teacher-b"));
+        records::ClassStore::useConnection(b, database);
+        QVERIFY(b.open() && b.transaction());
+        QVERIFY(QSqlQuery(b).exec("INSERT INTO children (name, pupil_number) VALUES ('あらた', 2)"));
+        // Teacher A's import waits for B's row, then finds it taken.
+        std::optional<StoreError> failure;
+        bool importedA = false;
+        std::thread teacherA([&] {
+            try {
+                importedA = ClassStore(database).importRoster({{1, "ゆい"}, {2, "あらた"}, {3, "そら"}}).imported;
+            } catch (const StoreError &error) {
+                failure = error;
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(TestDatabase::value(database, "SELECT count(*) FROM pg_stat_activity"
+                                                               " WHERE wait_event_type = 'Lock'").toInt() == 1,
+                                 60000);
+        QVERIFY(b.commit());
+        teacherA.join();
+        b.close();
+        b = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("teacher-b"));
+        QVERIFY(!importedA);
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), StoreError::Kind::ChangedMeanwhile);
+        QVERIFY2(!failure->message().contains("aborted"), qPrintable(failure->message()));
+        QCOMPARE(ClassStore(database).children().size(), 2); // ゆい and B's あらた; no そら
+    }
+
+    // A name is one child however its characters were composed, and is kept composed.
+    void namesAreComparedComposed()
+    {
+        const QString database = TestDatabase::fresh();
+        ClassStore(database, ClassStore::Purpose::SetUp).upgradeSchema();
+        ClassStore store(database);
+        const qint64 composed = store.addChild(QStringLiteral("がく"));
+        QCOMPARE(store.addChild(QStringLiteral("か\u3099く")), composed);
+        const records::RosterPlan plan = store.importRoster({{4, QStringLiteral("か\u3099く")}});
+        QCOMPARE(plan.added, 0);
+        QCOMPARE(plan.numbered, 1);
+        QCOMPARE(store.children(), QList<records::Child>({{composed, QStringLiteral("がく"), 4}}));
+    }
+
     // A start's row as the server has it, read back only when it is recent and makes sense.
     void classStartIsReadBackOnlyWhenSound_data()
     {
@@ -886,6 +992,12 @@ private slots:
         QTest::newRow("quoted") << "password = 'se cret\\' x' host=db" << "password=… host=db";
         QTest::newRow("uri") << "postgresql://alice:secret@db/class" << "postgresql://alice:…@db/class";
         QTest::newRow("none") << "service=class" << "service=class";
+        QTest::newRow("backslash-escaped space") << R"(password=S3\ cret9 host=db)" << "password=… host=db";
+        QTest::newRow("unclosed quote, to the end") << "host=db password='se cret" << "host=db password=…";
+        QTest::newRow("upper case keyword") << "PASSWORD=secret host=db" << "password=… host=db";
+        QTest::newRow("uri query") << "postgresql://db/class?password=secret" << "postgresql://db/class?password=…";
+        QTest::newRow("uri, postgres:// and a user") << "postgres://bob:s%40cret@db:5433/class"
+                                                     << "postgres://bob:…@db:5433/class";
         QTest::newRow("quoted by libpq") << R"(missing "=" after "postgresql://alice:secret@db/class" in connection info string)"
                                          << R"(missing "=" after "postgresql://alice:…@db/class" in connection info string)";
     }

@@ -219,6 +219,41 @@ private slots:
         QCOMPARE(tableText(*table())[1], QStringLiteral("5|なな||0|—|—|—|—"));
     }
 
+    // Another teacher changes the class while this one is asked: the answer given was for a
+    // plan no longer there, so nothing is done and the new plan is asked about.
+    void asksAgainWhenTheClassChangedMeanwhile_data()
+    {
+        QTest::addColumn<int>("secondAnswer");
+        QTest::newRow("agreed again") << int(QMessageBox::Yes);
+        QTest::newRow("declined then") << int(QMessageBox::No);
+    }
+    void asksAgainWhenTheClassChangedMeanwhile()
+    {
+        QFETCH(int, secondAnswer);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("roster.csv"));
+        writeFile(path, "出席番号,なまえ\r\n3,あおい ゆう\r\n5,なな\r\n7,たける\r\n");
+        QStringList asked;
+        QTimer answerer;
+        answerer.setInterval(5);
+        connect(&answerer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            asked << box->text();
+            if (asked.size() == 1) // meanwhile, the other teacher swaps two numbers
+                std::swap(m_data->pupils[0].name, m_data->pupils[1].name);
+            box->button(asked.size() == 1 ? QMessageBox::Yes : QMessageBox::StandardButton(secondAnswer))->click();
+        });
+        answerer.start();
+        m_window->importRosterFile(path);
+        QCOMPARE(asked.size(), 2);
+        QVERIFY2(asked[0].contains(QStringLiteral("3 ばん あおい → あおい ゆう")), qPrintable(asked[0]));
+        QVERIFY2(asked[1].contains(QStringLiteral("かわりました")), qPrintable(asked[1]));
+        QVERIFY2(asked[1].contains(QStringLiteral("3 ばん さくら → あおい ゆう")), qPrintable(asked[1]));
+        QCOMPARE(m_data->imports, secondAnswer == QMessageBox::Yes ? 1 : 0);
+    }
+
     // Refused in the message line, not the error box, and before any question.
     void refusesABadRosterNamingTheLine_data()
     {

@@ -173,6 +173,26 @@ private slots:
         QVERIFY(!pages[1].text.contains(QStringLiteral("かい）")));
     }
 
+    // A name of the longest kind fits whole on the page, beside the 出席番号.
+    void longNameIsWholeOnThePage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("40 kana") << QString(40, u'あ');
+        QTest::newRow("40 full-width letters") << QString(40, u'Ｗ');
+        QTest::newRow("40 kanji") << QString(20, u'髙') + QString(20, u'鷹');
+    }
+    void longNameIsWholeOnThePage()
+    {
+        QFETCH(QString, name);
+        const QString path = m_folder.filePath(QStringLiteral("long.pdf"));
+        QCOMPARE(class_report::writeClassReportPdf(path, classReports({{5, name}}, {}, Addition, FirstTerm2026)),
+                 std::nullopt);
+        const QList<sheet_pages::Page> pages = sheet_pages::readPdf(path);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(pages[0].text.contains(QStringLiteral("出席番号 5")), qPrintable(pages[0].text));
+        QVERIFY2(pages[0].text.contains(name + QStringLiteral(" さん")), qPrintable(pages[0].text));
+    }
+
     void aFilePerChild()
     {
         QTemporaryDir folder;

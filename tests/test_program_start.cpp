@@ -253,6 +253,8 @@ private slots:
         QTest::newRow("version") << QStringList{"--version"} << 0 << "pelmora " PELMORA_VERSION "\n" << "";
         QTest::newRow("unknown option") << QStringList{"--recrod"} << 2 << "" << "Unknown option 'recrod'";
         QTest::newRow("stray argument") << QStringList{"drill.txt"} << 2 << "" << "unexpected argument 'drill.txt'";
+        QTest::newRow("stray argument steering the terminal")
+            << QStringList{"a\x1b]0;PWNED\x07"} << 2 << "" << "unexpected argument 'a\\x1b]0;PWNED\\x07'";
         QTest::newRow("unknown beside a known one") << QStringList{"--record", "-x"} << 2 << "" << "Unknown option 'x'";
         QTest::newRow("class database without --record") << QStringList{"--class-db", "service=c"} << 2 << ""
                                                          << "--class-db goes with --record, --class or --class-setup";
@@ -318,6 +320,29 @@ private slots:
             if (argument.startsWith(QLatin1String("host=")))
                 QVERIFY2(!stdErr.contains(argument), qPrintable(stdErr));
         QCOMPARE(filesUnder(m_home.path()), QStringList());
+    }
+
+    // A password on the command line is seen by every user of the computer: refused before any
+    // server is asked, pointing to ~/.pgpass, and never repeated.
+    void passwordOnTheCommandLineIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("keyword") << QStringList{"--record", "--class-db", "host=db password=S3cret9"};
+        QTest::newRow("backslash-escaped space") << QStringList{"--class", "--class-db", R"(password=S3\ cret9 host=db)"};
+        QTest::newRow("quoted") << QStringList{"--class-setup", "--class-db", "host=db password='S3 cret9'"};
+        QTest::newRow("uri") << QStringList{"--record", "--class-db", "postgresql://bob:S3cret9@db/class"};
+        QTest::newRow("uri query") << QStringList{"--record", "--class-db=postgresql://db/class?password=S3cret9"};
+    }
+    void passwordOnTheCommandLineIsRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QProcess program;
+        program.start(QStringLiteral(PELMORA_PROGRAM), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), 2);
+        const QString said = QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
+        QVERIFY2(said.contains("~/.pgpass"), qPrintable(said));
+        QVERIFY2(!said.contains("cret9"), qPrintable(said));
     }
 };
 

@@ -537,6 +537,30 @@ private slots:
                  qPrintable(errors));
     }
 
+    // A name is one child however its characters were composed, and is kept composed.
+    void namesAreComparedComposed()
+    {
+        RecordStore store(path());
+        const qint64 gaku = store.addChild(QStringLiteral("か\u3099く"));
+        QCOMPARE(store.addChild(QStringLiteral("がく")), gaku);
+        QCOMPARE(store.children(), QList<records::Child>({{gaku, QStringLiteral("がく"), {}}}));
+    }
+
+    // Whatever a file's name or a server's words hold, the message spells out what would steer
+    // a terminal or a label instead of being read; its own line breaks stay.
+    void messagesShowControlCharactersEscaped()
+    {
+        const QString message =
+            StoreError(StoreError::Kind::Unavailable, QStringLiteral("/tmp/a\x1b]0;PWNED\x07"), QStringLiteral("x\u0000y\u202e"))
+                .message();
+        QVERIFY2(message.contains(QStringLiteral("/tmp/a\\x1b]0;PWNED\\x07")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("(x\\x00y\\u202e)")), qPrintable(message));
+        QCOMPARE(message.count(u'\n'), 1);
+        for (const QChar c : message)
+            QVERIFY2(c == u'\n' || (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format),
+                     qPrintable(message));
+    }
+
     void queries()
     {
         RecordStore store(path());

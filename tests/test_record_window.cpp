@@ -961,14 +961,33 @@ private slots:
         QVERIFY(!shown("message"));
     }
 
-    // Names stop at the longest a child can be given, with a message; a longer name from an older
-    // file is cut short where it is shown, so neither the window nor the question grows with it.
+    // A name typed again through another input method (か and the voicing mark for が) is the
+    // child already there, not a second one.
+    void nameTypedDecomposedIsTheSameChild()
+    {
+        addChild(QStringLiteral("がく"));
+        addChild(QStringLiteral("か\u3099く"));
+        QCOMPARE(children()->count(), 1);
+        QCOMPARE(records::RecordStore(storePath()).children().size(), 1);
+    }
+
+    // Names stop at the longest a child can be given, counted in characters, with a message; a
+    // longer name from an older file is cut short where it is shown, so neither the window nor
+    // the question grows with it.
+    void longNames_data()
+    {
+        QTest::addColumn<QString>("character");
+        QTest::newRow("latin") << "a";
+        QTest::newRow("beyond the BMP: two UTF-16 units") << "𠮷";
+    }
     void longNames()
     {
+        QFETCH(QString, character);
         auto *edit = records->findChild<QLineEdit *>("newName");
         edit->setFocus();
-        QTest::keyClicks(edit, QString(RecordWindow::MaxNameLength + 5, QChar('a')));
-        QCOMPARE(edit->text().size(), RecordWindow::MaxNameLength);
+        for (int i = 0; i < RecordWindow::MaxNameLength + 5; ++i) // as an input method commits it
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, character, Qt::NoModifier);
+        QCOMPARE(edit->text(), character.repeated(RecordWindow::MaxNameLength));
         QVERIFY(shown("message"));
         QVERIFY2(text("message").contains(QString::number(RecordWindow::MaxNameLength)), qPrintable(text("message")));
 

@@ -64,6 +64,11 @@ private slots:
         QTest::newRow("name of 40 characters") << (QByteArray("1,") + QString(40, u'あ').toUtf8())
                                                << "1:" + QString(40, u'あ');
         QTest::newRow("highest number") << QByteArray("999,たろう") << "999:たろう";
+        // Characters, not UTF-16 units: 𠮷 is two of those.
+        QTest::newRow("name of 40 characters beyond the BMP")
+            << (QByteArray("1,") + QStringLiteral("𠮷").repeated(40).toUtf8()) << "1:" + QStringLiteral("𠮷").repeated(40);
+        // One name however the input method composed it: か with the voicing mark is が.
+        QTest::newRow("decomposed name read composed") << QStringLiteral("1,か\u3099く").toUtf8() << "1:がく";
     }
     void readsGoodRosters()
     {
@@ -95,6 +100,10 @@ private slots:
         QTest::newRow("blank name") << good + "2,\"　 \"\r\n" << 3 << "なまえが ありません";
         QTest::newRow("name over 40 characters")
             << good + "2," + QString(41, u'あ').toUtf8() + "\r\n" << 3 << "40 もじ";
+        QTest::newRow("name over 40 characters beyond the BMP")
+            << good + "2," + QStringLiteral("𠮷").repeated(41).toUtf8() + "\r\n" << 3 << "40 もじ";
+        QTest::newRow("a name twice, composed and decomposed")
+            << good + QStringLiteral("2,がく\r\n3,か\u3099く\r\n").toUtf8() << 4 << "なまえ「がく」は 3 行めにも";
         QTest::newRow("line break inside a quoted name") << good + "2,\"は\r\nなこ\"\r\n" << 3 << "改行";
         QTest::newRow("one column") << good + "2\r\n" << 3 << "欄が 1 つ";
         QTest::newRow("three columns") << good + "2,はなこ,3年\r\n" << 3 << "欄が 3 つ";
@@ -120,6 +129,30 @@ private slots:
         QVERIFY2(roster.error->reason.contains(reason), qPrintable(roster.error->reason));
         if (line > 0)
             QVERIFY(roster.error->text().startsWith(QStringLiteral("%1 行め: ").arg(line)));
+    }
+
+    // A bad line is quoted in the message, which a terminal or a label shows: whatever steers the
+    // text is spelt out instead of reaching them.
+    void controlCharactersAreShownEscaped_data()
+    {
+        QTest::addColumn<QByteArray>("number");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ESC and BEL: a terminal's title and colour")
+            << QByteArray("1\x1b]0;PWNED\x07\x1b[31m") << "1\\x1b]0;PWNED\\x07\\x1b[31m";
+        QTest::newRow("NUL") << QByteArray("1\0" "2", 3) << "1\\x002";
+        QTest::newRow("DEL and a C1 control") << QByteArray("1\x7f\xc2\x9b") << "1\\x7f\\x9b";
+        QTest::newRow("right-to-left override") << QStringLiteral("1\u202e2").toUtf8() << "1\\u202e2";
+    }
+    void controlCharactersAreShownEscaped()
+    {
+        QFETCH(QByteArray, number);
+        QFETCH(QString, shown);
+        const Roster roster = class_records::readRoster("1,たろう\r\n" + number + ",はなこ\r\n");
+        QVERIFY(roster.error);
+        const QString text = roster.error->text();
+        QVERIFY2(text.contains(QStringLiteral("「%1」").arg(shown)), qPrintable(text));
+        for (const QChar c : text)
+            QVERIFY2(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format, qPrintable(text));
     }
 
     // The same roster as Excel saves it: "CSV UTF-8" (with a byte order mark) and "CSV" (CP932).

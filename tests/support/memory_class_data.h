@@ -47,7 +47,8 @@ public:
     }
     // Found by number only (drills here carry the number, not a child): a number there with
     // another name is a rename, carrying the drills of that number.
-    records::RosterPlan importRoster(const QList<class_records::Pupil> &imported, bool renames) override
+    records::RosterPlan importRoster(const QList<class_records::Pupil> &imported, bool renames,
+                                     const std::optional<records::RosterPlan> &shown) override
     {
         failIfUnreachable();
         records::RosterPlan plan;
@@ -60,6 +61,10 @@ public:
                 plan.renamed << records::RosterRename{pupil.number, known->name, pupil.name, drillsOf(pupil.number)};
         }
         plan.imported = renames || plan.renamed.isEmpty();
+        if (shown && !records::samePlan(*shown, plan)) {
+            plan.imported = false;
+            plan.changedMeanwhile = true;
+        }
         if (!plan.imported)
             return plan;
         ++imports;
