@@ -70,7 +70,7 @@ QString StoreError::summary() const
         what = QStringLiteral("この へんこうは せんせいの ログインで しか できません");
         break;
     case Kind::Refused:
-        what = QStringLiteral("クラスの データベースが この きろくを うけとりません (ありえない タイムや てんです): %1");
+        what = QStringLiteral("クラスの データベースが この きろくを うけとりません (ありえない タイムや てんです)");
         break;
     case Kind::NoClassSchema:
         what = QStringLiteral("クラスの データベースが じゅんび されていません (pelmora --class-setup)");
