@@ -73,12 +73,8 @@ Reply fileDrill(ClassStore &store, DrillSubmission drill)
         return Reply::error(422, QStringLiteral("no such child"));
     // By the server's clock: a browser's clock set wrong does not move the drill to another day.
     drill.result.finishedAt = QDateTime::currentDateTime().addMSecs(-drill.ageMs);
-    // Whether the row is new decides only between 201 and 200, both "kept": a drill of the same
-    // child filed elsewhere between the counts (one child plays at one place) would only turn a
-    // 200 into a 201.
-    const qint64 before = store.drillCount(drill.childId);
-    store.addDrill(drill.childId, drill.result, drill.id); // returns after the COMMIT
-    const bool filedNow = store.drillCount(drill.childId) > before;
+    bool filedNow = false;
+    store.addDrill(drill.childId, drill.result, drill.id, &filedNow); // returns after the COMMIT
     return Reply::json(filedNow ? 201 : 200, {{QStringLiteral("stored"), filedNow}});
 }
 

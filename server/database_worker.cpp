@@ -73,6 +73,10 @@ Reply DatabaseWorker::run(const Work &work)
                 break;
             case StoreError::Kind::ChildGone:
                 return Reply::error(422, QStringLiteral("no such child"));
+            case StoreError::Kind::Refused: // the database's own checks: a drill that cannot be
+                return Reply::error(422, QStringLiteral("not possible"));
+            case StoreError::Kind::Busy: // another session's lock held past our wait: later
+                return Reply::unreachable();
             default:
                 std::fprintf(stderr, "pelmora-server: %s\n", error.what());
                 return Reply::error(500, QStringLiteral("not stored"));
