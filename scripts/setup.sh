@@ -37,6 +37,9 @@ test_packages=(
   poppler-utils           # reading printed sheets back from PDF (pdftotext, pdffonts, pdftoppm)
   ibus ibus-mozc mozc-server locales  # a Japanese input method left on, as on a family desktop
   postgresql              # private servers for the class records' tests (tests/support/run-postgres.sh)
+  emscripten              # the drill engine built to WebAssembly for the class's page (web/)
+  chromium                # the browser the page's tests drive (tests/browser/, playwright-core)
+  nodejs                  # the page's engine tests and the browser tests
 )
 for group in "$@"; do
   case "$group" in
@@ -45,6 +48,11 @@ for group in "$@"; do
     *) echo "setup.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done
+
+# A Node.js from elsewhere may bring its own npm; Debian's is needed only without one.
+if [[ " ${packages[*]} " == *" nodejs "* ]] && ! command -v npm > /dev/null; then
+  packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
