@@ -69,3 +69,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -q
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# The browser tests' one npm package (playwright-core, which drives Debian's chromium and never
+# downloads a browser), as its lock file names it; again only when it is missing or changed.
+if [[ " ${packages[*]} " == *" chromium "* ]]; then
+  browser_tests=$(dirname "$0")/../tests/browser
+  installed=$browser_tests/node_modules/.installed-package-lock.json
+  if ! cmp -s "$browser_tests/package-lock.json" "$installed"; then
+    (cd "$browser_tests" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+    cp "$browser_tests/package-lock.json" "$installed"
+  fi
+fi
