@@ -20,6 +20,8 @@ packages=(
   libsdl2-dev             # audio output
   libqt6sql6-sqlite       # Qt SQL's SQLite driver: the records of --record
   libqt6sql6-psql         # Qt SQL's PostgreSQL driver: a class's records (--class-db)
+  qt6-httpserver-dev      # the class's server for the browsers (pelmora-server)
+  qt6-websockets-dev      # and its live channel to the pages
   fonts-ipafont-gothic    # IPA P Gothic, the Japanese face of the window
   qt6-translations-l10n   # Qt's own dialogs in the desktop's language (the record window's)
 )

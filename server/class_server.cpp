@@ -1,0 +1,131 @@
+// SPDX-FileCopyrightText: 2027 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "server/class_server.h"
+
+#include "server/class_api.h"
+#include "server/database_worker.h"
+#include "server/http_answer.h"
+#include "server/live_channel.h"
+#include "server/request_bodies.h"
+#include "server/web_folder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpServerRequest>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QWebSocket>
+
+namespace {
+
+QByteArray header(const QHttpServerRequest &request, const QByteArray &name)
+{
+    for (const auto &[key, value] : request.headers())
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value.trimmed();
+    return {};
+}
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Post: return "POST";
+    default: return "OTHER";
+    }
+}
+
+bool wantsClose(const QHttpServerRequest &request)
+{
+    return header(request, "connection").compare("close", Qt::CaseInsensitive) == 0;
+}
+
+void writeReply(QTcpSocket *socket, const Reply &reply, bool close)
+{
+    const HeaderList headers = reply.body.isEmpty()
+                                   ? HeaderList{{"Cache-Control", "no-store"}}
+                                   : HeaderList{{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}};
+    writeAnswer(socket, reply.status, headers, reply.body, true, close);
+}
+
+// Changes when the file does: its size and the time it was written, to the millisecond.
+QByteArray entityTag(const QFileInfo &file)
+{
+    return '"' + QByteArray::number(file.size(), 16) + '-'
+           + QByteArray::number(file.lastModified().toMSecsSinceEpoch(), 16) + '"';
+}
+
+} // namespace
+
+ClassServer::ClassServer(QString webFolder, DatabaseWorker &worker, LiveChannel &live, QObject *parent)
+    : QAbstractHttpServer(parent), m_webFolder(std::move(webFolder)), m_worker(worker)
+{
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, &live, [this, &live] {
+        while (hasPendingWebSocketConnections())
+            live.take(nextPendingWebSocketConnection());
+    });
+}
+
+bool ClassServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    const QString path = request.url().path();
+    if (path.startsWith(QLatin1String("/api/")))
+        serveApi(request, socket);
+    else
+        serveFile(request, socket);
+    return true;
+}
+
+void ClassServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    writeReply(socket, Reply::error(404, QStringLiteral("no such thing")), wantsClose(request));
+}
+
+void ClassServer::serveFile(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    const bool close = wantsClose(request);
+    const QByteArray method = methodName(request.method());
+    if (method != "GET" && method != "HEAD")
+        return writeAnswer(socket, 405, {{"Allow", "GET, HEAD"}}, {}, true, close);
+    const QString name = fileInFolder(m_webFolder, request.url().path(QUrl::FullyEncoded).toLatin1());
+    QFile file(name);
+    if (name.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return writeAnswer(socket, 404, {{"Content-Type", "text/plain; charset=utf-8"}}, "Not Found\n", method == "GET",
+                           close);
+    const QByteArray tag = entityTag(QFileInfo(name));
+    const HeaderList headers{{"Content-Type", contentTypeOf(name)}, {"Cache-Control", cacheControlOf(name)}, {"ETag", tag}};
+    if (header(request, "if-none-match") == tag)
+        return writeAnswer(socket, 304, headers, {}, false, close);
+    writeAnswer(socket, 200, headers, file.readAll(), method == "GET", close);
+}
+
+void ClassServer::serveApi(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    const bool close = wantsClose(request);
+    const QByteArray method = methodName(request.method());
+    const QString path = request.url().path().mid(int(qstrlen("/api/")));
+    if (path == QLatin1String("live")) // a WebSocket never comes here: Qt hands it to the live channel
+        return writeReply(socket, Reply::error(426, QStringLiteral("websocket")), close);
+    const QByteArray body = request.body();
+    if (method == "PUT" || method == "POST") {
+        if (body.size() > LargestBody || header(request, "content-length").toLongLong() > LargestBody)
+            return writeReply(socket, Reply::error(413, QStringLiteral("too large")), close);
+        if (!header(request, "content-type").toLower().startsWith("application/json"))
+            return writeReply(socket, Reply::error(415, QStringLiteral("not JSON")), close);
+    }
+    ApiRequest api = apiRequest(method, path, body);
+    if (api.now)
+        return writeReply(socket, *api.now, close);
+    QPointer<QTcpSocket> connection = socket;
+    const bool queued = m_worker.submit(request.remoteAddress().toString(), std::move(api.work), this,
+                                        [connection, close](const Reply &reply) {
+                                            if (connection) // else the browser has gone
+                                                writeReply(connection, reply, close);
+                                        });
+    if (!queued)
+        writeReply(socket, Reply::error(429, QStringLiteral("too many at once")), close);
+}

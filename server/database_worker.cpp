@@ -1,0 +1,114 @@
+// SPDX-FileCopyrightText: 2027 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "server/database_worker.h"
+
+#include <QTimer>
+
+#include <cstdio>
+
+using records::StoreError;
+
+DatabaseWorker::DatabaseWorker(QString connection) : m_connection(std::move(connection))
+{
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(RetryMs);
+    connect(m_retry, &QTimer::timeout, this, &DatabaseWorker::connectNow);
+}
+
+DatabaseWorker::~DatabaseWorker() = default;
+
+bool DatabaseWorker::submit(const QString &client, Work work, QObject *context, Done done)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_waiting.push(client, {std::move(work), context, std::move(done)}))
+        return false;
+    if (!m_runScheduled) {
+        m_runScheduled = true;
+        QMetaObject::invokeMethod(this, &DatabaseWorker::runWaiting, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void DatabaseWorker::runWaiting()
+{
+    // One job a turn, then back to the event loop: the retry timer and the checks get their turn too.
+    std::optional<Job> job;
+    {
+        QMutexLocker lock(&m_mutex);
+        job = m_waiting.pop();
+        m_runScheduled = !m_waiting.isEmpty();
+        if (m_runScheduled)
+            QMetaObject::invokeMethod(this, &DatabaseWorker::runWaiting, Qt::QueuedConnection);
+    }
+    if (!job || !job->context)
+        return;
+    const Reply reply = m_store ? run(job->work) : Reply::unreachable();
+    QMetaObject::invokeMethod(job->context.data(), [done = std::move(job->done), reply] { done(reply); },
+                              Qt::QueuedConnection);
+}
+
+Reply DatabaseWorker::run(const Work &work)
+{
+    try {
+        return work(*m_store);
+    } catch (const StoreError &error) {
+        switch (error.kind()) {
+        case StoreError::Kind::NoServer:
+        case StoreError::Kind::NoClassSchema:
+        case StoreError::Kind::NewerSchema:
+            std::fprintf(stderr, "pelmora-server: %s\n", error.what());
+            setStore(nullptr);
+            return Reply::unreachable();
+        case StoreError::Kind::ChildGone:
+            return Reply::error(422, QStringLiteral("no such child"));
+        default:
+            std::fprintf(stderr, "pelmora-server: %s\n", error.what());
+            return Reply::error(500, QStringLiteral("not stored"));
+        }
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "pelmora-server: %s\n", error.what());
+        return Reply::error(500, QStringLiteral("not stored"));
+    }
+}
+
+void DatabaseWorker::connectNow()
+{
+    if (m_store)
+        return;
+    try {
+        setStore(std::make_unique<records::ClassStore>(m_connection));
+        if (m_store->canChangeChildren())
+            std::fprintf(stderr, "pelmora-server: this login may change the class's names;"
+                                 " give the server a pupil's login (pelmora_pupil)\n");
+    } catch (const StoreError &error) {
+        if (!m_toldUnreachable) // once, not at every try
+            std::fprintf(stderr, "pelmora-server: %s\n", error.what());
+        m_toldUnreachable = true;
+        setStore(nullptr);
+    }
+}
+
+void DatabaseWorker::checkConnection()
+{
+    if (!m_store)
+        return connectNow();
+    run([](records::ClassStore &store) {
+        store.schemaVersion(); // the cheapest question that needs the server
+        return Reply{};
+    });
+}
+
+void DatabaseWorker::setStore(std::unique_ptr<records::ClassStore> store)
+{
+    m_store = std::move(store);
+    const bool reachable = bool(m_store);
+    if (reachable)
+        m_toldUnreachable = false;
+    else
+        m_retry->start();
+    if (reachable != m_reachable.exchange(reachable))
+        emit reachableChanged(reachable);
+}

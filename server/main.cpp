@@ -1,0 +1,77 @@
+// SPDX-FileCopyrightText: 2027 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// pelmora-server: serves the class's page to the pupils' browsers and answers it from the class's
+// database. Exit status 2 for wrong options, 1 when it cannot listen; a database out of reach is
+// waited for, with the page still served.
+
+#include "records/class_listener.h"
+#include "server/class_server.h"
+#include "server/database_worker.h"
+#include "server/live_channel.h"
+#include "server/server_options.h"
+#include "server/web_folder.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+// Runs the object's work on a thread of its own, made there and deleted there at the end.
+template <typename Object, typename Start>
+Object *onThreadOfItsOwn(QThread &thread, Object *object, Start start)
+{
+    object->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::started, object, start);
+    QObject::connect(&thread, &QThread::finished, object, &QObject::deleteLater);
+    return object;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pelmora-server"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PELMORA_VERSION));
+    const ParsedOptions parsed = parseServerOptions(QCoreApplication::arguments());
+    if (!parsed.options) {
+        std::fputs(parsed.text.toLocal8Bit().constData(), parsed.status == 0 ? stdout : stderr);
+        return parsed.status;
+    }
+    const ServerOptions &options = *parsed.options;
+
+    QThread databaseThread;
+    QThread listenerThread;
+    DatabaseWorker *worker = onThreadOfItsOwn(databaseThread, new DatabaseWorker(options.classDatabase),
+                                              &DatabaseWorker::connectNow);
+    auto *listener = onThreadOfItsOwn(listenerThread, new records::ClassListener(options.classDatabase),
+                                      &records::ClassListener::start);
+    LiveChannel live(*worker);
+    ClassServer server(webFolder(options.webRoot, QCoreApplication::applicationDirPath()), *worker, live);
+    QObject::connect(worker, &DatabaseWorker::reachableChanged, &live, &LiveChannel::setReachable);
+    QObject::connect(listener, &records::ClassListener::startHeard, &live, &LiveChannel::startHeard);
+    // The listener notices a server gone, or back, on its own connection: the worker looks at once.
+    QObject::connect(listener, &records::ClassListener::listeningChanged, worker, &DatabaseWorker::checkConnection);
+
+    const quint16 port = server.listen(options.address, options.port);
+    if (port == 0) {
+        std::fprintf(stderr, "pelmora-server: cannot listen on %s\n",
+                     qPrintable(serverUrl(options.address, options.port)));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(serverUrl(options.address, port)));
+    std::fflush(stdout);
+
+    databaseThread.start();
+    listenerThread.start();
+    const int status = application.exec();
+    for (QThread *thread : {&databaseThread, &listenerThread}) {
+        thread->quit();
+        thread->wait();
+    }
+    return status;
+}

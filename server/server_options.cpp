@@ -1,0 +1,83 @@
+// SPDX-FileCopyrightText: 2027 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "server/server_options.h"
+
+#include "records/class_settings.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+ParsedOptions parseServerOptions(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The class's page for the pupils' browsers, on the class database."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption database(QStringLiteral("class-db"),
+                                      QStringLiteral("The class database: a libpq connection string or service=NAME"
+                                                     " (default: database= under [class] in pelmora.conf)."),
+                                      QStringLiteral("connection"));
+    const QCommandLineOption listen(QStringLiteral("listen"),
+                                    QStringLiteral("The address and port to serve, e.g. 0.0.0.0:8080 (port 0: any free one)."),
+                                    QStringLiteral("address:port"));
+    const QCommandLineOption webRoot(QStringLiteral("web-root"), QStringLiteral("The page's folder."),
+                                     QStringLiteral("folder"));
+    parser.addOptions({database, listen, webRoot});
+
+    const auto wrong = [&](const QString &why) {
+        return ParsedOptions{std::nullopt, QStringLiteral("pelmora-server: %1\n%2").arg(why, parser.helpText()), 2};
+    };
+    if (!parser.parse(arguments))
+        return wrong(parser.errorText());
+    if (parser.isSet(help))
+        return {std::nullopt, parser.helpText(), 0};
+    if (parser.isSet(version))
+        return {std::nullopt, QStringLiteral("pelmora-server %1\n").arg(QCoreApplication::applicationVersion()), 0};
+    if (!parser.positionalArguments().isEmpty())
+        return wrong(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    if (!parser.isSet(listen))
+        return wrong(QStringLiteral("--listen ADDRESS:PORT is needed"));
+    const auto address = parseListenAddress(parser.value(listen));
+    if (!address)
+        return wrong(QStringLiteral("'%1' is not ADDRESS:PORT").arg(parser.value(listen)));
+    ServerOptions options{records::classDatabase(parser.value(database)), address->first, address->second,
+                          parser.value(webRoot)};
+    if (options.classDatabase.isEmpty())
+        return wrong(QStringLiteral("no class database: give --class-db, or database= under [class] in pelmora.conf"));
+    if (parser.isSet(webRoot) && options.webRoot.isEmpty())
+        return wrong(QStringLiteral("--web-root needs a folder"));
+    return {options, {}, 0};
+}
+
+std::optional<std::pair<QHostAddress, quint16>> parseListenAddress(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^(\[[0-9A-Fa-f:.]+\]|[^\[\]:]+):([0-9]{1,5})$)"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const uint port = match.captured(2).toUInt();
+    if (port > 65535)
+        return std::nullopt;
+    QString host = match.captured(1);
+    QHostAddress address;
+    if (host == QLatin1String("localhost"))
+        address = QHostAddress(QHostAddress::LocalHost);
+    else if (host.startsWith(QLatin1Char('[')))
+        address = QHostAddress(host.mid(1, host.size() - 2));
+    else
+        address = QHostAddress(host);
+    if (address.isNull() || (host.startsWith(QLatin1Char('[')) != (address.protocol() == QAbstractSocket::IPv6Protocol)))
+        return std::nullopt;
+    return std::pair{address, quint16(port)};
+}
+
+QString serverUrl(const QHostAddress &address, quint16 port)
+{
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
+                             ? QStringLiteral("[%1]").arg(address.toString())
+                             : address.toString();
+    return QStringLiteral("http://%1:%2/").arg(host).arg(port);
+}

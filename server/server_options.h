@@ -1,0 +1,36 @@
+// SPDX-FileCopyrightText: 2027 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// pelmora-server's command line: --class-db CONNECTION (else database= under [class] in
+// pelmora.conf, as the desktop reads it), --listen ADDRESS:PORT, --web-root FOLDER.
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct ServerOptions {
+    QString classDatabase;
+    QHostAddress address;
+    quint16 port = 0; // 0: any free one
+    QString webRoot;  // empty: the installed page, else the build tree's
+};
+
+// What the command line asks for: the options; or, with none, the text to print and the exit
+// status (0 after --help or --version, 2 for wrong options).
+struct ParsedOptions {
+    std::optional<ServerOptions> options;
+    QString text;
+    int status = 0;
+};
+
+ParsedOptions parseServerOptions(const QStringList &arguments);
+
+// "ADDRESS:PORT", the address IPv4, [IPv6] or localhost; none for anything else.
+std::optional<std::pair<QHostAddress, quint16>> parseListenAddress(const QString &text);
+
+// The address to open in a browser: http://127.0.0.1:8080/, http://[::1]:8080/.
+QString serverUrl(const QHostAddress &address, quint16 port);
