@@ -68,11 +68,20 @@ ClassServer::ClassServer(QString webFolder, DatabaseWorker &worker, LiveChannel 
         while (hasPendingWebSocketConnections())
             live.take(nextPendingWebSocketConnection());
     });
+    connect(&m_webSockets, &QWebSocketServer::newConnection, &live, [this, &live] {
+        while (m_webSockets.hasPendingConnections())
+            live.take(std::unique_ptr<QWebSocket>(m_webSockets.nextPendingConnection()));
+    });
 }
 
 bool ClassServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     const QString path = request.url().path();
+    if (path == QLatin1String("/api/live") && header(request, "upgrade").toLower() == "websocket") {
+        socket->disconnect();
+        m_webSockets.handleConnection(socket);
+        return true;
+    }
     if (path.startsWith(QLatin1String("/api/")))
         serveApi(request, socket);
     else

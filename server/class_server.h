@@ -11,6 +11,7 @@
 // client address has its share of the worker.
 
 #include <QAbstractHttpServer>
+#include <QWebSocketServer>
 #include <QString>
 
 class DatabaseWorker;
@@ -32,4 +33,5 @@ private:
 
     QString m_webFolder;
     DatabaseWorker &m_worker;
+    QWebSocketServer m_webSockets{QStringLiteral("pelmora-server"), QWebSocketServer::NonSecureMode};
 };
