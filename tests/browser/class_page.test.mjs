@@ -8,6 +8,7 @@
 
 import assert from 'node:assert/strict';
 import { ClassFixture } from './class_fixture.mjs';
+import { backgroundOf, cell, filedDrills, openAs, playDrill, shownGrid, until, valueOf } from './page_driver.mjs';
 
 const Class = [[3, 'さくら'], [1, 'あおい'], [null, 'ゆう'], [2, 'いつき']];
 const IPad = { viewport: { width: 820, height: 1180 }, hasTouch: true, isMobile: true };
@@ -15,91 +16,6 @@ const SkyBlue = 'rgb(166, 202, 240)';
 const MoneyGreen = 'rgb(192, 220, 192)';
 const White = 'rgb(255, 255, 255)';
 const WaitingText = 'サーバーに つながりません: あとで おくります';
-
-// Counts the sounds the page plays; a headless page may refuse to play them, and that is fine.
-const countSounds = () => {
-    window.soundsPlayed = [];
-    const play = HTMLMediaElement.prototype.play;
-    HTMLMediaElement.prototype.play = function () {
-        window.soundsPlayed.push(new URL(this.src).pathname);
-        return play.call(this);
-    };
-};
-
-async function openAs(context, fixture, name) {
-    const page = context.pages()[0] ?? await context.newPage();
-    await page.addInitScript(countSounds);
-    await page.goto(fixture.url);
-    await page.getByRole('button', { name: new RegExp(`${name}$`) }).click();
-    await page.waitForSelector('body[data-ready="drill"]');
-    return page;
-}
-
-// The grid as the page shows it: the corner, the column and row numbers, and the right answers.
-async function shownGrid(page) {
-    const grid = await page.evaluate(() => {
-        const boxes = [...document.querySelectorAll('#grid input')];
-        return { corner: boxes[0].value, status: document.getElementById('status').value,
-                 columns: boxes.slice(1, 11).map(b => b.value),
-                 rows: Array.from({ length: 10 }, (_, r) => boxes[11 + r * 11].value) };
-    });
-    const combine = { '左＋上': (l, t) => l + t, '左－上': (l, t) => l - t, '左×上': (l, t) => l * t }[grid.status];
-    grid.answers = [];
-    if (combine) {
-        for (let k = 1; k <= 100; ++k)
-            grid.answers[k] = combine(Number(grid.rows[Math.floor((k - 1) / 10)]), Number(grid.columns[(k - 1) % 10]));
-    }
-    return grid;
-}
-
-const cell = (page, k) => page.locator(`#grid input[data-cell="${k}"]`);
-const valueOf = (page, id) => page.locator(`#${id}`).inputValue();
-const backgroundOf = locator => locator.evaluate(box => getComputedStyle(box).backgroundColor);
-
-// Plays the drill on screen from the cell in focus, by keyboard or by the number pad, with a wrong
-// answer first in the cells of wrongAt.
-async function playDrill(page, { wrongAt = new Set(), pad = false } = {}) {
-    const { answers } = await shownGrid(page);
-    const typeAndEnter = async (text, k) => {
-        if (pad) {
-            for (const digit of text)
-                await page.locator(`#pad button[data-key="${digit}"]`).tap();
-            await page.getByRole('button', { name: 'Enter', exact: true }).tap();
-        } else {
-            await page.keyboard.type(text);
-            await page.keyboard.press(k % 2 ? 'Enter' : 'NumpadEnter');
-        }
-    };
-    for (let k = 1; k <= 100; ++k) {
-        if (wrongAt.has(k)) {
-            await typeAndEnter(String(answers[k] + 1), k);
-            assert.equal(await valueOf(page, 'status'), 'ちがいます');
-            assert.equal(await cell(page, k).inputValue(), String(answers[k] + 1), 'a wrong answer stays in its cell');
-            if (pad) {
-                for (const _ of String(answers[k] + 1))
-                    await page.locator('#pad button[data-key="erase"]').tap();
-            } else {
-                await cell(page, k).selectText();
-            }
-        }
-        await typeAndEnter(String(answers[k]), k);
-    }
-}
-
-async function filedDrills(fixture) {
-    return fixture.sql(`SELECT d.child_id, d.operation, d.level, d.score, d.seed,
-                               (SELECT string_agg(left_number || '+' || top_number || '=' || result, ',') FROM missed_facts m WHERE m.drill_id = d.id)
-                        FROM drills d ORDER BY d.id`);
-}
-
-async function until(condition, what) {
-    for (let i = 0; i < 600; ++i) {
-        if (await condition())
-            return;
-        await new Promise(resolve => setTimeout(resolve, 50));
-    }
-    assert.fail(`waited in vain for ${what}`);
-}
 
 // The grid that `pelmora --sheet` prints for a seed: its column numbers, then its row numbers.
 function sheetGrid(fixture, operation, level, seed) {
@@ -238,6 +154,28 @@ const cases = {
         await page.getByRole('button', { name: /あおい$/ }).click();
         await page.waitForTimeout(500);
         assert.equal(await valueOf(page, 'status'), 'じゅんびOK?');
+    },
+
+    async settingsFollowTheChild(fixture) {
+        const child = fixture.childId('あおい');
+        fixture.sql(`INSERT INTO child_settings (child_id, hide_time) VALUES (${child}, true)`);
+        fixture.sql(`INSERT INTO mode_settings (child_id, operation, level, target_ms, sheet) VALUES (${child}, 2, 0, 90000, 4242)`);
+        const context = await fixture.browser();
+        const page = await openAs(context, fixture, 'あおい');
+        assert.equal(await page.getByRole('checkbox', { name: 'タイムを かくす' }).isChecked(), true);
+        assert.equal(await page.locator('#target').textContent(), '');
+        await page.getByRole('radio', { name: '九九' }).check();
+        assert.equal(await page.locator('#target').textContent(), 'めあて 1:30');
+        await page.getByRole('button', { name: 'はじめる' }).click();
+        assert.equal(await page.locator('#running-time').textContent(), '-:--.-');
+        // The child's own sheet for the mode draws the start's grid.
+        const shown = await shownGrid(page);
+        assert.deepEqual({ columns: shown.columns, rows: shown.rows }, sheetGrid(fixture, '九九', 'やさしい', 4242));
+
+        await page.getByRole('checkbox', { name: 'タイムを かくす' }).uncheck();
+        await until(() => fixture.sql(`SELECT hide_time FROM child_settings WHERE child_id = ${child}`)[0][0] === 'f',
+                    'the setting on the server');
+        assert.match(await page.locator('#running-time').textContent(), /^\d+:\d\d\.\d$/);
     },
 
     async drillKeptThroughDatabaseStopAndReload(fixture) {
