@@ -31,7 +31,8 @@ install(FILES
 
 # The class's page, which pelmora-server serves from ../share/pelmora/web beside its bin/.
 if(PELMORA_WEB_BUILT)
-  install(DIRECTORY ${PELMORA_WEB_FOLDER}/ DESTINATION ${PELMORA_DATA_DESTINATION}/web)
+  install(DIRECTORY ${PELMORA_WEB_FOLDER}/ DESTINATION ${PELMORA_DATA_DESTINATION}/web
+          FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ) # the .wasm is no program
 endif()
 
 # The desktop entry is written while installing, when its Path= and Exec= are known.

@@ -17,6 +17,9 @@ const { default: createEngine } = await import(pathToFileURL(path.join(webFolder
 // Under Node the loader would fetch() a file path: it is handed the bytes.
 const engine = await createEngine({ wasmBinary: fs.readFileSync(path.join(webFolder, 'engine.wasm')) });
 
+// "#A6CAF0", as the page gets a colour, in engine_trace's form: "166,202,240".
+const components = css => [1, 3, 5].map(at => parseInt(css.slice(at, at + 2), 16)).join(',');
+
 // Plays a script on the wasm engine, printing what engine_trace prints.
 function playInWasm(script) {
     const out = [];
@@ -27,11 +30,11 @@ function playInWasm(script) {
         SetCornerText: t => out.push(`corner ${t}`),
         SetColumnHeaderText: (c, t) => out.push(`colText ${c} ${t}`),
         SetRowHeaderText: (r, t) => out.push(`rowText ${r} ${t}`),
-        SetColumnHeaderColour: (c, x) => out.push(`colColour ${c} ${x}`),
-        SetRowHeaderColour: (r, x) => out.push(`rowColour ${r} ${x}`),
+        SetColumnHeaderColour: (c, x) => out.push(`colColour ${c} ${components(x)}`),
+        SetRowHeaderColour: (r, x) => out.push(`rowColour ${r} ${components(x)}`),
         SetCellText: (k, t) => { cells.set(k, t); out.push(`cellText ${k} ${t}`); },
         GetCellText: k => { out.push(`get ${k} `); return cells.get(k) ?? ''; },
-        SetCellColour: (k, x) => out.push(`cellColour ${k} ${x}`),
+        SetCellColour: (k, x) => out.push(`cellColour ${k} ${components(x)}`),
         FocusCell: k => out.push(`focus ${k} `),
         ShowPicture: f => out.push(`picture ${f}`),
         PlaySound: f => out.push(`sound ${f}`),

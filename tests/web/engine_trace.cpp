@@ -19,15 +19,10 @@
 
 namespace {
 
-std::string hexOf(drill::Colour colour)
+// "166,202,240": the page's test reads the wasm engine's CSS colours back into the same form.
+std::string componentsOf(drill::Colour colour)
 {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string text = "#";
-    for (const std::uint8_t part : {colour.red, colour.green, colour.blue}) {
-        text += Digits[part >> 4];
-        text += Digits[part & 0xF];
-    }
-    return text;
+    return std::to_string(colour.red) + ',' + std::to_string(colour.green) + ',' + std::to_string(colour.blue);
 }
 
 class PrintingView : public drill::DrillView {
@@ -39,8 +34,8 @@ public:
     void SetCornerText(const std::string &text) override { print("corner", text); }
     void SetColumnHeaderText(int c, const std::string &text) override { print("colText", c, text); }
     void SetRowHeaderText(int r, const std::string &text) override { print("rowText", r, text); }
-    void SetColumnHeaderColour(int c, drill::Colour colour) override { print("colColour", c, hexOf(colour)); }
-    void SetRowHeaderColour(int r, drill::Colour colour) override { print("rowColour", r, hexOf(colour)); }
+    void SetColumnHeaderColour(int c, drill::Colour colour) override { print("colColour", c, componentsOf(colour)); }
+    void SetRowHeaderColour(int r, drill::Colour colour) override { print("rowColour", r, componentsOf(colour)); }
     void SetCellText(int k, const std::string &text) override
     {
         cells[k] = text;
@@ -51,7 +46,7 @@ public:
         print("get", k, "");
         return cells[k];
     }
-    void SetCellColour(int k, drill::Colour colour) override { print("cellColour", k, hexOf(colour)); }
+    void SetCellColour(int k, drill::Colour colour) override { print("cellColour", k, componentsOf(colour)); }
     void FocusCell(int k) override { print("focus", k, ""); }
     void ShowPicture(const std::string &fileName) override { print("picture", fileName); }
     void PlaySound(const std::string &fileName) override { print("sound", fileName); }
