@@ -85,16 +85,17 @@ export class DrillPage {
     listen(cell, k) {
         cell.addEventListener('focus', () => { this.cellInFocus = k; });
         cell.addEventListener('keydown', event => {
+            if (event.isComposing || event.keyCode === 229) {
+                // The input method's Enter (its key may read "Process") commits what it holds;
+                // the answer is judged once the committed text is in the box, as the desktop does.
+                if (event.code === 'Enter' || event.code === 'NumpadEnter')
+                    this.enterAtCompositionEnd = k;
+                return;
+            }
             if (event.key !== 'Enter')
                 return;
             // The box opened by this Enter would take the same key's default action as its OK.
             event.preventDefault();
-            if (event.isComposing) {
-                // The input method's Enter commits what it holds; the answer is judged once the
-                // committed text is in the box, as the desktop does.
-                this.enterAtCompositionEnd = k;
-                return;
-            }
             this.enter(k);
         });
         // An input method left on in full-width mode types １２: what it commits is the digits the

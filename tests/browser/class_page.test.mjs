@@ -102,12 +102,24 @@ const cases = {
         // An input method left on in full-width mode: what it commits is the digits, judged at once.
         const { answers } = await shownGrid(page);
         const full = String(answers[1]).replace(/\d/g, d => String.fromCharCode(d.charCodeAt(0) + 0xFEE0));
+        await cell(page, 1).click();
         await cell(page, 1).selectText();
         const session = await context.newCDPSession(page);
         await session.send('Input.imeSetComposition', { text: full, selectionStart: full.length, selectionEnd: full.length });
         await session.send('Input.insertText', { text: full });
         assert.equal(await cell(page, 1).inputValue(), String(answers[1]));
         await page.keyboard.press('Enter');
+        assert.equal(await valueOf(page, 'status'), 'せいかい');
+        assert.equal(await box.isVisible(), false);
+
+        // The input method's own Enter commits its text: that one Enter judges it, as on the desktop.
+        const second = String(answers[2]).replace(/\d/g, d => String.fromCharCode(d.charCodeAt(0) + 0xFEE0));
+        assert.equal(await page.evaluate(() => document.activeElement.dataset.cell), '2');
+        await session.send('Input.imeSetComposition', { text: second, selectionStart: second.length, selectionEnd: second.length });
+        await session.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Process', code: 'Enter', windowsVirtualKeyCode: 229 });
+        await session.send('Input.insertText', { text: second });
+        await until(async () => (await page.evaluate(() => document.activeElement.dataset.cell)) === '3', 'the next cell');
+        assert.equal(await cell(page, 2).inputValue(), String(answers[2]));
         assert.equal(await valueOf(page, 'status'), 'せいかい');
         assert.equal(await box.isVisible(), false);
     },
