@@ -42,6 +42,12 @@ const cases = {
         const page = await openAs(context, fixture, 'いつき');
         assert.equal(await valueOf(page, 'status'), 'じゅんびOK?');
         assert.equal(await page.locator('#child-name').textContent(), 'いつき');
+        // What a screen reader meets, as in the drill window.
+        assert.equal(await cell(page, 37).getAttribute('aria-label'), 'まだ はじまって いません、4 ぎょう 7 れつ');
+        assert.equal(await page.getByRole('textbox', { name: 'おしらせ' }).inputValue(), 'じゅんびOK?');
+        assert.equal(await page.getByRole('textbox', { name: 'てんすう' }).inputValue(), '');
+        assert.equal(await page.getByRole('group', { name: 'けいさん' }).getByRole('radio').count(), 3);
+        assert.equal(await page.getByRole('group', { name: 'レベル' }).getByRole('radio').count(), 2);
         await page.getByRole('radio', { name: 'ひき算' }).check();
         await page.getByRole('button', { name: 'はじめる' }).click();
         assert.equal(await valueOf(page, 'status'), '左－上');
@@ -55,7 +61,11 @@ const cases = {
         assert.equal(await cell(page, 37).getAttribute('aria-label'), `${grid.rows[3]} － ${grid.columns[6]}、4 ぎょう 7 れつ`);
         assert.equal(await page.evaluate(() => document.activeElement.dataset.cell), '1');
 
-        await playDrill(page, { wrongAt: new Set([5]) });
+        await playDrill(page, { wrongAt: new Set([5]), last: 5 });
+        assert.equal(await page.locator('#verdict').textContent(), 'せいかい');
+        assert.equal(await cell(page, 5).getAttribute('aria-description'), 'なおして せいかい');
+        assert.equal(await cell(page, 6).getAttribute('aria-description'), 'まだ こたえて いません');
+        await playDrill(page, { from: 6 });
         assert.equal(await valueOf(page, 'status'), 'おしまい');
         assert.equal(await valueOf(page, 'score'), '99てん');
         assert.equal(await page.locator('#verdict').textContent(), 'おしまい、99てん');

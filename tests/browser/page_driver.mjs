@@ -47,9 +47,9 @@ export const cell = (page, k) => page.locator(`#grid input[data-cell="${k}"]`);
 export const valueOf = (page, id) => page.locator(`#${id}`).inputValue();
 export const backgroundOf = locator => locator.evaluate(box => getComputedStyle(box).backgroundColor);
 
-// Plays the drill on screen from cell `from`, which has the focus, to the end, by keyboard or by
-// the number pad, with a wrong answer first in the cells of wrongAt.
-export async function playDrill(page, { wrongAt = new Set(), pad = false, from = 1 } = {}) {
+// Plays the drill on screen from cell `from`, which has the focus, to cell `last`, by keyboard
+// or by the number pad, with a wrong answer first in the cells of wrongAt.
+export async function playDrill(page, { wrongAt = new Set(), pad = false, from = 1, last = 100 } = {}) {
     const { answers } = await shownGrid(page);
     const typeAndEnter = async (text, k) => {
         if (pad) {
@@ -61,7 +61,7 @@ export async function playDrill(page, { wrongAt = new Set(), pad = false, from =
             await page.keyboard.press(k % 2 ? 'Enter' : 'NumpadEnter');
         }
     };
-    for (let k = from; k <= 100; ++k) {
+    for (let k = from; k <= last; ++k) {
         if (wrongAt.has(k)) {
             await typeAndEnter(String(answers[k] + 1), k);
             assert.equal(await valueOf(page, 'status'), 'ちがいます');
