@@ -38,17 +38,19 @@ function newUuid() {
     return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
 }
 
-function takenStarts() {
+// The teacher's starts a child took in this browser: kept through a reload, by child, so that
+// two children on two tabs of one browser each take the start.
+function takenStarts(childId) {
     try {
-        return new Set(JSON.parse(localStorage.getItem(TakenStartsKey) ?? '[]'));
+        return new Set(JSON.parse(localStorage.getItem(`${TakenStartsKey}.${childId}`) ?? '[]'));
     } catch {
         return new Set();
     }
 }
 
-function rememberStart(id) {
-    const taken = [...takenStarts(), id].slice(-50);
-    localStorage.setItem(TakenStartsKey, JSON.stringify(taken));
+function rememberStart(childId, id) {
+    const taken = [...takenStarts(childId), id].slice(-50);
+    localStorage.setItem(`${TakenStartsKey}.${childId}`, JSON.stringify(taken));
 }
 
 function chosen(name) {
@@ -158,9 +160,9 @@ class ClassPage {
     }
 
     takeStart(start) {
-        if (!this.child || this.drill.running || takenStarts().has(start.id))
+        if (!this.child || this.drill.running || takenStarts(this.child.id).has(start.id))
             return;
-        rememberStart(start.id);
+        rememberStart(this.child.id, start.id);
         choose('operation', start.operation);
         choose('level', start.level);
         this.startDrill(start.operation, start.level, start.sheet ?? null);

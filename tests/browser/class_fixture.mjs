@@ -17,6 +17,7 @@ import { chromium } from 'playwright-core';
 const server = process.env.PELMORA_TEST_DATABASE;
 const control = process.env.PELMORA_TEST_DATABASE_CONTROL;
 const binFolder = process.env.PELMORA_BIN;
+const ChromiumArguments = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run'];
 
 function chromiumPath() {
     if (fs.existsSync('/usr/bin/chromium'))
@@ -98,12 +99,20 @@ export class ClassFixture {
         const context = await chromium.launchPersistentContext(profile, {
             executablePath: chromiumPath(),
             headless: true,
-            args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run'],
+            args: ChromiumArguments,
             viewport: { width: 1366, height: 768 },
             ...options,
         });
         this.contexts.push(context);
         return context;
+    }
+
+    // One browser for many pupils: each newContext() is a device of its own (its own storage),
+    // with its page in front, as on a class's tablets.
+    async sharedBrowser() {
+        const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: ChromiumArguments });
+        this.contexts.push(browser);
+        return browser;
     }
 
     async close() {

@@ -16,8 +16,8 @@ const countSounds = () => {
     };
 };
 
-export async function openAs(context, fixture, name) {
-    const page = context.pages()[0] ?? await context.newPage();
+export async function openAs(context, fixture, name, page = null) {
+    page ??= context.pages()[0] ?? await context.newPage();
     await page.addInitScript(countSounds);
     await page.goto(fixture.url);
     await page.getByRole('button', { name: new RegExp(`${name}$`) }).click();
