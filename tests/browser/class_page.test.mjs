@@ -80,6 +80,7 @@ const cases = {
         const wrongFact = `${grid.rows[0]}+${grid.columns[4]}=${Number(grid.rows[0]) - Number(grid.columns[4])}`;
         assert.deepEqual([Number(child), operation, level, score, missed], [fixture.childId('いつき'), '1', '0', '99', wrongFact]);
         assert.equal(await page.locator('#notice').isVisible(), false);
+        assert.deepEqual(page.problems, []);
     },
 
     async integerBox(fixture) {

@@ -16,8 +16,16 @@ const countSounds = () => {
     };
 };
 
+// Opens the class's page and chooses the child. page.problems collects what the browser reports
+// against the page: script errors, refused loads, Content-Security-Policy violations.
 export async function openAs(context, fixture, name, page = null) {
     page ??= context.pages()[0] ?? await context.newPage();
+    page.problems = [];
+    page.on('pageerror', error => page.problems.push(error.message));
+    page.on('console', message => {
+        if (message.type() === 'error')
+            page.problems.push(message.text());
+    });
     await page.addInitScript(countSounds);
     await page.goto(fixture.url);
     await page.getByRole('button', { name: new RegExp(`${name}$`) }).click();
