@@ -159,7 +159,7 @@ export class DrillPage {
         const error = this.drill.start(this.view, operation, level, sheet ?? -1);
         this.started = true;
         this.finishReported = false;
-        this.describeCells();
+        this.describeCells({ names: true });
         this.corner.setAttribute('aria-label', `けいさん ${OperationNames[operation] ?? ''}`.trim());
         if (error)
             this.integerBox.show(error, document.activeElement);
@@ -198,16 +198,22 @@ export class DrillPage {
         cell.setSelectionRange(cell.value.length, cell.value.length);
     }
 
-    describeCells() {
+    // The cells' names change at a start, their descriptions as they are answered: only what
+    // changed is written, so that an Enter costs a screen reader's tree one or two changes.
+    describeCells({ names = false } = {}) {
         if (!this.started)
             return;
         const sign = OperationSigns[this.drill.operation()] ?? '';
         for (let k = 1; k <= CellCount; ++k) {
-            const r = Math.floor((k - 1) / HeaderCount) + 1;
-            const c = (k - 1) % HeaderCount + 1;
             const cell = this.cells[k];
-            cell.setAttribute('aria-label', `${this.drill.rowNumber(r)} ${sign} ${this.drill.columnNumber(c)}、${r} ぎょう ${c} れつ`);
-            cell.setAttribute('aria-description', CellDescriptions.get(this.drill.cellState(k)) ?? '');
+            if (names) {
+                const r = Math.floor((k - 1) / HeaderCount) + 1;
+                const c = (k - 1) % HeaderCount + 1;
+                cell.setAttribute('aria-label', `${this.drill.rowNumber(r)} ${sign} ${this.drill.columnNumber(c)}、${r} ぎょう ${c} れつ`);
+            }
+            const description = CellDescriptions.get(this.drill.cellState(k)) ?? '';
+            if (names || cell.getAttribute('aria-description') !== description)
+                cell.setAttribute('aria-description', description);
         }
     }
 
