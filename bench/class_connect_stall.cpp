@@ -82,9 +82,9 @@ int main(int argc, char *argv[])
         QTcpServer silent;
         silent.listen(QHostAddress::LocalHost);
         DrillWindowFixture w;
-        // The names as a run before left them beside the outbox, so that the drill is filed.
-        QDir().mkpath(folder.filePath("outbox"));
-        QFile names(folder.filePath("outbox/children.json"));
+        // The names as a run before left them in the outbox, so that the drill is filed.
+        QDir().mkpath(folder.filePath("outbox/names"));
+        QFile names(folder.filePath("outbox/names/children.json"));
         names.open(QIODevice::WriteOnly);
         names.write(R"({"children":[{"id":"1","name":"はなこ"}],"canChangeChildren":false})");
         names.close();

@@ -56,7 +56,13 @@ void paintTimes(QPainter &painter, const records::ChartData &chart, const QRectF
     painter.setPen(QPen(TimeColour, sizes.line));
     painter.drawPolyline(polyline);
     for (int i = 0; i < polyline.size(); ++i) {
-        if (chart.points[i].paper) {
+        if (chart.points[i].beyondAxis) {
+            const double side = 3 * sizes.dot;
+            const QPointF tip = polyline[i];
+            painter.setBrush(chart.points[i].paper ? QColor(Qt::white) : TimeColour);
+            painter.setPen(QPen(TimeColour, sizes.outline));
+            painter.drawPolygon(QPolygonF({tip, tip + QPointF(side, 1.7 * side), tip + QPointF(-side, 1.7 * side)}));
+        } else if (chart.points[i].paper) {
             painter.setBrush(Qt::white);
             painter.setPen(QPen(TimeColour, sizes.outline));
             painter.drawEllipse(polyline[i], 2 * sizes.dot, 2 * sizes.dot);

@@ -6,7 +6,8 @@
 // The marks of a chart of drill times, drawn the same in the record window and on the report for
 // parents, so that a parent sees the chart the child knows: a green bar for each period's score,
 // a blue line through its best times with a dot for each (a hollow ring where the best was played
-// on paper) and a red star on the best of all.
+// on paper; a triangle pointing up, at the top, for a time beyond the axis) and a red star on the
+// best of all.
 
 #include "records/chart_data.h"
 

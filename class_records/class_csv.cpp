@@ -11,7 +11,9 @@
 
 namespace class_records {
 
-QByteArray classCsvText(const QList<Pupil> &roster, const QList<ClassDrill> &drills)
+namespace {
+
+QByteArray csvOf(const QList<Pupil> &roster, const QList<ClassDrill> &drills, int &lines)
 {
     QList<Pupil> pupils = roster;
     std::stable_sort(pupils.begin(), pupils.end(), [](const Pupil &a, const Pupil &b) { return a.number < b.number; });
@@ -20,30 +22,35 @@ QByteArray classCsvText(const QList<Pupil> &roster, const QList<ClassDrill> &dri
         return a.result.finishedAt < b.result.finishedAt;
     });
 
-    QString text = records::csvLine({QStringLiteral("出席番号"), QStringLiteral("なまえ"), QStringLiteral("日時"),
-                                     QStringLiteral("計算"), QStringLiteral("レベル"), QStringLiteral("秒"),
-                                     QStringLiteral("点数"), paperMark(), QStringLiteral("まちがえた問題")});
+    // The family's columns, with the 出席番号 before them.
+    QString text = records::csvLine(QStringList{QStringLiteral("出席番号")} + records::csvColumns());
     for (const Pupil &pupil : pupils) {
         for (const ClassDrill &drill : ordered) {
             if (drill.pupilNumber != pupil.number)
                 continue;
-            const records::DrillResult &result = drill.result;
-            QStringList facts;
-            for (const records::Fact &fact : result.missed)
-                facts << records::factText(result.operation, fact);
-            text += records::csvLine({QString::number(pupil.number), pupil.name, records::csvDateTime(result.finishedAt),
-                                      records::operationName(result.operation), records::levelName(result.level),
-                                      records::csvSeconds(result.durationMs), QString::number(result.score),
-                                      drill.onPaper ? QStringLiteral("○") : QString(), facts.join(QStringLiteral("; "))});
+            records::NamedDrill named{pupil.name, {0, drill.result}};
+            named.drill.result.paper = named.drill.result.paper || drill.onPaper;
+            text += records::csvLine(QStringList{QString::number(pupil.number)} + records::csvFields(named));
+            ++lines;
         }
     }
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
 }
 
-std::optional<QString> writeClassCsvFile(const QString &path, const QList<Pupil> &roster,
-                                         const QList<ClassDrill> &drills)
+} // namespace
+
+QByteArray classCsvText(const QList<Pupil> &roster, const QList<ClassDrill> &drills)
 {
-    return files::writeWholeFile(path, classCsvText(roster, drills));
+    int lines = 0;
+    return csvOf(roster, drills, lines);
+}
+
+ClassCsvWritten writeClassCsvFile(const QString &path, const QList<Pupil> &roster, const QList<ClassDrill> &drills)
+{
+    ClassCsvWritten written;
+    const QByteArray text = csvOf(roster, drills, written.drills);
+    written.failure = files::writeWholeFile(path, text);
+    return written;
 }
 
 } // namespace class_records

@@ -3,10 +3,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The class's drills as one CSV, in the record window's style (UTF-8 with a byte order mark, a
-// header line, RFC 4180 quoting, names guarded against being run as formulas): one drill a line,
-// by 出席番号 and each child's oldest first, with whether it was done on paper. Drills of numbers
-// not on the roster are left out.
+// The class's drills as one CSV, in the record window's style and with its columns (UTF-8 with a
+// byte order mark, a header line, RFC 4180 quoting, names guarded against being run as formulas,
+// the sheet number and 紙 for a paper drill), the 出席番号 first: one drill a line, by 出席番号 and
+// each child's oldest first. Drills of numbers not on the roster are left out.
 
 #include "class_records/class_drill.h"
 #include "class_records/roster.h"
@@ -17,9 +17,13 @@ namespace class_records {
 
 QByteArray classCsvText(const QList<Pupil> &roster, const QList<ClassDrill> &drills);
 
+struct ClassCsvWritten {
+    std::optional<QString> failure; // why it could not be written
+    int drills = 0;                 // the lines of drills in it
+};
+
 // Written whole or not at all, and only in place of a regular file or of nothing
-// (files::OutputFile). Returns why, when it could not be written.
-std::optional<QString> writeClassCsvFile(const QString &path, const QList<Pupil> &roster,
-                                         const QList<ClassDrill> &drills);
+// (files::OutputFile).
+ClassCsvWritten writeClassCsvFile(const QString &path, const QList<Pupil> &roster, const QList<ClassDrill> &drills);
 
 } // namespace class_records

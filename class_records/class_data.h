@@ -5,23 +5,48 @@
 #pragma once
 // Where the teacher's window reads and changes its class: the class store on a server, or
 // anything else that keeps a roster and the children's drills. Each call may throw a
-// PlatformError or another std::exception when the class cannot be reached; the window shows it.
+// ClassUnavailable, a PlatformError or another std::exception when the class cannot be reached;
+// the window shows it.
 
 #include "class_records/class_drill.h"
 #include "class_records/roster.h"
+#include "errors/platform_error.h"
 #include "records/roster_plan.h"
 
 #include <QDate>
+#include <QSet>
 
 #include <optional>
 
 namespace class_records {
+
+// The class could not be read or changed: the message is a short line for a screen, naming no
+// server (a connection string is not for a screen); the server's own words are kept apart, for
+// standard error.
+class ClassUnavailable : public PlatformError {
+public:
+    ClassUnavailable(const QString &line, QString detail)
+        : PlatformError(line.toStdString()), m_detail(std::move(detail))
+    {
+    }
+    const QString &detail() const { return m_detail; }
+
+private:
+    QString m_detail;
+};
+
+// A failure on one line, for standard error: a ClassUnavailable's line with the detail after it
+// in parentheses, a PlatformError's message, or what() of any other.
+QString problemLine(const std::exception &error);
 
 class ClassData {
 public:
     virtual ~ClassData() = default;
 
     virtual QList<Pupil> roster() = 0;
+    // The 出席番号 of the children playing now: a drill started on a pupil's computer in the last
+    // hour and not yet finished.
+    virtual QSet<int> playingNow() = 0;
     // Every child's drills, in every mode, that ended on the local days first to last.
     virtual QList<ClassDrill> drills(QDate first, QDate last) = 0;
     // Takes a roster in whole, as ClassStore::importRoster does: a child is found by name, else by

@@ -21,7 +21,7 @@ QList<WeekRow> weekTable(const QList<Pupil> &roster, const QList<ClassDrill> &dr
     QHash<int, qsizetype> rowOfNumber;
     for (const Pupil &pupil : pupils) {
         rowOfNumber.insert(pupil.number, rows.size());
-        rows << WeekRow{pupil, 0, 0, {}, {}, {}, {}};
+        rows << WeekRow{pupil, 0, 0, {}, {}, {}, {}, {}};
     }
 
     const QDate monday = weekStart(dayInWeek);
@@ -48,6 +48,7 @@ QList<WeekRow> weekTable(const QList<Pupil> &roster, const QList<ClassDrill> &dr
         // The latest by the clock; of two at the same moment, the one given later.
         if (!week.last || drill.result.finishedAt >= lastAt.value(drill.pupilNumber)) {
             week.last = time;
+            week.lastScore = drill.result.score;
             lastAt.insert(drill.pupilNumber, drill.result.finishedAt);
         }
     }

@@ -4,8 +4,8 @@
 
 #pragma once
 // The class table's numbers: for each child on the roster, for one mode and one week (Monday to
-// Sunday, local dates), the drills that week, the last and the best time, and how the best
-// compares with the week before. Paper drills count like any other and are marked as such.
+// Sunday, local dates), the drills that week, the last time and its first-try score, the best
+// time, and how the best compares with the week before. Paper drills count like any other and are marked as such.
 
 #include "class_records/class_drill.h"
 #include "class_records/roster.h"
@@ -30,6 +30,7 @@ struct WeekRow {
     int drills = 0;      // that week, paper ones included
     int paperDrills = 0;
     std::optional<WeekTime> last; // the latest drill of the week
+    std::optional<int> lastScore; // its first-try score
     std::optional<WeekTime> best; // the fastest; of equal times, the first
     std::optional<qint64> previousBestMs; // the week before's best
     // The best against the week before's: negative when faster. Only when both weeks have one.

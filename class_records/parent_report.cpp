@@ -21,6 +21,13 @@ Term termOf(QDate day)
     return {QDate(year, 1, 1), QDate(year, 3, 31), QStringLiteral("3学期")};
 }
 
+QList<Term> termsOfWeek(QDate monday)
+{
+    const Term first = termOf(monday);
+    const Term last = termOf(monday.addDays(6));
+    return first == last ? QList<Term>{first} : QList<Term>{first, last};
+}
+
 ChildReport childReport(const Pupil &pupil, const QList<ClassDrill> &drills, Mode chartMode, const Term &term)
 {
     ChildReport report{pupil, term, chartMode, {}, {}, {}};

@@ -19,6 +19,8 @@ struct Term {
     bool operator==(const Term &) const = default;
 };
 Term termOf(QDate day);
+// The terms a week (Monday to Sunday) falls in: one, or two across a term's start.
+QList<Term> termsOfWeek(QDate monday);
 
 inline constexpr int MostMissedShown = 10;
 

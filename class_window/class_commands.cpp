@@ -15,17 +15,6 @@ using namespace class_records;
 
 namespace class_window {
 
-namespace {
-
-QString problemText(const std::exception &error)
-{
-    if (const auto *platform = dynamic_cast<const PlatformError *>(&error))
-        return QString::fromStdString(platform->message());
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
-
 int importRosterCommand(ClassData &data, const QString &file, bool renames, QTextStream &out, QTextStream &err)
 {
     const Roster roster = readRosterFile(file);
@@ -47,7 +36,7 @@ int importRosterCommand(ClassData &data, const QString &file, bool renames, QTex
         out << importedText(plan, roster.pupils.size()) << "\n";
         return 0;
     } catch (const std::exception &error) {
-        err << "pelmora: " << problemText(error).section(u'\n', 0, 0) << "\n";
+        err << "pelmora: " << problemLine(error) << "\n";
         return 1;
     }
 }
@@ -75,7 +64,7 @@ int classReportCommand(ClassData &data, const QString &file, QDate today, QTextS
             << "）: " << file << "\n";
         return 0;
     } catch (const std::exception &error) {
-        err << "pelmora: " << problemText(error).section(u'\n', 0, 0) << "\n";
+        err << "pelmora: " << problemLine(error) << "\n";
         return 1;
     }
 }

@@ -5,7 +5,6 @@
 #include "class_window/class_window.h"
 
 #include "class_records/class_csv.h"
-#include "class_records/parent_report.h"
 #include "class_records/roster_plan_text.h"
 #include "class_report/report_pdf.h"
 #include "records/clock.h"
@@ -91,14 +90,6 @@ QString sheetText(const std::optional<quint32> &sheet)
                  : QStringLiteral("シートは ひとりひとりの もの");
 }
 
-// The words of a failure, however it was raised.
-QString problemText(const std::exception &error)
-{
-    if (const auto *platform = dynamic_cast<const PlatformError *>(&error))
-        return QString::fromStdString(platform->message());
-    return QString::fromUtf8(error.what());
-}
-
 QTableWidgetItem *cell(const QString &text, Qt::Alignment alignment)
 {
     auto *item = new QTableWidgetItem(text);
@@ -137,8 +128,9 @@ ClassWindow::ClassWindow(ClassData &data, const records::Clock &clock, QWidget *
 
     m_table = new QTableWidget(0, ColumnCount, this);
     m_table->setObjectName(QStringLiteral("classTable"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("出席番号"), QStringLiteral("なまえ"), QStringLiteral("かいすう"),
-                                        QStringLiteral("さいごの タイム"), QStringLiteral("ベスト タイム"),
+    m_table->setHorizontalHeaderLabels({QStringLiteral("出席番号"), QStringLiteral("なまえ"), QStringLiteral("いま"),
+                                        QStringLiteral("かいすう"), QStringLiteral("さいごの タイム"),
+                                        QStringLiteral("さいごの てん"), QStringLiteral("ベスト タイム"),
                                         QStringLiteral("せんしゅうと くらべて")});
     // The rows keep to 出席番号: no column sorts, so no ranking can be made by clicking a header.
     m_table->setSortingEnabled(false);
@@ -153,6 +145,8 @@ ClassWindow::ClassWindow(ClassData &data, const records::Clock &clock, QWidget *
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("message"));
     m_message->setWordWrap(true);
+    // Room for two lines, kept while empty: a message coming and going leaves the table as it is.
+    m_message->setMinimumHeight(m_message->fontMetrics().lineSpacing() * 2);
     column->addWidget(m_message);
 
     auto *buttons = new QHBoxLayout;
@@ -232,8 +226,9 @@ void ClassWindow::refresh()
 {
     m_week->setText(QStringLiteral("%1 〜 %2").arg(dayText(m_weekStart), dayText(m_weekStart.addDays(6))));
     // The week before is read too, for the change of the best.
-    fillTable(weekTable(m_data.roster(), m_data.drills(m_weekStart.addDays(-7), m_weekStart.addDays(6)), mode(),
-                        m_weekStart));
+    const QList<WeekRow> rows = weekTable(m_data.roster(), m_data.drills(m_weekStart.addDays(-7), m_weekStart.addDays(6)),
+                                          mode(), m_weekStart);
+    fillTable(rows, m_data.playingNow());
 }
 
 void ClassWindow::readClass()
@@ -250,27 +245,36 @@ void ClassWindow::readClass()
         // have gone alone, and no notice may come for a while.
         if (!m_fallbackRead.isActive())
             m_fallbackRead.start();
-        showMessage(QStringLiteral("クラスの サーバーから よめません。つながりしだい よみなおします。\n%1")
-                        .arg(problemText(error)),
-                    true);
+        // One short line, which keeps the table's room; the server's words go to standard error,
+        // once for each new failure.
+        showMessage(QStringLiteral("クラスの きろくを よめません。よめるまで ためしつづけます。"), true);
+        if (const QString told = problemLine(error); told != m_problemTold) {
+            qWarning("pelmora: %s", qUtf8Printable(told));
+            m_problemTold = told;
+        }
         return;
     }
     m_fallbackRead.setInterval(m_fallbackReadMs);
     if (m_listening)
         m_fallbackRead.stop();
+    m_problemTold.clear();
     if (std::exchange(m_outOfReach, false))
         showMessage(QStringLiteral("クラスの サーバーに また つながりました。"), false);
 }
 
-void ClassWindow::fillTable(const QList<WeekRow> &rows)
+void ClassWindow::fillTable(const QList<WeekRow> &rows, const QSet<int> &playing)
 {
     m_table->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const WeekRow &row = rows[r];
         m_table->setItem(r, NumberColumn, cell(QString::number(row.pupil.number), Qt::AlignRight));
         m_table->setItem(r, NameColumn, cell(row.pupil.name, Qt::AlignLeft));
+        m_table->setItem(r, PlayingColumn,
+                         cell(playing.contains(row.pupil.number) ? QStringLiteral("ドリルちゅう") : QString(), Qt::AlignCenter));
         m_table->setItem(r, DrillsColumn, cell(drillsText(row), Qt::AlignRight));
         m_table->setItem(r, LastColumn, cell(timeText(row.last), Qt::AlignRight));
+        m_table->setItem(r, LastScoreColumn,
+                         cell(row.lastScore ? QStringLiteral("%1てん").arg(*row.lastScore) : NoValue, Qt::AlignRight));
         m_table->setItem(r, BestColumn, cell(timeText(row.best), Qt::AlignRight));
         m_table->setItem(r, ChangeColumn, cell(changeText(row.changeMs), Qt::AlignRight));
     }
@@ -357,13 +361,28 @@ void ClassWindow::askToStartForEveryone()
         startForEveryone();
 }
 
-void ClassWindow::writeClassCsv(const QString &path)
+QList<Term> ClassWindow::csvChoices() const
 {
-    const Term term = termOf(m_weekStart);
-    if (const auto failure = writeClassCsvFile(path, m_data.roster(), m_data.drills(term.first, term.last)))
-        showMessage(QStringLiteral("CSV を ほぞん できませんでした: %1 (%2)").arg(path, *failure), true);
+    const QDate sunday = m_weekStart.addDays(6);
+    const Term week{m_weekStart, sunday, QStringLiteral("%1/%2〜%3/%4")
+                                             .arg(m_weekStart.month())
+                                             .arg(m_weekStart.day())
+                                             .arg(sunday.month())
+                                             .arg(sunday.day())};
+    return QList<Term>{week} + termsOfWeek(m_weekStart);
+}
+
+void ClassWindow::writeClassCsv(const QString &path, const Term &days)
+{
+    const ClassCsvWritten written = writeClassCsvFile(path, m_data.roster(), m_data.drills(days.first, days.last));
+    if (written.failure)
+        showMessage(QStringLiteral("CSV を ほぞん できませんでした: %1 (%2)").arg(path, *written.failure), true);
+    else if (written.drills == 0) // not to be taken for the class's drills
+        showMessage(QStringLiteral("%1の ドリルは 0 けん です。みだしだけの CSV を ほぞんしました: %2").arg(days.name, path),
+                    true);
     else
-        showMessage(QStringLiteral("%1の CSV を ほぞんしました: %2").arg(term.name, path), false);
+        showMessage(QStringLiteral("%1の CSV を ほぞんしました（%2 けん）: %3").arg(days.name).arg(written.drills).arg(path),
+                    false);
 }
 
 void ClassWindow::writeClassReport(const QString &path)
@@ -396,13 +415,34 @@ void ClassWindow::chooseRosterFile()
         importRosterFile(path);
 }
 
+// The week on screen and the term may differ: the file holds what the teacher picks by name.
 void ClassWindow::chooseCsvFile()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("CSV で ほぞん"),
-                                                      QDir::home().filePath(QStringLiteral("クラスの-きろく.csv")),
-                                                      QStringLiteral("CSV (*.csv)"));
+    const QList<Term> choices = csvChoices();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("CSV で ほぞん"),
+                    QStringLiteral("どの ドリルを CSV に いれますか？"), QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("csvQuestion"));
+    QList<QAbstractButton *> buttons{box.addButton(QStringLiteral("この しゅう（%1）").arg(choices.front().name),
+                                                   QMessageBox::AcceptRole)};
+    for (const Term &term : choices.mid(1))
+        buttons << box.addButton(QStringLiteral("%1（%2/%3〜%4/%5）")
+                                     .arg(term.name)
+                                     .arg(term.first.month())
+                                     .arg(term.first.day())
+                                     .arg(term.last.month())
+                                     .arg(term.last.day()),
+                                 QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("やめる"), QMessageBox::RejectRole));
+    box.exec();
+    const qsizetype chosen = buttons.indexOf(box.clickedButton());
+    if (chosen < 0)
+        return;
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("CSV で ほぞん"),
+        QDir::home().filePath(QStringLiteral("クラスの-きろく-%1.csv").arg(choices[chosen].name).replace(u'/', u'-')),
+        QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty())
-        writeClassCsv(path);
+        writeClassCsv(path, choices[chosen]);
 }
 
 void ClassWindow::chooseReport()

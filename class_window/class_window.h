@@ -3,9 +3,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The teacher's window: one row per child, in 出席番号 order and no other, with the drills of the
-// chosen mode and week, the last and best time and the change against the week before; paper
-// drills are counted and marked. Its buttons import a roster from CSV, start a drill for everyone
+// The teacher's window: one row per child, in 出席番号 order and no other, with whether the child
+// is playing now, the drills of the chosen mode and week, the last time and its first-try score,
+// the best time and the change against the week before; paper drills are counted and marked. Its buttons import a roster from CSV, start a drill for everyone
 // at once (after asking), and write the class's CSV and the reports for parents. It reads and
 // changes the class only through a ClassData it is handed.
 // It reads the class again shortly after being told of a change, and every few seconds while
@@ -13,6 +13,7 @@
 
 #include "class_records/class_data.h"
 #include "class_records/class_week.h"
+#include "class_records/parent_report.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -33,7 +34,17 @@ class ClassWindow : public QWidget {
     Q_OBJECT
 public:
     // The columns of the class table.
-    enum Column { NumberColumn, NameColumn, DrillsColumn, LastColumn, BestColumn, ChangeColumn, ColumnCount };
+    enum Column {
+        NumberColumn,
+        NameColumn,
+        PlayingColumn, // a drill under way now
+        DrillsColumn,
+        LastColumn,
+        LastScoreColumn, // the last drill's first-try score
+        BestColumn,
+        ChangeColumn,
+        ColumnCount
+    };
 
     // How often the class is read while nothing tells of changes; while it cannot be read, ever
     // less often, up to the longest, since each try may wait for the server's connect timeout.
@@ -66,7 +77,11 @@ public:
     void importRosterFile(const QString &path);
     // The mode chosen, on the sheet of the sheet field, or on each child's own when it is empty.
     void startForEveryone();
-    void writeClassCsv(const QString &path);
+    // What the CSV button offers: the week shown, then the term it falls in (or the two terms of a
+    // week across a term's start). The teacher is asked which.
+    QList<class_records::Term> csvChoices() const;
+    // The drills of those days; the message line tells how many, and a file of none as such.
+    void writeClassCsv(const QString &path, const class_records::Term &days);
     void writeClassReport(const QString &path);  // one PDF for the class
     void writeChildReports(const QString &folder); // a PDF per child
 
@@ -79,7 +94,7 @@ private:
     void readClass(); // refresh(), with a class out of reach told in the message line
     void askToStartForEveryone();
     bool askToRename(const QList<records::RosterRename> &renames);
-    void fillTable(const QList<class_records::WeekRow> &rows);
+    void fillTable(const QList<class_records::WeekRow> &rows, const QSet<int> &playing);
     void showMessage(const QString &text, bool problem);
     void chooseRosterFile();
     void chooseCsvFile();
@@ -97,6 +112,7 @@ private:
     QLabel *m_message;
     bool m_messageIsProblem = false;
     bool m_outOfReach = false;
+    QString m_problemTold; // on standard error, for this time out of reach
     bool m_listening = false; // changes are told: no reading on the timer while the class can be read
     int m_fallbackReadMs = FallbackReadMs; // as set, while the class can be read
     QTimer m_changeGather;

@@ -21,10 +21,10 @@ auto ServerClassData::withStore(Work &&work)
         if (!m_store)
             m_store = std::make_unique<records::ClassStore>(m_connection);
         return work(*m_store);
-    } catch (const records::StoreError &) {
+    } catch (const records::StoreError &error) {
         // A connection that failed once is not trusted again: the next call connects afresh.
         m_store.reset();
-        throw;
+        throw ClassUnavailable(error.summary(), error.detail().simplified());
     }
 }
 
@@ -37,6 +37,18 @@ QList<Pupil> ServerClassData::roster()
                 pupils << Pupil{*child.number, child.name};
         std::sort(pupils.begin(), pupils.end(), [](const Pupil &a, const Pupil &b) { return a.number < b.number; });
         return pupils;
+    });
+}
+
+QSet<int> ServerClassData::playingNow()
+{
+    return withStore([](records::ClassStore &store) {
+        const QList<qint64> playing = store.childrenPlaying();
+        QSet<int> numbers;
+        for (const records::Child &child : store.children())
+            if (child.number && playing.contains(child.id))
+                numbers.insert(*child.number);
+        return numbers;
     });
 }
 

@@ -6,7 +6,8 @@
 // The teacher's class on its PostgreSQL server: the ClassData of the teacher's window over a
 // ClassStore, on the window's thread (the teacher may wait a moment; a connection gives up after
 // ClassStore::ConnectTimeoutS). It connects when first asked, and after a failure connects afresh
-// at the next call, so that the window recovers by itself when the server is back.
+// at the next call, so that the window recovers by itself when the server is back. The store's
+// failures come out as ClassUnavailable, without the connection string.
 // The roster is the class's children that have a 出席番号; children without one are left out.
 
 #include "class_records/class_data.h"
@@ -23,6 +24,7 @@ public:
     ~ServerClassData() override;
 
     QList<class_records::Pupil> roster() override;
+    QSet<int> playingNow() override;
     QList<class_records::ClassDrill> drills(QDate first, QDate last) override;
     records::RosterPlan importRoster(const QList<class_records::Pupil> &pupils, bool renames) override;
     void startForEveryone(class_records::Mode mode, std::optional<quint32> sheet) override;

@@ -15,6 +15,7 @@ ServerClassWindow::ServerClassWindow(const QString &connection, const records::C
     // Across the threads, so queued: each reaches the window on the window's thread.
     // The teacher's window shows every child: it reads at every notice (gathered by the window).
     QObject::connect(m_listener, &records::ClassListener::classChanged, &m_window, &ClassWindow::classChanged);
+    QObject::connect(m_listener, &records::ClassListener::playingChanged, &m_window, &ClassWindow::classChanged);
     QObject::connect(m_listener, &records::ClassListener::listeningChanged, &m_window, [this](bool listening) {
         m_listening = listening;
         m_window.setListening(listening);

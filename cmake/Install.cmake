@@ -15,7 +15,7 @@ include(GNUInstallDirs)
 
 set(PELMORA_DATA_DESTINATION ${CMAKE_INSTALL_DATADIR}/pelmora)
 
-install(TARGETS pelmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS pelmora pelmora-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The help window's program; pelmora looks for it at ../libexec/pelmora/ from its own folder.
 install(TARGETS pelmora-help RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/pelmora)
 # The record window's module, loaded only with --record; pelmora finds it at the path that
@@ -47,17 +47,19 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/${PELMORA_APP_ID}.metainfo.xml
 # them (-n: no name or time stamp in the header, so the same sources give the same package).
 set(PELMORA_DOC_DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/pelmora)
 set(gzipped ${PROJECT_BINARY_DIR}/packaging/gzipped)
-foreach(file pelmora.1 changelog)
+foreach(file pelmora.1 pelmora-server.1 changelog)
   add_custom_command(OUTPUT ${gzipped}/${file}.gz
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/${file} ${gzipped}/${file}
     COMMAND gzip -9nf ${gzipped}/${file}
     DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${file}
     VERBATIM)
 endforeach()
-add_custom_target(pelmora_docs ALL DEPENDS ${gzipped}/pelmora.1.gz ${gzipped}/changelog.gz)
-install(FILES ${gzipped}/pelmora.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_custom_target(pelmora_docs ALL DEPENDS ${gzipped}/pelmora.1.gz ${gzipped}/pelmora-server.1.gz ${gzipped}/changelog.gz)
+install(FILES ${gzipped}/pelmora.1.gz ${gzipped}/pelmora-server.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${gzipped}/changelog.gz
         DESTINATION ${PELMORA_DOC_DESTINATION})
+# A short page for parents, under 4 kB: Debian keeps such documentation uncompressed.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/README.parents DESTINATION ${PELMORA_DOC_DESTINATION} RENAME README)
 
 foreach(size 16 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/icon-${size}.png

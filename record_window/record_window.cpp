@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using records::RecordStore;
 using records::Store;
 using records::StoreError;
@@ -114,9 +116,13 @@ Store *RecordWindow::store()
 {
     if (m_class)
         return m_class;
+    if (m_storeLent) {
+        showMessage(QStringLiteral("きろくの ファイルを つかって います。おわるまで まってください。"), false);
+        return nullptr;
+    }
     if (!m_store) {
         try {
-            m_store = std::make_unique<RecordStore>(m_storePath, WindowBusyTimeoutMs);
+            m_store = std::make_unique<RecordStore>(m_storePath, WindowBusyTimeoutMs, m_statfs);
             if (const std::optional<QString> network = m_store->networkFileSystem())
                 showMessage(QStringLiteral("きろくの ファイルは ネットワークの フォルダ (%1) に あります。"
                                            "いちどに ひとつの Pelmora だけが つかえます。").arg(*network), false);
@@ -147,8 +153,9 @@ bool RecordWindow::useStore(Work &&work)
     }
 }
 
-RecordWindow::RecordWindow(const records::Clock &clock, const QString &storePath, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_clock(clock), m_book(clock), m_storePath(storePath)
+RecordWindow::RecordWindow(const records::Clock &clock, const QString &storePath, QWidget *parent,
+                           records::StatfsFunction statfsFunction)
+    : QWidget(parent, Qt::Window), m_clock(clock), m_book(clock), m_storePath(storePath), m_statfs(statfsFunction)
 {
     start();
 }
@@ -160,6 +167,7 @@ RecordWindow::RecordWindow(const records::Clock &clock, records::ClassSession *s
 {
     session->setParent(this);
     start();
+    m_children->setPlaceholderText(QStringLiteral("なまえを えらぶ")); // shown while nobody is chosen here
     // The name list is filled anew only when the names changed, so that an open list stays open.
     connect(session, &records::ClassSession::childrenChanged, this, [this] {
         runHandler(this, [this] { reloadChildren(m_class->lastUsedChild()); });
@@ -217,7 +225,7 @@ void RecordWindow::lastTryAtQuit()
     // Once more, waiting as long as any writer would.
     m_store.reset();
     try {
-        records::RecordStore store(m_storePath);
+        records::RecordStore store(m_storePath, records::RecordStore::DefaultBusyTimeoutMs, m_statfs);
         m_book.fileWaiting([&](qint64 child, const records::DrillResult &drill) { return fileDrill(store, child, drill); });
     } catch (const StoreError &) {
     }
@@ -376,6 +384,7 @@ void RecordWindow::buildControls()
     m_unownedChild->setObjectName(QStringLiteral("unownedChild"));
     m_unownedChild->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_unownedChild->setMinimumContentsLength(6);
+    m_unownedChild->setPlaceholderText(QStringLiteral("なまえを えらぶ"));
     unownedRow->addWidget(m_unownedChild, 1, 0);
     unownedRow->setColumnStretch(0, 1);
     m_giveUnowned = new QPushButton(QStringLiteral("この こ"), m_unowned);
@@ -435,6 +444,8 @@ void RecordWindow::buildControls()
     connect(m_print, &QPushButton::clicked, this, [this] { emit printRequested(m_operation, m_level); });
     connect(m_paper, &QPushButton::clicked, this, handle(&RecordWindow::enterPaperDrill));
     connect(m_giveUnowned, &QPushButton::clicked, this, handle(&RecordWindow::giveUnowned));
+    connect(m_unownedChild, &QComboBox::currentIndexChanged, m_giveUnowned,
+            [this](int index) { m_giveUnowned->setEnabled(index >= 0); });
     connect(dropUnowned, &QPushButton::clicked, this, handle(&RecordWindow::dropUnowned));
     connect(m_hideTime, &QCheckBox::clicked, this, handle(&RecordWindow::hideTimeToggled));
     connect(m_targetEdit, &QLineEdit::editingFinished, this, handle(&RecordWindow::targetEdited));
@@ -493,7 +504,7 @@ bool RecordWindow::event(QEvent *event)
         });
         return true;
     }
-    if (event->type() == QEvent::WindowActivate && !m_store && !m_class)
+    if (event->type() == QEvent::WindowActivate && !m_store && !m_class && !m_storeLent)
         runHandler(this, [this] {
             std::optional<qint64> last;
             if (useStore([&](Store &store) { last = store.lastUsedChild(); })) {
@@ -519,6 +530,8 @@ void RecordWindow::drillStarted()
 {
     // The drill is the child's chosen now, whoever is chosen when it ends.
     m_book.drillStarted(chosenChild(), m_drillWindow ? std::optional(m_drillWindow->drillSeed()) : std::nullopt);
+    if (m_class)
+        m_class->setPlaying(chosenChild()); // for the teacher's window
     m_hidePlaying = m_hideTime->isChecked();
     m_celebration->hide();
     m_finalBest->clear();
@@ -533,6 +546,8 @@ void RecordWindow::drillFinished(const drill::DrillState &state)
     const std::optional<records::DrillResult> result = m_book.drillFinished(state);
     if (!result)
         return;
+    if (m_class)
+        m_class->setPlaying(std::nullopt);
     m_tick->stop();
     m_runningTime->setText(records::durationText(result->durationMs)); // the final time, even when hidden
     // Filed and shown just after the drill window has painted its verdict: the file's sync and
@@ -550,10 +565,14 @@ void RecordWindow::recordFinished(std::optional<qint64> child, const records::Dr
         return;
     }
     std::optional<records::ModeSummary> before;
-    useStore([&](Store &store) { before = store.summary(*child, result.operation, result.level); });
+    std::optional<qint64> target;
+    useStore([&](Store &store) {
+        before = store.summary(*child, result.operation, result.level);
+        target = store.modeSetting(*child, result.operation, result.level).targetMs;
+    });
     saveFinished();
     if (before) {
-        m_celebration->setText(records::finishText(result, *before));
+        m_celebration->setText(records::finishText(result, *before, target));
         m_celebration->show();
         const qint64 best = before->count > 0 ? std::min(result.durationMs, *before->bestMs) : result.durationMs;
         m_finalBest->setText(QStringLiteral("ベスト %1").arg(records::durationText(best)));
@@ -594,10 +613,11 @@ void RecordWindow::showClassState()
     m_addChild->setVisible(teacher);
     m_delete->setVisible(teacher);
     m_namesNote->setVisible(!teacher);
-    if (m_class->waitingCount() > 0 && !m_class->reachable())
-        showMessage(QStringLiteral("サーバーに つながりません: あとで おくります"), true);
-    else if (!m_class->reachable())
-        showMessage(m_class->problem(), true);
+    // One short line for the child; the server's own words went to standard error.
+    if (!m_class->reachable())
+        showMessage(QStringLiteral("%1。ドリルは あとで おくります。")
+                        .arg(m_class->problemSummary()),
+                    true);
     else if (!m_book.hasWaiting())
         m_message->hide();
 }
@@ -650,6 +670,8 @@ void RecordWindow::reloadChildren(std::optional<qint64> choose)
     }
     if (choose)
         m_children->setCurrentIndex(std::max(0, m_children->findData(*choose)));
+    else if (m_class) // a pupil's computer: nobody until the child chooses here (the list chose the first)
+        m_children->setCurrentIndex(-1);
 }
 
 // In the order the store gives: a class's is the 出席番号's, and the list never sorts it again.
@@ -678,9 +700,14 @@ void RecordWindow::addChild()
         return;
     }
     qint64 id = 0;
+    bool listed = false;
     if (!useStore([&](Store &store) {
             id = store.addChild(name);
-            if (id != m_deleting)
+            // A class's server adds the name later: the session chooses it once it is read back,
+            // and until then there is no child to remember or to choose here.
+            const QList<records::Child> children = store.children();
+            listed = std::any_of(children.begin(), children.end(), [&](const records::Child &child) { return child.id == id; });
+            if (listed && id != m_deleting)
                 store.setLastUsedChild(id);
         }))
         return;
@@ -689,6 +716,8 @@ void RecordWindow::addChild()
         return;
     }
     m_newName->clear();
+    if (!listed)
+        return;
     reloadChildren(id);
     refresh();
 }
@@ -746,25 +775,23 @@ void RecordWindow::deleteChild()
     // longer listed, and a drill finished for another child waits until the file takes it.
     constexpr int DeleteBusyTimeoutMs = 60'000; // the window's own writes may hold the file a moment
     auto *job = new BackgroundJob(this, QStringLiteral("きろくを けして います…"), false,
-                                  [path = m_storePath, id = *child](const records::Progress &progress) {
-                                      RecordStore(path, DeleteBusyTimeoutMs).deleteChild(id, progress);
+                                  [path = m_storePath, id = *child, statfs = m_statfs](const records::Progress &progress) {
+                                      RecordStore(path, DeleteBusyTimeoutMs, statfs).deleteChild(id, progress);
                                       return QString();
                                   });
     connect(job, &BackgroundJob::finished, this,
             [this](const QString &failure) { runHandler(this, [&] { childDeleted(failure); }); });
-    if (!startJob(job))
-        return;
+    // Off the list before the job may take the file.
     m_book.childDeleted(*child);
     m_deleting = child;
     reloadChildren(std::nullopt);
     m_celebration->hide();
-    refresh();
+    startJob(job);
 }
 
 void RecordWindow::childDeleted(const QString &failure)
 {
-    m_job->deleteLater();
-    m_job = nullptr;
+    jobEnded();
     m_deleting.reset();
     if (!failure.isEmpty())
         showMessage(QStringLiteral("きろくを けせませんでした: %1").arg(failure), true);
@@ -782,9 +809,26 @@ bool RecordWindow::startJob(BackgroundJob *job)
         return false;
     }
     m_job = job;
+    if (m_store && m_store->networkFileSystem()) {
+        m_store.reset();
+        m_storeLent = true;
+    }
     m_job->start();
     refresh(); // the buttons that would start another
     return true;
+}
+
+void RecordWindow::jobEnded()
+{
+    m_job->deleteLater();
+    m_job = nullptr;
+    if (!m_storeLent)
+        return;
+    m_storeLent = false;
+    m_settingsFor.reset(); // not read while the job had the file
+    store();
+    if (m_book.hasWaiting())
+        saveFinished();
 }
 
 void RecordWindow::exportCsv()
@@ -822,14 +866,14 @@ void RecordWindow::saveCsv(const QString &suggestedName, std::optional<qint64> c
         return;
     }
     auto *job = new BackgroundJob(this, QStringLiteral("CSV を ほぞん して います…"), true,
-                                  [store = m_storePath, childId, csv](const records::Progress &progress) {
-                                      RecordStore reader(store);
+                                  [store = m_storePath, childId, csv, statfs = m_statfs](const records::Progress &progress) {
+                                      RecordStore reader(store, records::RecordStore::DefaultBusyTimeoutMs, statfs);
                                       return csv->write(reader, childId, progress).value_or(QString());
                                   });
     connect(job, &BackgroundJob::finished, this, [this, job, csv, path](const QString &failure) {
         runHandler(this, [&] {
-            m_job = nullptr;
-            job->deleteLater();
+            Q_ASSERT(m_job == job);
+            jobEnded();
             QString problem = failure;
             if (job->cancelled() || csv->stopped()) {
                 showMessage(QStringLiteral("CSV の ほぞんを やめました。"), false);
@@ -851,8 +895,14 @@ void RecordWindow::refresh()
     m_export->setEnabled(child.has_value() && !m_job);
     m_exportEveryone->setEnabled(m_children->count() > 0 && !m_job);
     m_delete->setEnabled(child.has_value() && !m_job);
-    m_paper->setEnabled(child.has_value()); // filed like a drill window's, so it waits out a deletion
-    loadSettings();
+    // Filed like a drill window's, so it waits out a deletion; but not typed in while a job has
+    // the file, when nothing can be read or changed in it (and the figures are empty).
+    m_paper->setEnabled(child.has_value() && !m_storeLent);
+    for (QWidget *control : std::initializer_list<QWidget *>{m_children, m_newName, m_addChild, m_hideTime, m_sheet,
+                                                             m_targetEdit, m_unowned})
+        control->setEnabled(!m_storeLent);
+    if (!m_storeLent)
+        loadSettings();
     showPlayer();
 
     records::ModeSummary summary;
@@ -929,8 +979,10 @@ void RecordWindow::refreshUnowned()
     m_unownedChild->clear();
     for (int i = 0; i < m_children->count(); ++i)
         m_unownedChild->addItem(m_children->itemText(i), m_children->itemData(i));
-    m_unownedChild->setCurrentIndex(std::max(0, m_unownedChild->findData(chosen)));
-    m_giveUnowned->setEnabled(m_unownedChild->count() > 0);
+    // In a class nobody is offered: the child picks a name, or the drill would be another's.
+    const int index = m_unownedChild->findData(chosen);
+    m_unownedChild->setCurrentIndex(m_class ? index : std::max(0, index));
+    m_giveUnowned->setEnabled(m_unownedChild->currentIndex() >= 0);
 }
 
 // Who plays: during a drill the child it belongs to, else the chosen one.

@@ -40,8 +40,10 @@ public:
     // How often the running time is shown anew.
     static constexpr int RunningTimeIntervalMs = 100;
 
-    // A top-level window of its own; with a parent it closes and goes with it.
-    RecordWindow(const records::Clock &clock, const QString &storePath, QWidget *parent = nullptr);
+    // A top-level window of its own; with a parent it closes and goes with it. The file's kind of
+    // file system is asked of statfs, or of the function given.
+    RecordWindow(const records::Clock &clock, const QString &storePath, QWidget *parent = nullptr,
+                 records::StatfsFunction statfsFunction = nullptr);
     // The same for a class: the drills go to its server through the session (which it takes).
     RecordWindow(const records::Clock &clock, records::ClassSession *session, QWidget *parent = nullptr);
     ~RecordWindow() override;
@@ -112,6 +114,8 @@ private:
     void refreshUnowned();
     void childDeleted(const QString &failure); // when the deleting job has ended
     bool startJob(BackgroundJob *job); // one at a time; false when one runs
+    // A job's end: the file back to the window, when it was lent, and the drills that waited filed.
+    void jobEnded();
     std::optional<qint64> chosenChild() const;
     QString chosenName() const; // whole, as it was typed
     QString nameOf(qint64 childId) const;
@@ -146,7 +150,11 @@ private:
     };
     QList<FinishedDrill> m_toRecord; // ended, to be filed and shown once the drill window has painted
     QString m_storePath;
+    records::StatfsFunction m_statfs = nullptr;
     std::unique_ptr<records::RecordStore> m_store;
+    // A file on a network file system is locked by the one connection that has it open: while a
+    // job runs, the job's connection has it, and the window none.
+    bool m_storeLent = false;
     records::ClassSession *m_class = nullptr; // in a class, the store instead of the file
     int m_operation = 0;
     int m_level = 0;

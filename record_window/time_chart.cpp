@@ -24,6 +24,42 @@ constexpr double LabelGap = 4; // the least room between two texts, and between 
 // Whole seconds: "1:30".
 QString timeText(qint64 ms) { return records::durationText(ms).chopped(2); }
 
+// The order in which the points' days are labelled while there is room: the last (today, as a
+// rule), the first, and the one before the last, so that a child sees yesterday against today;
+// then the middle of each gap between days labelled, the widest gaps first.
+QList<int> dayLabelOrder(int points)
+{
+    QList<int> order;
+    for (int i : {points - 1, 0, points - 2})
+        if (i >= 0 && !order.contains(i))
+            order.append(i);
+    QList<std::pair<int, int>> gaps{{0, points - 2}};
+    for (qsizetype next = 0; next < gaps.size(); ++next) {
+        const auto [from, to] = gaps[next];
+        if (to - from < 2)
+            continue;
+        const int middle = (from + to) / 2;
+        order.append(middle);
+        gaps.append({from, middle});
+        gaps.append({middle, to});
+    }
+    return order;
+}
+
+// A period's text under the chart: its day alone after a label of the same month ("29"), else
+// with the month ("1/2"), the first with the year where the chart spans more than one; a month's
+// period by its month.
+QString periodText(const records::ChartData &chart, QDate start, std::optional<QDate> before)
+{
+    const bool withYear = chart.firstDay.year() != chart.lastDay.year();
+    if (chart.period == records::ChartPeriod::Month)
+        return withYear ? QStringLiteral("%1/%2").arg(start.year()).arg(start.month())
+                        : QStringLiteral("%1月").arg(start.month());
+    if (before && before->year() == start.year() && before->month() == start.month())
+        return QString::number(start.day());
+    return charts::dayText(start, withYear && !before);
+}
+
 } // namespace
 
 TimeChart::TimeChart(QWidget *parent) : QWidget(parent)
@@ -92,14 +128,33 @@ TimeChart::Layout TimeChart::layout() const
         }
     }
 
+    // Each day under its point, right of the time axis's labels and within the chart; taken in
+    // dayLabelOrder while it keeps clear of those already there.
     const double daysTop = plot.bottom() + LabelGap / 2;
-    const bool withYear = m_data.firstDay.year() != m_data.lastDay.year();
-    layout.days.append(textRect(charts::dayText(m_data.firstDay, withYear), plot.left(), daysTop));
-    if (m_data.lastDay != m_data.firstDay) {
-        const QString last = charts::dayText(m_data.lastDay, withYear);
-        Label lastDay = textRect(last, plot.right() - metrics.horizontalAdvance(last), daysTop);
-        if (lastDay.rect.left() >= layout.days.front().rect.right() + 2 * LabelGap)
-            layout.days.append(lastDay);
+    const double daysRight = rect().right() + 1 - LabelGap;
+    const auto dayLabels = [&](const QList<int> &indexes) {
+        QList<Label> placed;
+        std::optional<QDate> before;
+        for (int i : indexes) {
+            const records::ChartData::Point &point = m_data.points[i];
+            Label label = textRect(periodText(m_data, point.start, before), 0, daysTop);
+            label.rect.moveLeft(std::clamp(plot.left() + point.x * plot.width() - label.rect.width() / 2, plot.left(),
+                                           std::max(plot.left(), daysRight - label.rect.width())));
+            if (!placed.isEmpty() && label.rect.left() < placed.back().rect.right() + 2 * LabelGap)
+                return std::optional<QList<Label>>();
+            placed.append(label);
+            before = point.start;
+        }
+        return std::optional(placed);
+    };
+    QList<int> labelled;
+    for (int i : dayLabelOrder(int(m_data.points.size()))) {
+        QList<int> tried = labelled;
+        tried.insert(std::lower_bound(tried.begin(), tried.end(), i), i);
+        if (const std::optional<QList<Label>> placed = dayLabels(tried)) {
+            labelled = tried;
+            layout.days = *placed;
+        }
     }
 
     // "ベスト" above the star, or below it when the star is near the top; never outside the plot.
@@ -114,6 +169,21 @@ TimeChart::Layout TimeChart::layout() const
         bestLabel.rect.moveTop(layout.star.y() + layout.starRadius + 2);
     if (plot.contains(bestLabel.rect))
         layout.best = bestLabel;
+
+    // A time beyond the axis beside its mark at the top: to its right, or to its left where the
+    // plot ends; left out where it would lie over another text.
+    for (const records::ChartData::Point &point : m_data.points) {
+        if (!point.beyondAxis)
+            continue;
+        const double x = plot.left() + point.x * plot.width();
+        Label label = textRect(timeText(point.bestMs), x + layout.starRadius, plot.top() + LabelGap / 2);
+        if (label.rect.right() > plot.right())
+            label.rect.moveRight(x - layout.starRadius);
+        const auto clear = [&](const Label &other) { return !other.rect.intersects(label.rect.adjusted(-LabelGap, 0, LabelGap, 0)); };
+        if (plot.contains(label.rect) && std::all_of(layout.beyondAxis.begin(), layout.beyondAxis.end(), clear)
+            && (!layout.best || clear(*layout.best)))
+            layout.beyondAxis.append(label);
+    }
     return layout;
 }
 
@@ -124,7 +194,7 @@ QList<TimeChart::Label> TimeChart::labels(const Layout &layout)
         all << key.label;
     if (layout.best)
         all << *layout.best;
-    return all;
+    return all + layout.beyondAxis;
 }
 
 void TimeChart::paintEvent(QPaintEvent *)
@@ -155,6 +225,9 @@ void TimeChart::paintEvent(QPaintEvent *)
         drawLabel(label);
 
     charts::paintTimes(painter, m_data, plot, sizes);
+    painter.setPen(TimeColour);
+    for (const Label &label : layout.beyondAxis)
+        drawLabel(label);
     painter.setPen(BestColour);
     if (layout.best)
         drawLabel(*layout.best);

@@ -31,7 +31,10 @@ public:
         QRectF plot;
         QList<double> gridlines;               // the y of every gridline, from the bottom
         QList<Label> times;                    // the time of every so many gridlines, left of the plot
-        QList<Label> days;                     // the first day below the left end, the last below the right
+        // Below the plot, each under its point: the last day and the one before it, the first,
+        // and as many between as there is room for.
+        QList<Label> days;
+        QList<Label> beyondAxis;               // the time of a point beyond the axis, beside it
         struct Key {
             QRectF square;
             QColor colour;
@@ -43,7 +46,8 @@ public:
         std::optional<Label> best;             // "ベスト" by the star, when the plot has room for it
     };
     Layout layout() const;
-    // Every text of the layout (the time axis, the days, the legend, the best time's label).
+    // Every text of the layout (the time axis, the days, the legend, the best time's label, the
+    // times beyond the axis).
     static QList<Label> labels(const Layout &layout);
 
     // In lines of the font, so that the chart grows with it.

@@ -78,10 +78,20 @@ ChartData chartData(const QList<DayBest> &days)
         }
     }
 
+    // The median (the upper of the two middle times): never an outlier itself, so that at least
+    // half the points, the best among them, stay within the axis.
+    QList<qint64> times;
+    for (const ChartData::Point &point : chart.points)
+        times.append(point.bestMs);
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    const qint64 outlierAbove = times[times.size() / 2] * OutlierTimesMedian;
     qint64 slowest = 0;
     for (int i = 0; i < chart.points.size(); ++i) {
-        slowest = std::max(slowest, chart.points[i].bestMs);
-        if (chart.bestIndex < 0 || chart.points[i].bestMs < chart.points[chart.bestIndex].bestMs)
+        ChartData::Point &point = chart.points[i];
+        point.beyondAxis = point.bestMs > outlierAbove;
+        if (!point.beyondAxis)
+            slowest = std::max(slowest, point.bestMs);
+        if (chart.bestIndex < 0 || point.bestMs < chart.points[chart.bestIndex].bestMs)
             chart.bestIndex = i;
     }
     chart.timeStepMs = timeStep(slowest);
@@ -92,7 +102,7 @@ ChartData chartData(const QList<DayBest> &days)
     for (int i = 0; i < chart.points.size(); ++i) {
         ChartData::Point &point = chart.points[i];
         point.x = span > 0 ? double(first.daysTo(point.start)) / span : 0.5;
-        point.timeY = double(point.bestMs) / double(chart.timeAxisMs);
+        point.timeY = point.beyondAxis ? 1.0 : double(point.bestMs) / double(chart.timeAxisMs);
         point.scoreY = std::clamp(scores[i], 0, 100) / 100.0;
     }
     return chart;

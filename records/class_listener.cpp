@@ -18,6 +18,7 @@ namespace {
 // Drills (the child's id) and changes of the names and settings (no payload).
 const QString DrillsChannel = QStringLiteral("pelmora_drills");
 const QString StartChannel = QStringLiteral("pelmora_start");
+const QString PlayingChannel = QStringLiteral("pelmora_playing"); // drills started and ended
 
 QString uniqueConnectionName()
 {
@@ -59,8 +60,10 @@ void ClassListener::start()
 
 void ClassListener::connectAndListen()
 {
-    if (!m_db.open() || !m_db.driver()->subscribeToNotification(DrillsChannel)
-        || !m_db.driver()->subscribeToNotification(StartChannel))
+    if (!m_db.open() || !ClassStore::limitWaits(m_db, ClassStore::EverydayLimits)
+        || !m_db.driver()->subscribeToNotification(DrillsChannel)
+        || !m_db.driver()->subscribeToNotification(StartChannel)
+        || !m_db.driver()->subscribeToNotification(PlayingChannel))
         return drop();
     setListening(true);
     m_timer->start(CheckMs);
@@ -89,6 +92,8 @@ void ClassListener::take(const QString &name, QSqlDriver::NotificationSource sou
         const qint64 id = payload.toString().toLongLong(&ok);
         if (ok && id > 0)
             emit startHeard(id);
+    } else if (name == PlayingChannel) {
+        emit playingChanged();
     } else if (name == DrillsChannel) {
         const std::optional<qint64> childId = changedChild(payload.toString());
         if (!childId)

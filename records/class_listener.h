@@ -4,14 +4,16 @@
 
 #pragma once
 // Hears the class's server say that a child's drill was filed, that the class as a whole changed
-// (its names or settings), or that the teacher started the class (PostgreSQL's LISTEN, on a
+// (its names or settings), that a drill started or ended on a pupil's computer, or that the
+// teacher started the class (PostgreSQL's LISTEN, on a
 // connection of its own). Qt's driver reads the notices when the connection's socket becomes
 // readable, in the event loop of the thread that made the connection: make this object, and
 // call start(), on the thread that is to hear them.
 // A server gone away is noticed by a cheap query every CheckMs (the driver says nothing of a
 // closed socket), and the connection is made again every RetryMs until it is back. Connecting
-// and the check wait for the server (ClassStore::ConnectTimeoutS at most to connect): a window's
-// thread should give the listener a thread of its own, as ClassWorker's is.
+// and the check wait for the server (ClassStore::ConnectTimeoutS at most to connect, and
+// ClassStore::EverydayLimits for a statement): a window's thread should give the listener a
+// thread of its own, as ClassWorker's is.
 
 #include <QObject>
 #include <QSet>
@@ -45,6 +47,7 @@ signals:
     // burst of notices.
     void classChanged(qint64 childId);
     void startHeard(qint64 startId);    // the teacher's start of that row (not yet read, nor trusted)
+    void playingChanged();              // a drill started or ended on a pupil's computer
     void listeningChanged(bool listening);
 
 private:

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +26,12 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
                            QObject *parent)
     : QObject(parent), m_outbox(outboxFolder)
 {
+    // Kept among the drills by earlier versions: moved to a folder of its own, where it is read from.
+    const QString inFolder = m_outbox.folder() + QStringLiteral("/children.json");
+    if (QFileInfo::exists(inFolder) && !QFileInfo::exists(childrenFile())
+        && QDir().mkpath(QFileInfo(childrenFile()).absolutePath()))
+        QFile::rename(inFolder, childrenFile());
+    QFile::remove(inFolder);
     for (const OutgoingDrill &drill : m_outbox.waiting()) // left by a run that could not send them
         m_unsent.insert(drill.id, drill.pending);
     loadChildren();
@@ -65,6 +72,7 @@ void ClassSession::takeSent(const QUuid &id)
         m_sentUnread.insert(id, m_unsent.take(id));
     const bool wasProblem = !m_problem.isEmpty();
     m_problem.clear();
+    m_problemSummary.clear();
     if (wasProblem || m_unsent.isEmpty())
         emit connectionChanged();
 }
@@ -106,6 +114,7 @@ void ClassSession::takeSnapshot(const ClassSnapshot &snapshot)
     keepChildren();
     const bool wasProblem = !m_problem.isEmpty();
     m_problem.clear();
+    m_problemSummary.clear();
     if (newChildren)
         emit childrenChanged();
     emit changed();
@@ -113,14 +122,21 @@ void ClassSession::takeSnapshot(const ClassSnapshot &snapshot)
         emit connectionChanged();
 }
 
-void ClassSession::takeFailure(const QString &message, bool unreachable)
+void ClassSession::takeFailure(const QString &message, const QString &summary)
 {
-    Q_UNUSED(unreachable)
+    if (message != m_problem)
+        qWarning("pelmora: %s", qUtf8Printable(message.simplified()));
     m_problem = message;
+    m_problemSummary = summary;
     emit connectionChanged();
 }
 
-// The names last read, beside the outbox: "children.json".
+QString ClassSession::childrenFile() const
+{
+    return m_outbox.folder() + QStringLiteral("/names/children.json");
+}
+
+// The names last read, apart from the drills.
 void ClassSession::keepChildren() const
 {
     QJsonArray children;
@@ -134,17 +150,17 @@ void ClassSession::keepChildren() const
     if (m_lastUsed)
         kept.insert(QStringLiteral("lastUsed"), QString::number(*m_lastUsed));
     const QByteArray bytes = QJsonDocument(kept).toJson(QJsonDocument::Compact);
-    const QString path = m_outbox.folder() + QStringLiteral("/children.json");
+    const QString path = childrenFile();
     QFile old(path);
     if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
         return; // unchanged: no write every few seconds
-    if (QDir().mkpath(m_outbox.folder()))
+    if (QDir().mkpath(QFileInfo(path).absolutePath()))
         files::writeWholeFile(path, bytes); // a copy only: the server has the names
 }
 
 void ClassSession::loadChildren()
 {
-    QFile file(m_outbox.folder() + QStringLiteral("/children.json"));
+    QFile file(childrenFile());
     if (files::notAFile(file.fileName()) || !file.open(QIODevice::ReadOnly))
         return;
     const QJsonObject kept = QJsonDocument::fromJson(file.readAll()).object();
@@ -214,6 +230,12 @@ void ClassSession::deleteChild(qint64 childId, const Progress &progress)
                               Qt::QueuedConnection);
     if (progress)
         progress(1, 1);
+}
+
+void ClassSession::setPlaying(std::optional<qint64> childId)
+{
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, id = childId.value_or(0)] { worker->setPlaying(id); },
+                              Qt::QueuedConnection);
 }
 
 qint64 ClassSession::addDrill(qint64 childId, const DrillResult &drill)

@@ -6,9 +6,9 @@
 // The record window's store in a class: answers at once from the class as last read from the
 // server (ClassSnapshot) and the drills of this computer still on their way; a finished drill is
 // written to the outbox on this computer's disk and handed to the worker thread, which sends it.
-// The window's thread never waits for the network. The names last read are kept beside the
-// outbox, with the one chosen last on this computer, so that a pupil finds theirs while the
-// server is away. Other computers' drills are read as soon as the server tells of them only for
+// The window's thread never waits for the network. The names last read are kept in a folder of
+// their own in the outbox (not among the drills, where every pass would take them for one), with
+// the one chosen last on this computer, so that a pupil finds theirs while the server is away. Other computers' drills are read as soon as the server tells of them only for
 // the child chosen here (changed() follows each read).
 
 #include "records/class_snapshot.h"
@@ -36,21 +36,30 @@ public:
     ~ClassSession() override;
 
     QString outboxFolder() const { return m_outbox.folder(); }
+    // The names last read and this computer's choice: "names/children.json" in the outbox folder.
+    QString childrenFile() const;
     bool hasRead() const { return m_hasRead; }        // the server has been read at least once
     bool reachable() const { return m_problem.isEmpty(); }
-    QString problem() const { return m_problem; }     // the server's last failure, or nothing
+    // The server's last failure, or nothing: in whole (on standard error too, once for each new
+    // one), and as a short line for a screen, naming no server.
+    QString problem() const { return m_problem; }
+    QString problemSummary() const { return m_problemSummary; }
     int waitingCount() const { return int(m_unsent.size()); } // drills the server does not have yet
     QUuid lastDrillId() const { return m_lastDrillId; }       // of the drill added last
     // The server's notices are heard: other computers' drills come at once, and the teacher's start.
     bool listening() const { return m_listening; }
 
     QList<Child> children() override;
-    // The teacher's: the name is added on the server, and chosen once it is read back.
+    // The teacher's: the name is added on the server, and chosen once it is read back; until then
+    // there is no child of that name, and 0 is returned, which no child has (nor is listed).
     qint64 addChild(const QString &name) override;
     std::optional<qint64> lastUsedChild() override;
     void setLastUsedChild(qint64 childId) override;
     // The teacher's; the progress is told once the server is asked (the window does not wait for it).
     void deleteChild(qint64 childId, const Progress &progress = {}) override;
+    // A drill of the child started here, or (none) the drill under way here ended or is nobody's:
+    // the server is told, for the teacher's window, as soon as it can be.
+    void setPlaying(std::optional<qint64> childId);
     // Kept in the outbox, then sent; returns 0 (the server gives the row its id).
     qint64 addDrill(qint64 childId, const DrillResult &drill) override;
     ModeSummary summary(qint64 childId, int operation, int level) override;
@@ -84,9 +93,9 @@ private:
     void takeSent(const QUuid &id);
     void takeSettingsWritten(quint64 number);
     void takeSnapshot(const records::ClassSnapshot &snapshot);
-    void takeFailure(const QString &message, bool unreachable);
+    void takeFailure(const QString &message, const QString &summary);
     QList<StoredDrill> drillsOf(qint64 childId) const; // read and on their way
-    void keepChildren() const; // "children.json" beside the outbox
+    void keepChildren() const; // into childrenFile()
     void choose(qint64 childId); // this computer's child, told to the worker
     void loadChildren();
 
@@ -102,6 +111,7 @@ private:
     QUuid m_lastDrillId;
     QString m_chooseWhenRead; // a name the teacher added
     QString m_problem;
+    QString m_problemSummary;
     bool m_hasRead = false;
     bool m_listening = false;
     QThread *m_thread = nullptr;

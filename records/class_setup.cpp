@@ -26,21 +26,26 @@ int runClassSetup(const QString &connection, QTextStream &out, QTextStream &err)
     try {
         ClassStore store(connection, ClassStore::Purpose::SetUp);
         const int before = store.upgradeSchema();
+        // The status on err: out is the SQL an administrator saves and runs (> grants.sql).
         if (before == 0)
-            out << "The class database is ready (schema version " << ClassStore::SchemaVersion << ").\n";
+            err << "The class database is ready (schema version " << ClassStore::SchemaVersion << ").\n";
         else if (before < ClassStore::SchemaVersion)
-            out << "The class database was brought from schema version " << before << " to "
+            err << "The class database was brought from schema version " << before << " to "
                 << ClassStore::SchemaVersion << ".\n";
         else
-            out << "The class database is up to date (schema version " << before << ").\n";
-        out << "\n-- Give the logins their rights, as the database's owner (psql), replacing " << TeacherRole
+            err << "The class database is up to date (schema version " << before << ").\n";
+        if (const qint64 aside = store.drillsSetAside(); aside > 0)
+            err << aside << (aside == 1 ? " drill that" : " drills that")
+                << " no drill can be (a time, score, sheet or missed fact out of range) are kept apart in"
+                   " drills_set_aside, their missed facts in missed_facts_set_aside: not shown, not deleted.\n";
+        out << "-- Give the logins their rights, as the database's owner (psql), replacing " << TeacherRole
             << "\n-- and " << PupilRole << " with the teacher's and the pupils' login roles, or with group roles:\n"
             << "--   CREATE ROLE " << PupilRole << " NOLOGIN; GRANT " << PupilRole << " TO a_pupils_login;\n";
         for (const QString &grant : ClassStore::grants(TeacherRole, PupilRole))
             out << grant << '\n';
         return 0;
     } catch (const StoreError &error) {
-        err << "pelmora: " << error.message().section(QLatin1Char('\n'), 0, 0) << '\n';
+        err << "pelmora: " << error.oneLine() << '\n'; // the connection is the caller's own, not said back
         return 1;
     }
 }

@@ -11,7 +11,8 @@
 
 namespace records {
 
-// Exit status: 0 done, 1 the server refused or could not be reached (why, on err), 2 no database named.
+// Only SQL goes to out (the grants, and comments), so that it can be saved and run with psql -f;
+// what was done goes to err. Exit status: 0 done, 1 the server refused or could not be reached (why, on err), 2 no database named.
 int runClassSetup(const QString &connection, QTextStream &out, QTextStream &err);
 
 } // namespace records

@@ -4,6 +4,8 @@
 
 #include "records/class_store.h"
 
+#include "records/paper_drill.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -15,6 +17,26 @@
 namespace records {
 
 namespace {
+
+// What a drill can be: a mode of the window, a time above 0 and at most an hour (on screen as on
+// paper), a score 0 to 100, a sheet number that is one, a moment a clock can show.
+const QString SoundDrill = QStringLiteral(
+    "operation BETWEEN 0 AND 2 AND level BETWEEN 0 AND 1 AND duration_ms > 0 AND duration_ms <= %1"
+    " AND score BETWEEN 0 AND 100 AND seed BETWEEN 0 AND 4294967295"
+    " AND finished_at_ms BETWEEN 0 AND 253402300799999 AND utc_offset_s BETWEEN -64800 AND 64800")
+                                 .arg(LongestPaperDrillMs);
+// A missed fact: one of its operation's problems (over both levels) with its right result, at
+// one of a drill's hundred places.
+const QString SoundMissedFact = QStringLiteral(
+    "position BETWEEN 0 AND 99 AND CASE operation"
+    " WHEN 0 THEN left_number BETWEEN 0 AND 19 AND top_number BETWEEN 0 AND 9 AND result = left_number + top_number"
+    " WHEN 1 THEN left_number BETWEEN 10 AND 29 AND top_number BETWEEN 0 AND 20 AND result = left_number - top_number"
+    "  AND result >= 0"
+    " WHEN 2 THEN left_number BETWEEN 0 AND 9 AND top_number BETWEEN 0 AND 9 AND result = left_number * top_number"
+    " ELSE false END");
+// A SECURITY DEFINER function runs with its owner's rights: it finds nothing a caller could put
+// in its way (pg_temp, searched first unless named, comes last).
+const QString FunctionSearchPath = QStringLiteral("pg_catalog, public, pg_temp");
 
 // Each step brings the schema from the version before it to its own.
 const QList<QStringList> MigrationSteps = {
@@ -79,8 +101,109 @@ const QList<QStringList> MigrationSteps = {
         QStringLiteral("CREATE TRIGGER class_starts_notify AFTER INSERT ON class_starts"
                        " FOR EACH ROW EXECUTE FUNCTION pelmora_class_started()"),
     },
+    // 5: what a drill can be, checked by the server; pupils file drills and keep their settings
+    // through functions that check what they write, not through table rights. The drills already
+    // there that could never have been played (and their missed facts) move whole to side tables,
+    // where the class's owner can look at them: nothing is deleted.
+    {
+        QStringLiteral("CREATE TABLE drills_set_aside (LIKE drills, set_aside_at timestamptz NOT NULL DEFAULT now())"),
+        QStringLiteral("CREATE TABLE missed_facts_set_aside (LIKE missed_facts)"),
+        QStringLiteral("CREATE TEMPORARY TABLE pelmora_unsound_drills ON COMMIT DROP AS"
+                       " SELECT id FROM drills WHERE NOT (%1)"
+                       " UNION SELECT drill_id FROM missed_facts WHERE NOT (%2)"
+                       " UNION SELECT missed_facts.drill_id FROM missed_facts JOIN drills ON drills.id = missed_facts.drill_id"
+                       "  WHERE missed_facts.child_id <> drills.child_id OR missed_facts.operation <> drills.operation"
+                       " UNION SELECT drill_id FROM missed_facts GROUP BY drill_id"
+                       "  HAVING count(DISTINCT position) < count(*)")
+            .arg(SoundDrill, SoundMissedFact),
+        QStringLiteral("INSERT INTO missed_facts_set_aside SELECT * FROM missed_facts"
+                       " WHERE drill_id IN (SELECT id FROM pelmora_unsound_drills)"),
+        QStringLiteral("DELETE FROM missed_facts WHERE drill_id IN (SELECT id FROM pelmora_unsound_drills)"),
+        QStringLiteral("INSERT INTO drills_set_aside SELECT *, now() FROM drills WHERE id IN (SELECT id FROM pelmora_unsound_drills)"),
+        QStringLiteral("DELETE FROM drills WHERE id IN (SELECT id FROM pelmora_unsound_drills)"),
+        QStringLiteral("ALTER TABLE drills ADD CONSTRAINT drill_is_sound CHECK (%1)").arg(SoundDrill),
+        QStringLiteral("ALTER TABLE missed_facts ADD CONSTRAINT missed_fact_is_sound CHECK (%1)").arg(SoundMissedFact),
+        // Positions 0 to 99, each once: at most a hundred missed facts in a drill.
+        QStringLiteral("DROP INDEX missed_by_drill"),
+        QStringLiteral("CREATE UNIQUE INDEX missed_by_drill ON missed_facts (drill_id, position)"),
+        QStringLiteral("CREATE FUNCTION pelmora_file_drill(in_uuid uuid, in_child bigint, in_finished_at_ms bigint,"
+                       " in_utc_offset_s integer, in_operation integer, in_level integer, in_duration_ms bigint,"
+                       " in_score integer, in_sheet bigint, in_paper boolean, in_missed integer[],"
+                       " OUT filed_id bigint, OUT is_new boolean)"
+                       " LANGUAGE plpgsql SECURITY DEFINER SET search_path = %1 AS $$"
+                       "BEGIN"
+                       " IF cardinality(in_missed) > 0 AND (array_ndims(in_missed) <> 2 OR array_length(in_missed, 2) <> 3) THEN"
+                       "  RAISE EXCEPTION 'missed facts are rows of left, top, result' USING ERRCODE = 'check_violation';"
+                       " END IF;"
+                       " IF coalesce(array_length(in_missed, 1), 0) > 100 THEN"
+                       "  RAISE EXCEPTION 'a drill has at most 100 missed facts' USING ERRCODE = 'check_violation';"
+                       " END IF;"
+                       " INSERT INTO drills (uuid, child_id, finished_at_ms, utc_offset_s, operation, level, duration_ms,"
+                       "  score, seed, paper)"
+                       "  VALUES (in_uuid, in_child, in_finished_at_ms, in_utc_offset_s, in_operation, in_level,"
+                       "  in_duration_ms, in_score, in_sheet, in_paper)"
+                       "  ON CONFLICT (uuid) DO NOTHING RETURNING id INTO filed_id;"
+                       " is_new := filed_id IS NOT NULL;"
+                       " IF NOT is_new THEN"
+                       "  SELECT id INTO filed_id FROM drills WHERE uuid = in_uuid;"
+                       "  RETURN;"
+                       " END IF;"
+                       " INSERT INTO missed_facts (drill_id, position, child_id, operation, left_number, top_number, result)"
+                       "  SELECT filed_id, k - 1, in_child, in_operation, in_missed[k][1], in_missed[k][2], in_missed[k][3]"
+                       "  FROM generate_subscripts(in_missed, 1) AS k;"
+                       "END$$")
+            .arg(FunctionSearchPath),
+        QStringLiteral("CREATE FUNCTION pelmora_set_child_settings(in_child bigint, in_hide_time boolean) RETURNS void"
+                       " LANGUAGE sql SECURITY DEFINER SET search_path = %1 AS $$"
+                       "INSERT INTO child_settings (child_id, hide_time) SELECT id, in_hide_time FROM children WHERE id = in_child"
+                       " ON CONFLICT (child_id) DO UPDATE SET hide_time = excluded.hide_time$$")
+            .arg(FunctionSearchPath),
+        QStringLiteral("CREATE FUNCTION pelmora_set_mode_setting(in_child bigint, in_operation integer, in_level integer,"
+                       " in_target_ms bigint, in_sheet bigint) RETURNS void"
+                       " LANGUAGE plpgsql SECURITY DEFINER SET search_path = %1 AS $$"
+                       "BEGIN"
+                       " IF in_operation NOT BETWEEN 0 AND 2 OR in_level NOT BETWEEN 0 AND 1"
+                       "  OR in_target_ms NOT BETWEEN 1 AND %2 OR in_sheet NOT BETWEEN 0 AND 4294967295 THEN"
+                       "  RAISE EXCEPTION 'no such mode, target time or sheet' USING ERRCODE = 'check_violation';"
+                       " END IF;"
+                       // A child deleted meanwhile is left without: the SELECT finds no child.
+                       " INSERT INTO mode_settings (child_id, operation, level, target_ms, sheet)"
+                       "  SELECT id, in_operation, in_level, in_target_ms, in_sheet FROM children WHERE id = in_child"
+                       "  ON CONFLICT (child_id, operation, level)"
+                       "  DO UPDATE SET target_ms = excluded.target_ms, sheet = excluded.sheet;"
+                       "END$$")
+            .arg(FunctionSearchPath).arg(LongestDurationMs),
+        // Functions may be called by everyone unless told otherwise: only the two roles' grants.
+        QStringLiteral("REVOKE ALL ON FUNCTION pelmora_file_drill, pelmora_set_child_settings, pelmora_set_mode_setting"
+                       " FROM PUBLIC"),
+    },
+    // 6: the drills under way, one row per child, written by the pupil's computer (through a
+    // function: no table right) when a drill starts and removed when it ends, so that the teacher
+    // sees who is playing now; told to the teacher's window on a channel of its own, which the
+    // pupils' computers do not read for.
+    {
+        QStringLiteral("CREATE TABLE drills_under_way (child_id bigint PRIMARY KEY REFERENCES children(id) ON DELETE CASCADE,"
+                       " started_at timestamptz NOT NULL DEFAULT now())"),
+        QStringLiteral("CREATE FUNCTION pelmora_playing_changed() RETURNS trigger LANGUAGE plpgsql AS"
+                       " $$BEGIN PERFORM pg_notify('pelmora_playing', ''); RETURN NULL; END$$"),
+        QStringLiteral("CREATE TRIGGER drills_under_way_notify AFTER INSERT OR UPDATE OR DELETE ON drills_under_way"
+                       " FOR EACH STATEMENT EXECUTE FUNCTION pelmora_playing_changed()"),
+        // A child deleted meanwhile is left out: the SELECT finds no child.
+        QStringLiteral("CREATE FUNCTION pelmora_set_playing(in_child bigint, in_playing boolean) RETURNS void"
+                       " LANGUAGE plpgsql SECURITY DEFINER SET search_path = %1 AS $$"
+                       "BEGIN"
+                       " IF in_playing THEN"
+                       "  INSERT INTO drills_under_way (child_id) SELECT id FROM children WHERE id = in_child"
+                       "  ON CONFLICT (child_id) DO UPDATE SET started_at = now();"
+                       " ELSE"
+                       "  DELETE FROM drills_under_way WHERE child_id = in_child;"
+                       " END IF;"
+                       "END$$")
+            .arg(FunctionSearchPath),
+        QStringLiteral("REVOKE ALL ON FUNCTION pelmora_set_playing FROM PUBLIC"),
+    },
 };
-static_assert(ClassStore::SchemaVersion == 4, "add a migration step for the new version");
+static_assert(ClassStore::SchemaVersion == 6, "add a migration step for the new version");
 
 // Two setups at once wait for each other rather than both creating the tables.
 constexpr qint64 SetupLock = 0x504C4D52;
@@ -122,6 +245,15 @@ QString ClassStore::shownConnection(const QString &connection)
     return shown;
 }
 
+bool ClassStore::limitWaits(QSqlDatabase &db, WaitLimits limits)
+{
+    // Set once the connection is open, not in its options: an "options=" in the connection
+    // string or the service file would replace ours.
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("SET lock_timeout = %1").arg(limits.lockMs))
+           && query.exec(QStringLiteral("SET statement_timeout = %1").arg(limits.statementMs));
+}
+
 void ClassStore::useConnection(QSqlDatabase &db, const QString &connection)
 {
     // Qt's driver passes its connect options to libpq as they are (";" between them), after the
@@ -147,6 +279,8 @@ ClassStore::ClassStore(const QString &connection, Purpose purpose)
         useConnection(m_db, connection);
         if (!m_db.open())
             throw StoreError(StoreError::Kind::NoServer, m_shown, shownConnection(m_db.lastError().databaseText().trimmed()));
+        if (!limitWaits(m_db, purpose == Purpose::SetUp ? SetUpLimits : EverydayLimits))
+            fail(m_db.lastError());
         if (purpose == Purpose::Drills) {
             const int version = schemaVersion();
             if (version > SchemaVersion)
@@ -187,6 +321,12 @@ void ClassStore::fail(const QSqlError &error) const
         throw StoreError(StoreError::Kind::NotPermitted, m_shown, detail);
     if (state == QLatin1String("42P01")) // undefined_table
         throw StoreError(StoreError::Kind::NoClassSchema, m_shown, detail);
+    // lock_not_available, query_canceled: another session held what we needed beyond our limits.
+    if (state == QLatin1String("55P03") || state == QLatin1String("57014"))
+        throw StoreError(StoreError::Kind::Busy, m_shown, detail);
+    // check_violation, not_null_violation: no drill or setting can be so.
+    if (state == QLatin1String("23514") || state == QLatin1String("23502"))
+        throw StoreError(StoreError::Kind::Refused, m_shown, detail);
     throw StoreError(StoreError::Kind::Unavailable, m_shown, detail);
 }
 
@@ -255,19 +395,30 @@ int ClassStore::upgradeSchema(int version)
     return before;
 }
 
+qint64 ClassStore::drillsSetAside()
+{
+    if (!firstValue(QStringLiteral("SELECT to_regclass('drills_set_aside') IS NOT NULL")).toBool())
+        return 0;
+    return firstValue(QStringLiteral("SELECT count(*) FROM drills_set_aside")).toLongLong();
+}
+
 QStringList ClassStore::grants(const QString &teacherRole, const QString &pupilRole)
 {
     const QString teacher = quotedIdentifier(teacherRole);
     const QString pupil = quotedIdentifier(pupilRole);
     const QString tables =
-        QStringLiteral("pelmora_schema, children, drills, missed_facts, child_settings, mode_settings, class_starts");
+        QStringLiteral("pelmora_schema, children, drills, missed_facts, child_settings, mode_settings, class_starts,"
+                       " drills_under_way");
     return {
+        // From nothing: rights an older version's grants gave are taken back.
+        QStringLiteral("REVOKE ALL ON %1 FROM %2, %3;").arg(tables, teacher, pupil),
         QStringLiteral("GRANT USAGE ON SCHEMA public TO %1, %2;").arg(teacher, pupil),
-        // Everyone reads the class; pupils add drills and nothing else.
+        // Everyone reads the class. Drills, and each child's target times, sheets and running
+        // time (which follow the child from computer to computer), are written through functions
+        // that check what they write: no right to change a table, nor so to lock one.
         QStringLiteral("GRANT SELECT ON %1 TO %2, %3;").arg(tables, teacher, pupil),
-        QStringLiteral("GRANT INSERT ON drills, missed_facts TO %1, %2;").arg(teacher, pupil),
-        // and keep their own target times, sheets and running time, which follow them from computer to computer.
-        QStringLiteral("GRANT INSERT, UPDATE ON child_settings, mode_settings TO %1, %2;").arg(teacher, pupil),
+        QStringLiteral("GRANT EXECUTE ON FUNCTION pelmora_file_drill, pelmora_set_child_settings,"
+                       " pelmora_set_mode_setting, pelmora_set_playing TO %1, %2;").arg(teacher, pupil),
         // The teacher keeps the list of names: adds, renames, deletes a child with its drills.
         QStringLiteral("GRANT INSERT, UPDATE, DELETE ON children TO %1;").arg(teacher),
         QStringLiteral("GRANT DELETE ON drills, missed_facts, child_settings, mode_settings TO %1;").arg(teacher),
@@ -391,26 +542,46 @@ void ClassStore::startForEveryone(int operation, int level, std::optional<std::u
         {operation, level, nullable(sheet ? std::optional<qint64>(*sheet) : std::nullopt)});
 }
 
-std::optional<ClassStart> ClassStore::classStart(qint64 id)
+std::optional<ClassStore::NewestStart> ClassStore::newestStart(qint64 after)
 {
-    // By the server's clock: a start heard late, or a forged notice of an old one, starts nothing.
-    QSqlQuery query = run(QStringLiteral("SELECT operation, level, sheet FROM class_starts"
-                                         " WHERE id = ? AND started_at > now() - interval '60 seconds'"),
-                          {id});
+    // The newest row only, by its key: however many notices came, and whatever their payloads
+    // said, one short read. Its age by the server's clock: a start heard late starts nothing.
+    QSqlQuery query = run(QStringLiteral("SELECT id, operation, level, sheet, started_at > now() - interval '60 seconds'"
+                                         " FROM class_starts WHERE id > ? ORDER BY id DESC LIMIT 1"),
+                          {after});
     if (!query.next())
         return std::nullopt;
-    const int operation = query.value(0).toInt();
-    const int level = query.value(1).toInt();
-    if (operation < 0 || operation > 2 || level < 0 || level > 1)
-        return std::nullopt;
-    ClassStart start{id, operation, level, std::nullopt};
-    if (!query.value(2).isNull()) {
-        const qint64 sheet = query.value(2).toLongLong();
+    NewestStart newest{query.value(0).toLongLong(), std::nullopt};
+    const int operation = query.value(1).toInt();
+    const int level = query.value(2).toInt();
+    if (!query.value(4).toBool() || operation < 0 || operation > 2 || level < 0 || level > 1)
+        return newest;
+    ClassStart start{newest.id, operation, level, std::nullopt};
+    if (!query.value(3).isNull()) {
+        const qint64 sheet = query.value(3).toLongLong();
         if (sheet < 0 || sheet > qint64(UINT32_MAX))
-            return std::nullopt;
+            return newest;
         start.sheet = std::uint32_t(sheet);
     }
-    return start;
+    newest.start = start;
+    return newest;
+}
+
+void ClassStore::setPlaying(qint64 childId, bool playing)
+{
+    run(QStringLiteral("SELECT pelmora_set_playing(?, ?)"), {childId, playing});
+}
+
+QList<qint64> ClassStore::childrenPlaying()
+{
+    // By the server's clock: a drill left unfinished, or a computer gone mid-drill, is not
+    // shown as playing for ever.
+    QList<qint64> playing;
+    QSqlQuery query = run(QStringLiteral("SELECT child_id FROM drills_under_way"
+                                         " WHERE started_at > now() - interval '1 hour' ORDER BY child_id"));
+    while (query.next())
+        playing << query.value(0).toLongLong();
+    return playing;
 }
 
 qint64 ClassStore::addChild(const QString &name)
@@ -457,38 +628,39 @@ qint64 ClassStore::addDrill(qint64 childId, const DrillResult &drill)
 
 qint64 ClassStore::addDrill(qint64 childId, const DrillResult &drill, const QUuid &drillId)
 {
-    qint64 rowId = 0;
-    inTransaction([&] {
-        const QString uuid = drillId.toString(QUuid::WithoutBraces);
-        QSqlQuery insert(m_db);
-        insert.prepare(QStringLiteral("INSERT INTO drills (uuid, child_id, finished_at_ms, utc_offset_s, operation,"
-                                      " level, duration_ms, score, seed, paper)"
-                                      " VALUES (CAST(? AS uuid), ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                                      " ON CONFLICT (uuid) DO NOTHING RETURNING id"));
-        for (const QVariant &value : QVariantList{uuid, childId, drill.finishedAt.toMSecsSinceEpoch(),
-                                                  drill.finishedAt.offsetFromUtc(), drill.operation, drill.level,
-                                                  drill.durationMs, drill.score,
-                                                  nullable(drill.seed ? std::optional<qint64>(*drill.seed) : std::nullopt),
-                                                  drill.paper})
-            insert.addBindValue(value);
-        if (!insert.exec()) {
-            if (insert.lastError().nativeErrorCode() == QLatin1String("23503")) // foreign_key_violation
-                throw StoreError::childGone(m_shown, childId);
-            fail(insert.lastError());
-        }
-        if (!insert.next()) { // sent before: the server has it whole
-            rowId = firstValue(QStringLiteral("SELECT id FROM drills WHERE uuid = CAST(? AS uuid)"), {uuid}).toLongLong();
-            return;
-        }
-        rowId = insert.value(0).toLongLong();
-        int position = 0;
-        for (const Fact &fact : drill.missed)
-            run(QStringLiteral("INSERT INTO missed_facts (drill_id, position, child_id, operation, left_number,"
-                               " top_number, result) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {rowId, position++, childId, drill.operation, fact.left, fact.top, fact.result});
-    });
+    return addDrill(childId, drill, drillId, nullptr);
+}
+
+qint64 ClassStore::addDrill(qint64 childId, const DrillResult &drill, const QUuid &drillId, bool *isNew)
+{
+    // The server's function checks the drill and files it with its missed facts in one statement.
+    QStringList missed;
+    for (const Fact &fact : drill.missed)
+        missed.append(QStringLiteral("{%1,%2,%3}").arg(fact.left).arg(fact.top).arg(fact.result));
+    QSqlQuery filed(m_db);
+    filed.setForwardOnly(true);
+    if (!filed.prepare(QStringLiteral("SELECT filed_id, is_new FROM pelmora_file_drill(CAST(? AS uuid), CAST(? AS bigint),"
+                                      " CAST(? AS bigint), CAST(? AS integer), CAST(? AS integer), CAST(? AS integer),"
+                                      " CAST(? AS bigint), CAST(? AS integer), CAST(? AS bigint), CAST(? AS boolean),"
+                                      " CAST(? AS integer[]))")))
+        fail(filed.lastError());
+    for (const QVariant &value :
+         QVariantList{drillId.toString(QUuid::WithoutBraces), childId, drill.finishedAt.toMSecsSinceEpoch(),
+                      drill.finishedAt.offsetFromUtc(), drill.operation, drill.level, drill.durationMs, drill.score,
+                      nullable(drill.seed ? std::optional<qint64>(*drill.seed) : std::nullopt), drill.paper,
+                      QStringLiteral("{%1}").arg(missed.join(QLatin1Char(',')))})
+        filed.addBindValue(value);
+    if (!filed.exec()) {
+        if (filed.lastError().nativeErrorCode() == QLatin1String("23503")) // foreign_key_violation
+            throw StoreError::childGone(m_shown, childId);
+        fail(filed.lastError());
+    }
+    if (!filed.next())
+        throw StoreError(StoreError::Kind::Unavailable, m_shown, QStringLiteral("the drill was not filed"));
+    if (isNew)
+        *isNew = filed.value(1).toBool();
     m_lastUsed = childId;
-    return rowId;
+    return filed.value(0).toLongLong();
 }
 
 ClassSnapshot ClassStore::snapshot()
@@ -563,9 +735,8 @@ ChildSettings ClassStore::childSettings(qint64 childId)
 
 void ClassStore::setChildSettings(qint64 childId, const ChildSettings &settings)
 {
-    run(QStringLiteral("INSERT INTO child_settings (child_id, hide_time) SELECT id, ? FROM children WHERE id = ?"
-                       " ON CONFLICT (child_id) DO UPDATE SET hide_time = excluded.hide_time"),
-        {settings.hideTime, childId});
+    run(QStringLiteral("SELECT pelmora_set_child_settings(CAST(? AS bigint), CAST(? AS boolean))"),
+        {childId, settings.hideTime});
 }
 
 ModeSetting ClassStore::modeSetting(qint64 childId, int operation, int level)
@@ -587,13 +758,11 @@ ModeSetting ClassStore::modeSetting(qint64 childId, int operation, int level)
 
 void ClassStore::setModeSetting(qint64 childId, int operation, int level, const ModeSetting &setting)
 {
-    // A child deleted meanwhile is left without: the SELECT finds no child.
-    run(QStringLiteral("INSERT INTO mode_settings (child_id, operation, level, target_ms, sheet)"
-                       " SELECT id, ?, ?, ?, ? FROM children WHERE id = ?"
-                       " ON CONFLICT (child_id, operation, level)"
-                       " DO UPDATE SET target_ms = excluded.target_ms, sheet = excluded.sheet"),
-        {operation, level, nullable(setting.targetMs),
-         nullable(setting.sheet ? std::optional<qint64>(*setting.sheet) : std::nullopt), childId});
+    // A child deleted meanwhile is left without.
+    run(QStringLiteral("SELECT pelmora_set_mode_setting(CAST(? AS bigint), CAST(? AS integer), CAST(? AS integer),"
+                       " CAST(? AS bigint), CAST(? AS bigint))"),
+        {childId, operation, level, nullable(setting.targetMs),
+         nullable(setting.sheet ? std::optional<qint64>(*setting.sheet) : std::nullopt)});
 }
 
 QList<StoredDrill> ClassStore::history(qint64 childId)

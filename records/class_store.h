@@ -10,7 +10,9 @@
 // means (~/.pgpass, the service file, peer authentication), never from us. Every value is bound.
 // One object, one connection, one thread: Qt SQL connections cannot change threads.
 // The last used child is this computer's, kept in memory: a pupil's login changes nothing on the
-// server but adds drills.
+// server but adds drills and keeps settings, both through the server's functions that check them.
+// Every connection waits for others' locks and statements only so long (WaitLimits), then fails
+// with Busy, to be tried again: nobody else's transaction holds our thread.
 
 #include "records/class_snapshot.h"
 #include "records/drill_queries.h"
@@ -43,10 +45,26 @@ struct ClassStart {
     bool operator==(const ClassStart &) const = default;
 };
 
+// How long one of our connections waits for a lock that another session holds, and for one
+// statement, in ms.
+struct WaitLimits {
+    int lockMs;
+    int statementMs;
+};
+
 class ClassStore : public Store {
 public:
-    static constexpr int SchemaVersion = 4;
+    static constexpr int SchemaVersion = 6;
     static constexpr int ConnectTimeoutS = 3;
+    // The drills, reads and notices of every day: each statement takes milliseconds, and a lock is
+    // held by another of ours for as long (an import, a delete). Longer means someone holds the
+    // class on purpose or by mistake; the worker tries again after its RetryMs, and the teacher's
+    // window, which still reads on its own thread, freezes at most this long.
+    static constexpr WaitLimits EverydayLimits{1000, 5000};
+    // The class-setup command: moving rows aside and checking every row take seconds on a class's
+    // database; its exclusive locks wait for the pupils' short statements to end, but not long,
+    // since every pupil's statement waits behind them meanwhile.
+    static constexpr WaitLimits SetUpLimits{10000, 300000};
 
     enum class Purpose {
         Drills, // the record window's: the schema must be there, at our version
@@ -64,11 +82,17 @@ public:
     // Creates the schema or brings it up to `version`, in one transaction. A newer schema than we
     // know throws NewerSchema and is left untouched. Returns the version found before.
     int upgradeSchema(int version = SchemaVersion);
+    // The drills found unsound by the upgrade to version 5 and kept apart (drills_set_aside, their
+    // missed facts in missed_facts_set_aside), for the class's owner to look at.
+    qint64 drillsSetAside();
 
-    // The statements an administrator runs to give the two roles their rights.
+    // The statements an administrator runs to give the two roles their rights: from nothing, so
+    // that what an older version granted is taken back.
     static QStringList grants(const QString &teacherRole, const QString &pupilRole);
     // Readies a QPSQL connection for the connection string (a libpq one, or service=NAME).
     static void useConnection(QSqlDatabase &db, const QString &connection);
+    // Sets the limits on an open connection, for as long as it stays open; false if the server refused.
+    static bool limitWaits(QSqlDatabase &db, WaitLimits limits);
     // The connection string as it may be shown, or a message that quotes it: without a password,
     // should one be in it.
     static QString shownConnection(const QString &connection);
@@ -85,8 +109,20 @@ public:
     RosterPlan importRoster(const QList<RosterEntry> &roster, bool renames = false);
     // The teacher's: starts a drill on every pupil's computer that listens (NotPermitted for a pupil).
     void startForEveryone(int operation, int level, std::optional<std::uint32_t> sheet);
-    // The start of that id, when it is at most 60 s old by the server's clock and makes sense.
-    std::optional<ClassStart> classStart(qint64 id);
+    // The teacher's newest start after the start `after`, read in one row: nothing when there is
+    // none; else its id, and the start itself when it is at most 60 s old by the server's clock
+    // and makes sense.
+    struct NewestStart {
+        qint64 id = 0;
+        std::optional<ClassStart> start;
+    };
+    std::optional<NewestStart> newestStart(qint64 after);
+
+    // A drill of the child started on this computer, or ended: the teacher's window shows who is
+    // playing. A child's newer start takes the place of an older one.
+    void setPlaying(qint64 childId, bool playing);
+    // The children with a drill started in the last hour (by the server's clock) and not ended.
+    QList<qint64> childrenPlaying();
 
     qint64 addChild(const QString &name) override;
     std::optional<qint64> lastUsedChild() override;
@@ -94,8 +130,12 @@ public:
     void deleteChild(qint64 childId, const Progress &progress = {}) override;
 
     qint64 addDrill(qint64 childId, const DrillResult &drill) override; // with a new UUID
-    // Files the drill under its UUID; one already there is left as it is. Returns the row's id.
+    // Files the drill under its UUID; one already there is left as it is. Returns the row's id;
+    // `isNew` says whether this call filed it. A drill that no drill can be (a time of 0 or over an
+    // hour, a score over 100, a missed fact that is no problem of its operation, more than 100 of
+    // them) throws Refused, with nothing filed.
     qint64 addDrill(qint64 childId, const DrillResult &drill, const QUuid &drillId);
+    qint64 addDrill(qint64 childId, const DrillResult &drill, const QUuid &drillId, bool *isNew);
 
     ModeSummary summary(qint64 childId, int operation, int level) override;
     QList<DayBest> dailyBests(qint64 childId, int operation, int level) override;
@@ -107,7 +147,7 @@ public:
     QList<NamedDrill> everyonesHistory() override;
 
     // Kept on the server, so that they follow the child to any computer of the class; pupils
-    // may write them as they may add drills.
+    // may write them as they may add drills. A mode, target or sheet that is none throws Refused.
     ChildSettings childSettings(qint64 childId) override;
     void setChildSettings(qint64 childId, const ChildSettings &settings) override;
     ModeSetting modeSetting(qint64 childId, int operation, int level) override;

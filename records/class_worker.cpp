@@ -69,15 +69,28 @@ void ClassWorker::chooseChild(qint64 childId)
         passAndRead();
 }
 
-void ClassWorker::takeStart(qint64 startId)
+void ClassWorker::takeStart()
 {
-    if (m_stopping || m_startsTaken.contains(startId))
+    // A notice's payload is only a hint (anyone may NOTIFY): every notice of a burst asks for the
+    // same one read of the newest start, after the driver has handed over the whole burst.
+    if (m_stopping || m_startReadAsked)
+        return;
+    m_startReadAsked = true;
+    QMetaObject::invokeMethod(this, &ClassWorker::readNewestStart, Qt::QueuedConnection);
+}
+
+void ClassWorker::readNewestStart()
+{
+    m_startReadAsked = false;
+    if (m_stopping)
         return;
     try {
-        const std::optional<ClassStart> start = store().classStart(startId);
-        m_startsTaken.insert(startId); // a notice sent again, or forged, starts nothing
-        if (start)
-            emit started(*start);
+        const std::optional<ClassStore::NewestStart> newest = store().newestStart(m_lastStartRead);
+        if (!newest)
+            return;
+        m_lastStartRead = newest->id; // its row is read: each start is handed on once
+        if (newest->start)
+            emit started(*newest->start);
     } catch (const StoreError &error) {
         failedWith(error);
     }
@@ -100,7 +113,7 @@ void ClassWorker::failedWith(const StoreError &error)
 {
     // A broken connection is made afresh at the next pass.
     m_store.reset();
-    emit failed(error.message(), error.kind() == StoreError::Kind::NoServer);
+    emit failed(error.oneLine(), error.summary());
     again(RetryMs);
 }
 
@@ -120,10 +133,18 @@ void ClassWorker::sendAndRead(bool readNow)
 {
     try {
         ClassStore &server = store();
+        writePlaying(server);
         while (!m_settings.isEmpty()) {
-            m_settings.front().second(server);
+            try {
+                m_settings.front().second(server);
+            } catch (const StoreError &error) {
+                if (error.kind() != StoreError::Kind::Refused)
+                    throw;
+                // One the server takes no such value of: dropped, not tried for ever.
+            }
             emit settingsWritten(m_settings.takeFirst().first);
         }
+        // Listed once a pass: a drill put in the outbox meanwhile comes with a pass of its own.
         for (const OutgoingDrill &drill : m_outbox.waiting()) {
             if (m_stopping)
                 return;
@@ -133,9 +154,11 @@ void ClassWorker::sendAndRead(bool readNow)
                 server.addDrill(*drill.pending.childId, drill.pending.drill, drill.id);
                 m_outbox.remove(drill.id); // only now: the server has it
             } catch (const StoreError &error) {
-                if (error.kind() != StoreError::Kind::ChildGone)
+                if (error.kind() != StoreError::Kind::ChildGone && error.kind() != StoreError::Kind::Refused)
                     throw;
-                m_outbox.setAside(drill.id); // the teacher deleted the child: kept, never sent
+                // The teacher deleted the child, or the server takes no such drill (one left
+                // over an hour): kept, never sent, and the drills after it go on.
+                m_outbox.setAside(drill.id);
             }
             emit sent(drill.id);
         }
@@ -146,7 +169,7 @@ void ClassWorker::sendAndRead(bool readNow)
             emit read(server.snapshot());
             m_sinceRead.start();
         }
-        again(m_outbox.waiting().isEmpty() ? int(readEvery - std::min<qint64>(m_sinceRead.elapsed(), readEvery)) : 0);
+        again(int(readEvery - std::min<qint64>(m_sinceRead.elapsed(), readEvery)));
     } catch (const StoreError &error) {
         failedWith(error);
     }
@@ -170,6 +193,34 @@ void ClassWorker::deleteChild(qint64 childId)
         return failedWith(error);
     }
     passAndRead();
+}
+
+void ClassWorker::setPlaying(qint64 childId)
+{
+    m_playing = childId;
+    m_playingToWrite = true;
+    if (m_stopping || !m_timer) // not started yet: written by the first pass
+        return;
+    try {
+        writePlaying(store());
+    } catch (const StoreError &error) {
+        failedWith(error);
+    }
+}
+
+void ClassWorker::writePlaying(ClassStore &server)
+{
+    if (!m_playingToWrite)
+        return;
+    if (m_playingOnServer != 0 && m_playingOnServer != m_playing) {
+        server.setPlaying(m_playingOnServer, false);
+        m_playingOnServer = 0;
+    }
+    if (m_playing != 0) {
+        server.setPlaying(m_playing, true);
+        m_playingOnServer = m_playing;
+    }
+    m_playingToWrite = false;
 }
 
 void ClassWorker::setChildSettings(quint64 number, qint64 childId, const ChildSettings &settings)

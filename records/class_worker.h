@@ -10,7 +10,7 @@
 // (with a second connection) hears of drills, and the class is read at once when they are the
 // chosen child's (forty computers do not each read the class at every drill of anybody; the
 // others' come with the fallback read); of changes to the names or settings, read at once too;
-// and of the teacher's start for everyone, which is read back and handed on once.
+// and of the teacher's start for everyone: the newest start is read back and handed on once.
 // Results go out as signals (queued to the window's thread). Nothing here ever runs on the
 // window's thread but the constructor.
 
@@ -20,7 +20,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QSet>
 
 #include <atomic>
 #include <functional>
@@ -64,6 +63,9 @@ public:
     // choices, made again at need, unlike a drill).
     void setChildSettings(quint64 number, qint64 childId, const records::ChildSettings &settings);
     void setModeSetting(quint64 number, qint64 childId, int operation, int level, const records::ModeSetting &setting);
+    // A drill of this child started on this computer (0: none under way, the drill ended): told
+    // to the server at once, and at the next pass while it is away, for the teacher's window.
+    void setPlaying(qint64 childId);
     // The child chosen on this computer (0: none), whose drills are read as soon as they are
     // heard of; another child chosen has the class read at once. May be called before start().
     void chooseChild(qint64 childId);
@@ -79,8 +81,9 @@ signals:
     void started(const records::ClassStart &start);
     // The server's notices are heard, or no longer.
     void listeningChanged(bool listening);
-    // The server could not be reached, or refused: the store's message.
-    void failed(const QString &message, bool unreachable);
+    // The server could not be reached, or refused: the store's words on one line, naming no
+    // server, and the short line for a screen.
+    void failed(const QString &message, const QString &summary);
 
 private:
     ClassStore &store(); // connects when not connected; throws StoreError
@@ -90,7 +93,9 @@ private:
     int readMs() const;
     void readSoon(); // for a notice: coalesced, NoticeReadGapMs after the last read at the soonest
     void takeNotice(qint64 childId); // 0: the class as a whole
-    void takeStart(qint64 startId);
+    void takeStart(); // a notice of a start: which one is read from the server
+    void readNewestStart();
+    void writePlaying(ClassStore &server);
 
     QString m_connection;
     Outbox m_outbox;
@@ -99,8 +104,12 @@ private:
     QTimer *m_timer = nullptr;
     QTimer *m_noticeTimer = nullptr;
     ClassListener *m_listener = nullptr;
-    QSet<qint64> m_startsTaken;
+    qint64 m_lastStartRead = 0; // the newest start whose row was read
+    bool m_startReadAsked = false;
     qint64 m_chosenChild = 0;
+    qint64 m_playing = 0;          // as this computer has it
+    qint64 m_playingOnServer = 0;  // as last written there
+    bool m_playingToWrite = false;
     std::atomic<bool> m_stopping{false};
     QElapsedTimer m_sinceRead; // invalid until the first read
     QList<std::pair<quint64, std::function<void(ClassStore &)>>> m_settings; // in the order set

@@ -46,22 +46,33 @@ QString csvLine(const QStringList &fields)
     return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
 }
 
-QByteArray csvHeader()
+QStringList csvColumns()
 {
-    return QByteArrayLiteral("\xEF\xBB\xBF") + QStringLiteral("なまえ,日時,計算,レベル,秒,点数,まちがえた問題,シート,紙\r\n").toUtf8();
+    return {QStringLiteral("なまえ"), QStringLiteral("日時"), QStringLiteral("計算"), QStringLiteral("レベル"),
+            QStringLiteral("秒"), QStringLiteral("点数"), QStringLiteral("まちがえた問題"), QStringLiteral("シート"),
+            QStringLiteral("紙")};
 }
 
-QByteArray csvLine(const NamedDrill &named)
+QStringList csvFields(const NamedDrill &named)
 {
     const DrillResult &drill = named.drill.result;
     QStringList facts;
     for (const Fact &fact : drill.missed)
         facts << factText(drill.operation, fact);
-    return csvLine({named.childName, csvDateTime(drill.finishedAt), operationName(drill.operation),
-                    levelName(drill.level), csvSeconds(drill.durationMs), QString::number(drill.score),
-                    facts.join(QStringLiteral("; ")), drill.seed ? QString::number(*drill.seed) : QString(),
-                    drill.paper ? QStringLiteral("紙") : QString()})
-        .toUtf8();
+    return {named.childName, csvDateTime(drill.finishedAt), operationName(drill.operation),
+            levelName(drill.level), csvSeconds(drill.durationMs), QString::number(drill.score),
+            facts.join(QStringLiteral("; ")), drill.seed ? QString::number(*drill.seed) : QString(),
+            drill.paper ? QStringLiteral("紙") : QString()};
+}
+
+QByteArray csvHeader()
+{
+    return QByteArrayLiteral("\xEF\xBB\xBF") + csvLine(csvColumns()).toUtf8();
+}
+
+QByteArray csvLine(const NamedDrill &named)
+{
+    return csvLine(csvFields(named)).toUtf8();
 }
 
 QByteArray csvText(const QList<NamedDrill> &drills)

@@ -18,6 +18,9 @@ namespace records {
 
 QByteArray csvHeader(); // the byte order mark and the header line
 QByteArray csvLine(const NamedDrill &drill);
+// The header's names and a drill's fields, unquoted: for a list that adds columns of its own.
+QStringList csvColumns();
+QStringList csvFields(const NamedDrill &drill);
 QByteArray csvText(const QList<NamedDrill> &drills);
 
 // The pieces, for other lists of drills: one line of fields, quoted and guarded as above and

@@ -94,14 +94,20 @@ qint64 DrillQueries::drillCount(std::optional<qint64> childId) const
 
 QList<StoredDrill> DrillQueries::history(qint64 childId) const
 {
-    const QHash<qint64, QList<Fact>> missed = missedFacts(QStringLiteral("child_id = ?"), {childId});
+    // One statement, so one snapshot: a drill filed meanwhile elsewhere comes whole or not at all.
+    // A row per missed fact (one with none for a drill without), each drill's in cell order.
     QList<StoredDrill> drills;
-    QSqlQuery query = m_run(QStringLiteral("SELECT %1 FROM drills WHERE child_id = ? ORDER BY finished_at_ms, id")
-                                .arg(DrillColumns), {childId});
+    QSqlQuery query = m_run(QStringLiteral("SELECT drill.*, fact.left_number, fact.top_number, fact.result"
+                                           " FROM (SELECT %1 FROM drills WHERE child_id = ?) AS drill"
+                                           " LEFT JOIN missed_facts AS fact ON fact.drill_id = drill.id"
+                                           " ORDER BY drill.finished_at_ms, drill.id, fact.%2")
+                                .arg(DrillColumns, m_factOrder), {childId});
     while (query.next()) {
-        StoredDrill drill = drillOfRow(query);
-        drill.result.missed = missed.value(drill.id);
-        drills.append(drill);
+        const qint64 id = query.value(0).toLongLong();
+        if (drills.isEmpty() || drills.back().id != id)
+            drills.append(drillOfRow(query));
+        if (!query.value(DrillColumnCount).isNull())
+            drills.back().result.missed.append(factOfRow(query, DrillColumnCount));
     }
     return drills;
 }

@@ -7,8 +7,8 @@
 // has them: one file per drill, named by the drill's UUID, synced (and its folder with it) before
 // the drill is sent, and removed only after the server's COMMIT. A program killed at any moment
 // loses none; one killed between the COMMIT and the removal sends it again, which the server
-// takes as the drill it has (ON CONFLICT DO NOTHING). A drill whose child the teacher deleted is
-// set aside (".gone"), kept, and never sent.
+// takes as the drill it has (ON CONFLICT DO NOTHING). A drill whose child the teacher deleted, or
+// that the server refuses as no drill can be, is set aside (".gone"), kept, and never sent.
 
 #include "records/network_file_system.h"
 #include "records/pending_drills.h"

@@ -17,14 +17,19 @@ Celebration celebrationFor(const DrillResult &drill, const ModeSummary &before)
     return Celebration::None;
 }
 
-QString finishText(const DrillResult &drill, const ModeSummary &before)
+QString finishText(const DrillResult &drill, const ModeSummary &before, std::optional<qint64> targetMs)
 {
+    // As the two times are shown: tenths cut, so that the texts agree with the figures beside them.
+    const bool targetReached = targetMs && drill.durationMs / 100 <= *targetMs / 100;
     switch (celebrationFor(drill, before)) {
-    case Celebration::FirstRecord: return QStringLiteral("はじめての きろく!");
-    case Celebration::NewBest: return QStringLiteral("しんきろく!");
+    case Celebration::FirstRecord:
+        return targetReached ? QStringLiteral("はじめてで めあて クリア!") : QStringLiteral("はじめての きろく!");
+    case Celebration::NewBest:
+        return targetReached ? QStringLiteral("しんきろく! めあて クリア!") : QStringLiteral("しんきろく!");
     case Celebration::None: break;
     }
-    // As the two times are shown: tenths cut, so that the texts agree with the figures beside them.
+    if (targetReached)
+        return QStringLiteral("めあて クリア!");
     const qint64 behindTenths = drill.durationMs / 100 - before.bestMs.value_or(0) / 100;
     if (behindTenths <= 0)
         return QStringLiteral("ベストと おなじ!");

@@ -7,7 +7,8 @@
 // and belongs to the child chosen when it started, with the sheet it was drawn from; it waits in
 // memory until the store takes it, in the order the drills were played. A drill started while no
 // child was chosen, or whose child was deleted meanwhile, is nobody's until it is given to a
-// child, never filed under anyone on its own. A first drill and a new best time are celebrated.
+// child, never filed under anyone on its own. A first drill, a new best time and a target time
+// reached are celebrated.
 
 #include "records/drill_timer.h"
 #include "records/pending_drills.h"
@@ -26,8 +27,9 @@ enum class Celebration { None, FirstRecord, NewBest };
 // What the drill is worth, against the child's drills in its mode before it.
 Celebration celebrationFor(const DrillResult &drill, const ModeSummary &before);
 // What the child is told at the end: the celebration, or how far the best still is
-// ("ベストまで あと 2.5 びょう"), by the times as they are shown (in tenths).
-QString finishText(const DrillResult &drill, const ModeSummary &before);
+// ("ベストまで あと 2.5 びょう"), by the times as they are shown (in tenths); and a target time
+// (めあて) reached, with the celebration or in place of the distance to the best.
+QString finishText(const DrillResult &drill, const ModeSummary &before, std::optional<qint64> targetMs = std::nullopt);
 
 class RecordBook {
 public:

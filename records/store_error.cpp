@@ -25,56 +25,69 @@ StoreError StoreError::childGone(QString path, qint64 childId)
     return error;
 }
 
-QString StoreError::message() const
+QString StoreError::summary() const
 {
     QString what;
     switch (m_kind) {
     case Kind::Corrupt:
-        what = QStringLiteral("きろくの ファイルが こわれています。ファイルは けさずに そのままに してあります: %1");
+        what = QStringLiteral("きろくの ファイルが こわれています。ファイルは けさずに そのままに してあります");
         break;
     case Kind::Busy:
-        what = QStringLiteral("きろくの ファイルを ほかの Pelmora が ながく つかっています。あとで もう いちど かきこみます: %1");
+        what = QStringLiteral("きろくの ファイルを ほかの Pelmora が ながく つかっています。あとで もう いちど かきこみます");
         break;
     case Kind::NewerSchema:
-        what = QStringLiteral("きろくの ファイルは もっと あたらしい Pelmora の ものです。この Pelmora は さわりません: %1");
+        what = QStringLiteral("きろくの ファイルは もっと あたらしい Pelmora の ものです。この Pelmora は さわりません");
         break;
     case Kind::ReadOnly:
-        what = QStringLiteral("きろくの ファイルが よみとりせんようで かきこめません: %1");
+        what = QStringLiteral("きろくの ファイルが よみとりせんようで かきこめません");
         break;
     case Kind::ReadOnlyFolder:
-        what = QStringLiteral("きろくの ファイルの フォルダに かきこめません (フォルダが よみとりせんようです): %1");
+        what = QStringLiteral("きろくの ファイルの フォルダに かきこめません (フォルダが よみとりせんようです)");
         break;
     case Kind::NotAFile:
-        what = QStringLiteral("きろくの ファイルの ばしょに ファイルでない ものが あります。さわらずに そのままに してあります: %1");
+        what = QStringLiteral("きろくの ファイルの ばしょに ファイルでない ものが あります。さわらずに そのままに してあります");
         break;
     case Kind::DiskFull:
-        what = QStringLiteral("ディスクが いっぱいで きろくを かきこめません: %1");
+        what = QStringLiteral("ディスクが いっぱいで きろくを かきこめません");
         break;
     case Kind::Unavailable:
-        what = QStringLiteral("きろくの ファイルを つかえません: %1");
+        what = QStringLiteral("きろくの ファイルを つかえません");
         break;
     case Kind::Foreign:
         what = QStringLiteral("きろくの ばしょに Pelmora の ものでない ファイルが あります。"
-                              "ファイルは かえずに そのままに してあります: %1");
+                              "ファイルは かえずに そのままに してあります");
         break;
     case Kind::ChildGone:
         what = QStringLiteral("この ドリルの なまえは ほかの まどで けされました。ドリルは きえていません。"
-                              "だれの ドリルか えらんでください: %1");
+                              "だれの ドリルか えらんでください");
         break;
     case Kind::NoServer:
-        what = QStringLiteral("クラスの サーバーに つながりません: %1");
+        what = QStringLiteral("クラスの サーバーに つながりません");
         break;
     case Kind::NotPermitted:
-        what = QStringLiteral("この へんこうは せんせいの ログインで しか できません: %1");
+        what = QStringLiteral("この へんこうは せんせいの ログインで しか できません");
+        break;
+    case Kind::Refused:
+        what = QStringLiteral("クラスの データベースが この きろくを うけとりません (ありえない タイムや てんです): %1");
         break;
     case Kind::NoClassSchema:
-        what = QStringLiteral("クラスの データベースが じゅんび されていません (pelmora --class-setup): %1");
+        what = QStringLiteral("クラスの データベースが じゅんび されていません (pelmora --class-setup)");
         break;
     }
-    what = what.arg(m_path);
+    return what;
+}
+
+QString StoreError::message() const
+{
+    QString what = summary() + QStringLiteral(": ") + m_path;
     if (!m_detail.isEmpty())
         what += QStringLiteral(" (%1)").arg(m_detail);
     return what + QStringLiteral("\nドリルは このまま つづけられます。");
+}
+
+QString StoreError::oneLine() const
+{
+    return m_detail.isEmpty() ? summary() : QStringLiteral("%1 (%2)").arg(summary(), m_detail.simplified());
 }
 
 StoreError::Kind kindOfSqliteCode(int code)

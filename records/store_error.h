@@ -28,6 +28,7 @@ public:
         NoServer,       // the class's database server cannot be reached or refuses the login
         NotPermitted,   // the class's database does not let this login make the change
         NoClassSchema,  // the class's database has no Pelmora tables, or older ones
+        Refused,        // the class's database refuses a drill or setting that none can be: nothing was written
     };
 
     StoreError(Kind kind, QString path, QString detail);
@@ -38,6 +39,11 @@ public:
     Kind kind() const { return m_kind; }
     qint64 goneChildId() const { return m_goneChildId; } // the child's id for ChildGone, else 0
     QString message() const; // what the record window shows
+    // The message alone, naming neither the file nor the server (whose connection string is not
+    // for a screen), and with the detail on one line after it: for standard error.
+    QString summary() const;
+    QString oneLine() const;
+    const QString &detail() const { return m_detail; }
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:

@@ -50,13 +50,15 @@ entry_value() {
 # The files of an installed Pelmora, relative to the prefix whose library folder is $1.
 installed_files() {
   echo bin/pelmora
+  echo bin/pelmora-server
   echo libexec/pelmora/pelmora-help
   echo "$1/pelmora/pelmora-records.so"
   for name in mascot.bmp maru1.bmp maru1.wav PELMORA.HLP; do echo "share/pelmora/$name"; done
   echo "share/applications/$app_id.desktop"
   echo "share/metainfo/$app_id.metainfo.xml"
   echo share/man/man1/pelmora.1.gz
-  for name in copyright changelog.gz; do echo "share/doc/pelmora/$name"; done
+  echo share/man/man1/pelmora-server.1.gz
+  for name in copyright changelog.gz README; do echo "share/doc/pelmora/$name"; done
   for size in 16 32 48 64 128 256; do echo "share/icons/hicolor/${size}x$size/apps/$app_id.png"; done
   echo "share/icons/hicolor/scalable/apps/$app_id.svg"
 }

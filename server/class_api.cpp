@@ -158,16 +158,17 @@ ApiRequest apiRequest(const QByteArray &method, const QString &path, const QByte
     return answerNow(Reply::error(404, QStringLiteral("no such thing")));
 }
 
-DatabaseWorker::Work readStart(qint64 startId)
+DatabaseWorker::Work readNewestStart(qint64 after)
 {
-    return [startId](ClassStore &store) {
-        const std::optional<records::ClassStart> start = store.classStart(startId);
-        if (!start)
+    return [after](ClassStore &store) {
+        const std::optional<ClassStore::NewestStart> newest = store.newestStart(after);
+        if (!newest || !newest->start)
             return Reply{204, {}};
+        const records::ClassStart &start = *newest->start;
         return Reply::json(200, {{QStringLiteral("type"), QStringLiteral("start")},
-                                 {QStringLiteral("id"), double(start->id)},
-                                 {QStringLiteral("operation"), start->operation},
-                                 {QStringLiteral("level"), start->level},
-                                 {QStringLiteral("sheet"), start->sheet ? QJsonValue(double(*start->sheet)) : QJsonValue()}});
+                                 {QStringLiteral("id"), double(start.id)},
+                                 {QStringLiteral("operation"), start.operation},
+                                 {QStringLiteral("level"), start.level},
+                                 {QStringLiteral("sheet"), start.sheet ? QJsonValue(double(*start.sheet)) : QJsonValue()}});
     };
 }

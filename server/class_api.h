@@ -23,6 +23,7 @@ struct ApiRequest {
 // `path` as sent, below /api/ ("class", "children/3", ...), `body` the whole body.
 ApiRequest apiRequest(const QByteArray &method, const QString &path, const QByteArray &body);
 
-// The work that reads the teacher's start of that id back: the live channel's message for it in
-// the reply's body, or an empty body for a start too old or not there.
-DatabaseWorker::Work readStart(qint64 startId);
+// The work that reads the teacher's newest start after the start `after` back from its row: the
+// live channel's message for it in the reply's body, or an empty body (204) for none, or for
+// one over a minute old.
+DatabaseWorker::Work readNewestStart(qint64 after);

@@ -68,20 +68,14 @@ ClassServer::ClassServer(QString webFolder, DatabaseWorker &worker, LiveChannel 
         while (hasPendingWebSocketConnections())
             live.take(nextPendingWebSocketConnection());
     });
-    connect(&m_webSockets, &QWebSocketServer::newConnection, &live, [this, &live] {
-        while (m_webSockets.hasPendingConnections())
-            live.take(std::unique_ptr<QWebSocket>(m_webSockets.nextPendingConnection()));
-    });
 }
 
 bool ClassServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    const QString path = request.url().path();
-    if (path == QLatin1String("/api/live") && header(request, "upgrade").toLower() == "websocket") {
-        socket->disconnect();
-        m_webSockets.handleConnection(socket);
+    // Qt asks here first, then hands a WebSocket's upgrade to the live channel: nothing to answer.
+    if (header(request, "upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
         return true;
-    }
+    const QString path = request.url().path();
     if (path.startsWith(QLatin1String("/api/")))
         serveApi(request, socket);
     else
@@ -117,7 +111,7 @@ void ClassServer::serveApi(const QHttpServerRequest &request, QTcpSocket *socket
     const bool close = wantsClose(request);
     const QByteArray method = methodName(request.method());
     const QString path = request.url().path().mid(int(qstrlen("/api/")));
-    if (path == QLatin1String("live")) // a WebSocket never comes here: Qt hands it to the live channel
+    if (path == QLatin1String("live")) // not asked as a WebSocket
         return writeReply(socket, Reply::error(426, QStringLiteral("websocket")), close);
     const QByteArray body = request.body();
     if (method == "PUT" || method == "POST") {

@@ -11,7 +11,6 @@
 // client address has its share of the worker.
 
 #include <QAbstractHttpServer>
-#include <QWebSocketServer>
 #include <QString>
 
 class DatabaseWorker;
@@ -33,5 +32,4 @@ private:
 
     QString m_webFolder;
     DatabaseWorker &m_worker;
-    QWebSocketServer m_webSockets{QStringLiteral("pelmora-server"), QWebSocketServer::NonSecureMode};
 };

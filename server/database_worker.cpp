@@ -52,25 +52,35 @@ void DatabaseWorker::runWaiting()
 
 Reply DatabaseWorker::run(const Work &work)
 {
-    try {
-        return work(*m_store);
-    } catch (const StoreError &error) {
-        switch (error.kind()) {
-        case StoreError::Kind::NoServer:
-        case StoreError::Kind::NoClassSchema:
-        case StoreError::Kind::NewerSchema:
-            std::fprintf(stderr, "pelmora-server: %s\n", error.what());
-            setStore(nullptr);
-            return Reply::unreachable();
-        case StoreError::Kind::ChildGone:
-            return Reply::error(422, QStringLiteral("no such child"));
-        default:
+    // A connection found broken is made again at once, and the work tried once more on it (all
+    // of it may be done twice: a drill is kept once by its UUID, a setting is the same again), so
+    // that the first request after the database restarted is not refused for nothing.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return work(*m_store);
+        } catch (const StoreError &error) {
+            switch (error.kind()) {
+            case StoreError::Kind::NoServer:
+            case StoreError::Kind::NoClassSchema:
+            case StoreError::Kind::NewerSchema:
+                std::fprintf(stderr, "pelmora-server: %s\n", error.what());
+                m_toldUnreachable = true;
+                setStore(nullptr);
+                if (attempt == 0)
+                    connectNow();
+                if (!m_store)
+                    return Reply::unreachable();
+                break;
+            case StoreError::Kind::ChildGone:
+                return Reply::error(422, QStringLiteral("no such child"));
+            default:
+                std::fprintf(stderr, "pelmora-server: %s\n", error.what());
+                return Reply::error(500, QStringLiteral("not stored"));
+            }
+        } catch (const std::exception &error) {
             std::fprintf(stderr, "pelmora-server: %s\n", error.what());
             return Reply::error(500, QStringLiteral("not stored"));
         }
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "pelmora-server: %s\n", error.what());
-        return Reply::error(500, QStringLiteral("not stored"));
     }
 }
 

@@ -44,29 +44,35 @@ void LiveChannel::take(std::unique_ptr<QWebSocket> page)
         socket->deleteLater();
     });
     send(socket, databaseMessage());
-    if (m_latestStart)
-        sendStart(*m_latestStart, socket);
+    if (m_reachable) // else the database's return tells every page
+        sendNewestStart(socket);
 }
 
-void LiveChannel::startHeard(qint64 startId)
+void LiveChannel::startHeard()
 {
-    m_latestStart = startId;
-    sendStart(startId, nullptr);
+    sendNewestStart(nullptr);
 }
 
-void LiveChannel::sendStart(qint64 startId, QWebSocket *onlyTo)
+void LiveChannel::sendNewestStart(QWebSocket *onlyTo)
 {
     QPointer<QWebSocket> page = onlyTo;
-    m_worker.submit(OwnWork, readStart(startId), this, [this, page, everyone = !onlyTo](const Reply &reply) {
+    const bool everyone = !onlyTo;
+    m_worker.submit(OwnWork, readNewestStart(everyone ? m_lastStartTold : 0), this, [this, page, everyone](const Reply &reply) {
         if (reply.status != 200)
-            return; // too old, not a start, or the database away
+            return; // none, too old, or the database away
         const QJsonObject message = QJsonDocument::fromJson(reply.body).object();
-        if (everyone) {
-            for (QWebSocket *socket : std::as_const(m_pages))
-                send(socket, message);
-        } else if (page) {
-            send(page, message);
+        if (!everyone) {
+            if (page)
+                send(page, message);
+            return;
         }
+        // Notices close together each read the same newest start: it is told once.
+        const qint64 id = qint64(message.value(QLatin1String("id")).toDouble());
+        if (id <= m_lastStartTold)
+            return;
+        m_lastStartTold = id;
+        for (QWebSocket *socket : std::as_const(m_pages))
+            send(socket, message);
     });
 }
 
@@ -77,6 +83,9 @@ void LiveChannel::setReachable(bool reachable)
     m_reachable = reachable;
     for (QWebSocket *socket : std::as_const(m_pages))
         send(socket, databaseMessage());
+    // A start made while the database was away, or before this server ran, if still under a minute old.
+    if (reachable)
+        sendNewestStart(nullptr);
 }
 
 QJsonObject LiveChannel::databaseMessage() const

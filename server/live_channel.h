@@ -4,16 +4,16 @@
 
 #pragma once
 // The pages' live channel (/api/live, a WebSocket): the teacher's start for the class, read back
-// from its row before it is told, and whether the class's database can be reached; at
-// connecting, the database's state and the latest start heard, if it is still under a minute
-// old. The pages send nothing but pings (Qt answers them).
+// from its row before it is told (a notice's payload is not trusted: anyone may NOTIFY), each
+// start once, and whether the class's database can be reached; at connecting, the database's
+// state and the newest start, if it is under a minute old (or, while the database is away, once
+// it is back). The pages send nothing but pings (Qt answers them).
 
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 
 #include <memory>
-#include <optional>
 
 class DatabaseWorker;
 class QWebSocket;
@@ -27,16 +27,16 @@ public:
     ~LiveChannel() override;
 
     void take(std::unique_ptr<QWebSocket> page); // closed unless it asks for /api/live
-    void startHeard(qint64 startId);            // the database's notice of a start (not yet trusted)
+    void startHeard();                          // the database's notice of a start
     void setReachable(bool reachable);
 
 private:
     void send(QWebSocket *page, const QJsonObject &message);
     QJsonObject databaseMessage() const;
-    void sendStart(qint64 startId, QWebSocket *onlyTo);
+    void sendNewestStart(QWebSocket *onlyTo); // to every page when none is given
 
     DatabaseWorker &m_worker;
     QList<QWebSocket *> m_pages;
-    std::optional<qint64> m_latestStart;
+    qint64 m_lastStartTold = 0;
     bool m_reachable = false;
 };

@@ -61,6 +61,8 @@ int main(int argc, char *argv[])
     if (port == 0) {
         std::fprintf(stderr, "pelmora-server: cannot listen on %s\n",
                      qPrintable(serverUrl(options.address, options.port)));
+        delete worker; // their threads never ran
+        delete listener;
         return 1;
     }
     std::printf("%s\n", qPrintable(serverUrl(options.address, port)));

@@ -2,8 +2,9 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The class's drills as one CSV: by 出席番号, each child's oldest first, paper drills marked, and
-// names guarded as the record window's CSV guards them.
+// The class's drills as one CSV: the family's columns after the 出席番号, by 出席番号, each child's
+// oldest first, the sheet and paper drills marked, and names guarded as the record window's CSV
+// guards them.
 
 #include "class_records/class_csv.h"
 
@@ -13,7 +14,8 @@ using namespace class_records;
 
 namespace {
 
-ClassDrill drillAt(int number, QDateTime at, qint64 ms, bool onPaper = false, QList<records::Fact> missed = {})
+ClassDrill drillAt(int number, QDateTime at, qint64 ms, bool onPaper = false, QList<records::Fact> missed = {},
+                   std::optional<std::uint32_t> sheet = {})
 {
     ClassDrill drill;
     drill.pupilNumber = number;
@@ -23,6 +25,7 @@ ClassDrill drillAt(int number, QDateTime at, qint64 ms, bool onPaper = false, QL
     drill.result.durationMs = ms;
     drill.result.score = 95;
     drill.result.missed = missed;
+    drill.result.seed = sheet;
     drill.onPaper = onPaper;
     return drill;
 }
@@ -40,16 +43,18 @@ private slots:
             drillAt(10, monday.addDays(1), 61'200, true),
             drillAt(2, monday.addDays(2), 45'000, false, {{7, 8, 56}, {6, 9, 54}}),
             drillAt(2, monday, 50'090),
+            drillAt(2, monday.addDays(3), 44'000, false, {}, 4294967295u),
             drillAt(4, monday, 10'000), // not on the roster
         };
         const QByteArray bytes = classCsvText(roster, drills);
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         QCOMPARE(QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n")),
                  (QStringList{
-                     "出席番号,なまえ,日時,計算,レベル,秒,点数,プリント,まちがえた問題",
-                     "2,\"や\"\"ま, だ\",2026/06/08 09:05:07,九九,むずかしい,50.0,95,,",
-                     "2,\"や\"\"ま, だ\",2026/06/10 09:05:07,九九,むずかしい,45.0,95,,7 × 8 = 56; 6 × 9 = 54",
-                     "10,'=1+2,2026/06/09 09:05:07,九九,むずかしい,61.2,95,○,",
+                     "出席番号,なまえ,日時,計算,レベル,秒,点数,まちがえた問題,シート,紙",
+                     "2,\"や\"\"ま, だ\",2026/06/08 09:05:07,九九,むずかしい,50.0,95,,,",
+                     "2,\"や\"\"ま, だ\",2026/06/10 09:05:07,九九,むずかしい,45.0,95,7 × 8 = 56; 6 × 9 = 54,,",
+                     "2,\"や\"\"ま, だ\",2026/06/11 09:05:07,九九,むずかしい,44.0,95,,4294967295,",
+                     "10,'=1+2,2026/06/09 09:05:07,九九,むずかしい,61.2,95,,,紙",
                      "",
                  }));
     }

@@ -14,9 +14,11 @@
 #include "tests/support/test_database.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,7 +29,7 @@ using records::ClassStore;
 namespace {
 
 constexpr int Patience = 30000; // ms
-const QString Waiting = QStringLiteral("サーバーに つながりません: あとで おくります");
+const QString Waiting = QStringLiteral("クラスの サーバーに つながりません。ドリルは あとで おくります。");
 
 } // namespace
 
@@ -42,6 +44,14 @@ class TestClassRecordWindow : public QObject {
 
     QString text(const char *name) const { return records->findChild<QLabel *>(name)->text(); }
     bool shown(const char *name) const { return records->findChild<QWidget *>(name)->isVisible(); }
+    QComboBox *names() const { return records->findChild<QComboBox *>("children"); }
+    void chooseChild(const QString &name) // as a click in the list does
+    {
+        const int index = names()->findText(name);
+        QVERIFY(index >= 0);
+        names()->setCurrentIndex(index);
+        emit names()->activated(index);
+    }
 
     void openRecords(const QString &connection)
     {
@@ -103,18 +113,46 @@ private slots:
         QFETCH(bool, teacher);
         openRecords(teacher ? database : pupilLogin());
         QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
-        QCOMPARE(records->findChild<QComboBox *>("children")->currentText(), QString("はなこ"));
+        QCOMPARE(names()->itemText(0), QString("はなこ"));
         for (const char *control : {"newName", "addChild", "deleteChild"})
             QVERIFY2(shown(control) == teacher, control);
         QCOMPARE(shown("namesNote"), !teacher);
+    }
+
+    // A name the teacher adds is chosen once the server has it; until then the child chosen stays
+    // chosen, and no child is remembered that the class does not have.
+    void addedNameIsChosenOnceReadBack()
+    {
+        ClassStore(database).addChild("たろう");
+        openRecords(database);
+        QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
+        auto *children = records->findChild<QComboBox *>("children");
+        children->setCurrentIndex(children->findText("たろう"));
+        emit children->activated(children->currentIndex());
+        const auto lastUsed = [this] {
+            QFile file(session->childrenFile());
+            return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll())["lastUsed"].toString() : QString();
+        };
+        const QString taro = lastUsed();
+        QVERIFY(!taro.isEmpty());
+
+        auto *name = records->findChild<QLineEdit *>("newName");
+        name->setText("じろう");
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(children->currentText(), QString("たろう"));
+        QCOMPARE(lastUsed(), taro);
+        QTRY_COMPARE_WITH_TIMEOUT(children->currentText(), QString("じろう"), Patience);
+        QCOMPARE(lastUsed().toLongLong(), session->lastUsedChild().value_or(0));
+        QVERIFY(lastUsed() != taro);
     }
 
     // Settings changed on another computer reach this window at its next read of the class, also
     // when the child was chosen from this computer's copy of the names before the first read.
     void settingsFromAnotherComputerAreShown()
     {
-        openRecords(database); // leaves the names beside the outbox
+        openRecords(database); // leaves the names beside the outbox, with the one chosen
         QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
+        chooseChild("はなこ");
         records.reset();
         ClassStore otherComputer(database);
         const qint64 hanako = otherComputer.children().front().id;
@@ -135,6 +173,7 @@ private slots:
     {
         openRecords(pupilLogin());
         QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
+        chooseChild("はなこ");
         QVERIFY(TestDatabase::control("stop"));
         playDrill(95'000ms);
         // Filed just after the drill window's last paint.
@@ -150,12 +189,88 @@ private slots:
         QCOMPARE(ClassStore(database).everyonesHistory().size(), 1);
     }
 
+    // The server is told of a drill under way here from its start to its end, for the teacher.
+    void drillUnderWayIsToldToTheServer()
+    {
+        openRecords(pupilLogin());
+        QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
+        chooseChild("はなこ");
+        const qint64 hanako = names()->currentData().toLongLong();
+        w->choose(2, 0);
+        w->start();
+        QTRY_COMPARE_WITH_TIMEOUT(ClassStore(database).childrenPlaying(), QList<qint64>({hanako}), Patience);
+        clock.advance(61s);
+        answerEveryCell(*w->form);
+        QTRY_COMPARE_WITH_TIMEOUT(ClassStore(database).childrenPlaying(), QList<qint64>(), Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(ClassStore(database).everyonesHistory().size(), 1, Patience);
+    }
+
+    // With the server stopped the child reads one short Japanese line: no libpq English, no
+    // connection string.
+    void aServerAwayIsOneShortLine()
+    {
+        openRecords(pupilLogin());
+        QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
+        QVERIFY(TestDatabase::control("stop"));
+        session->setChildSettings(names()->itemData(0).toLongLong(), {true}); // something to send
+        QTRY_COMPARE_WITH_TIMEOUT(text("message"), Waiting, Patience);
+        QVERIFY(!session->problem().isEmpty()); // the whole of it went to standard error
+    }
+
+    // A new pupil's computer chooses nobody: a drill played, or started by the teacher for
+    // everyone, is nobody's and asked for (だれの ドリル?) until the child picks a name, and the
+    // name the child chooses is this computer's from then on.
+    void aNewComputerChoosesNobody_data()
+    {
+        QTest::addColumn<bool>("teacherStarts");
+        QTest::newRow("the child's start") << false;
+        QTest::newRow("the teacher's start for everyone") << true;
+    }
+    void aNewComputerChoosesNobody()
+    {
+        QFETCH(bool, teacherStarts);
+        const QString login = pupilLogin();
+        openRecords(login);
+        QTRY_VERIFY_WITH_TIMEOUT(session->hasRead() && session->listening(), Patience);
+        QCOMPARE(names()->count(), 1);
+        QCOMPARE(names()->currentIndex(), -1);
+        QCOMPARE(text("player"), QString("なまえなし"));
+
+        QSignalSpy started(w->form.get(), &TForm1::drillStarted);
+        if (teacherStarts)
+            ClassStore(database).startForEveryone(2, 0, 5u);
+        else
+            w->start();
+        QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, Patience);
+        clock.advance(61s);
+        answerEveryCell(*w->form);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("unowned"), Patience);
+        QVERIFY2(text("unownedDrill").startsWith(QStringLiteral("だれの ドリル?")), qPrintable(text("unownedDrill")));
+        auto *owner = records->findChild<QComboBox *>("unownedChild");
+        auto *give = records->findChild<QPushButton *>("giveUnowned");
+        QCOMPARE(owner->currentIndex(), -1); // nobody offered: the child picks
+        QVERIFY(!give->isEnabled());
+        QCOMPARE(session->waitingCount(), 0);
+
+        owner->setCurrentIndex(0);
+        QVERIFY(give->isEnabled());
+        give->click();
+        QTRY_COMPARE_WITH_TIMEOUT(ClassStore(database).everyonesHistory().size(), 1, Patience);
+        QCOMPARE(ClassStore(database).everyonesHistory().front().childName, QString("はなこ"));
+
+        chooseChild("はなこ");
+        records.reset();
+        openRecords(login);
+        QCOMPARE(names()->currentText(), QString("はなこ"));
+    }
+
     // The record window's server takes the connection and never answers: the drill window
     // handles every key of a whole drill meanwhile, and the drill waits in the outbox.
     void drillWindowPlaysOnWhileTheServerNeverAnswers()
     {
         openRecords(database); // once with the server, which leaves its names beside the outbox
         QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
+        chooseChild("はなこ");
         records.reset();
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));

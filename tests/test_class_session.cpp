@@ -8,6 +8,7 @@
 // never waits for any of it.
 
 #include "records/class_session.h"
+#include "records/class_setup.h"
 #include "records/class_store.h"
 #include "tests/support/test_database.h"
 
@@ -93,6 +94,37 @@ private slots:
         teacher.upgradeSchema();
         m_child = teacher.addChild("はなこ");
         m_outbox.emplace();
+    }
+
+    // A drill started or ended while the server is stopped is told once it is back, as it stands
+    // then: the start of a drill still under way, nothing for one already ended.
+    void drillUnderWayIsToldWhenTheServerIsBack_data()
+    {
+        QTest::addColumn<bool>("endedMeanwhile");
+        QTest::addColumn<QList<qint64>>("playing"); // filled with the child's id
+        QTest::newRow("still under way") << false << QList<qint64>{1};
+        QTest::newRow("ended meanwhile") << true << QList<qint64>{};
+    }
+    void drillUnderWayIsToldWhenTheServerIsBack()
+    {
+        QFETCH(bool, endedMeanwhile);
+        QFETCH(QList<qint64>, playing);
+        for (qint64 &child : playing)
+            child = m_child;
+        ServerBackOnExit serverBack;
+        ClassSession session(m_database, m_outbox->path());
+        QTRY_VERIFY_WITH_TIMEOUT(session.hasRead(), Patience);
+        if (endedMeanwhile) { // started with the server there: told at once
+            session.setPlaying(m_child);
+            QTRY_COMPARE_WITH_TIMEOUT(ClassStore(m_database).childrenPlaying(), QList<qint64>{m_child}, Patience);
+        }
+
+        QVERIFY(TestDatabase::control("stop"));
+        session.setPlaying(endedMeanwhile ? std::nullopt : std::optional<qint64>(m_child));
+        QTRY_VERIFY_WITH_TIMEOUT(!session.reachable(), Patience);
+        QVERIFY(TestDatabase::control("start"));
+        QTRY_VERIFY_WITH_TIMEOUT(session.reachable(), Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(ClassStore(m_database).childrenPlaying(), playing, Patience);
     }
 
     // A drill ended while the server is stopped waits on disk, is said to wait, and reaches the
@@ -221,12 +253,16 @@ private slots:
 
         QUuid id;
         {
+            // In whole on standard error, once, and without the password; a short line for a screen.
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                                   "^pelmora: (?!.*wrong).*password authentication failed")));
             ClassSession session(m_database + QStringLiteral(" user=%1 password=wrong").arg(role), m_outbox->path());
             session.addDrill(m_child, drillOn(2, 63000));
             id = session.lastDrillId();
             QTRY_VERIFY_WITH_TIMEOUT(!session.reachable(), Patience);
             QVERIFY2(session.problem().contains("password authentication failed"), qPrintable(session.problem()));
             QVERIFY(!session.problem().contains("wrong"));
+            QCOMPARE(session.problemSummary(), QStringLiteral("クラスの サーバーに つながりません"));
             QCOMPARE(session.waitingCount(), 1);
         }
         QCOMPARE(rowsWithUuid(m_database, id), 0);
@@ -446,6 +482,56 @@ private slots:
         teacher.startForEveryone(0, 0, std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 2, Patience);
         QCOMPARE(heard, QStringList({"1 1 4242", "0 0 -"}));
+    }
+
+    // A drill the server takes as none that can be (a child who left the screen for two hours) is
+    // kept apart on disk, and the drills after it are sent: it does not hold up the outbox.
+    void drillTheServerRefusesHoldsUpNoOther()
+    {
+        ClassSession session(m_database, m_outbox->path());
+        session.addDrill(m_child, drillOn(1, 2 * 3600 * 1000));
+        const QUuid refused = session.lastDrillId();
+        session.addDrill(m_child, drillOn(2, 62000));
+        const QUuid sound = session.lastDrillId();
+        QTRY_COMPARE_WITH_TIMEOUT(session.waitingCount(), 0, Patience);
+        QCOMPARE(rowsWithUuid(m_database, sound), 1);
+        QCOMPARE(rowsWithUuid(m_database, refused), 0);
+        QVERIFY(QFile::exists(m_outbox->path() + "/" + refused.toString(QUuid::WithoutBraces) + ".gone"));
+        QCOMPARE(outboxFiles(m_outbox->path()), QStringList());
+        QVERIFY(session.reachable());
+    }
+
+    // A pupil's login sends notices of starts that are not there yet (anyone may NOTIFY): the
+    // teacher's next start, whose id one of them named, still reaches the pupils, once.
+    void forgedStartNoticesHoldBackNoStart()
+    {
+        QString printed, errors;
+        QTextStream out(&printed), err(&errors);
+        QCOMPARE(records::runClassSetup(m_database, out, err), 0);
+        const TestDatabase::Logins logins = TestDatabase::loginsAsPrinted(m_database, printed);
+        QVERIFY(!logins.pupil.isEmpty());
+        ClassSession pupil(logins.pupil, m_outbox->path());
+        QStringList heard;
+        connect(&pupil, &ClassSession::startRequested, this, [&](int operation, int level, std::optional<std::uint32_t> sheet) {
+            heard.append(QStringLiteral("%1 %2 %3").arg(operation).arg(level).arg(sheet ? QString::number(*sheet) : "-"));
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(pupil.hasRead() && pupil.listening(), Patience);
+        int reads = 0;
+        connect(&pupil, &ClassSession::changed, this, [&] { ++reads; });
+        // The forged starts, then a change of the class: read once every notice before it is taken.
+        QVERIFY(TestDatabase::exec(logins.pupil, "DO $$BEGIN FOR i IN 1..50 LOOP PERFORM pg_notify('pelmora_start', i::text);"
+                                                 " END LOOP; PERFORM pg_notify('pelmora_drills', ''); END$$"));
+        QTRY_VERIFY_WITH_TIMEOUT(reads > 0, Patience);
+        QCOMPARE(heard, QStringList());
+
+        ClassStore(logins.teacher).startForEveryone(1, 0, 7u);
+        QTRY_COMPARE_WITH_TIMEOUT(heard, QStringList({"1 0 7"}), Patience);
+        QCOMPARE(TestDatabase::value(m_database, "SELECT max(id) FROM class_starts").toInt(), 1); // a forged id's
+        QVERIFY(TestDatabase::exec(logins.pupil, "NOTIFY pelmora_start, '1'")); // heard again: not started again
+        QVERIFY(TestDatabase::exec(logins.pupil, "NOTIFY pelmora_drills"));
+        const int readsBefore = reads;
+        QTRY_VERIFY_WITH_TIMEOUT(reads > readsBefore, Patience);
+        QCOMPARE(heard, QStringList({"1 0 7"}));
     }
 
     // The server stopped and started again: the session hears it is gone, listens again once it

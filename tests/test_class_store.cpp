@@ -13,6 +13,7 @@
 #include "tests/support/test_database.h"
 
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,6 +29,23 @@ namespace {
 DrillResult drillOn(int day, qint64 ms, QList<records::Fact> missed = {})
 {
     return {QDateTime(QDate(2026, 11, day), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600), 2, 0, ms, 99, std::move(missed), std::nullopt, false};
+}
+
+// A drill of the child (its "duration_ms, score") with its missed facts, as any older version's
+// tables take it from the database's owner.
+bool fileByHand(const QString &database, qint64 child, const QString &timeAndScore, const QList<records::Fact> &missed)
+{
+    const qint64 drill = TestDatabase::value(database, QStringLiteral("INSERT INTO drills (uuid, child_id, finished_at_ms,"
+                                                                      " utc_offset_s, operation, level, duration_ms, score)"
+                                                                      " VALUES (gen_random_uuid(), %1, 1793516400000, 32400,"
+                                                                      " 2, 0, %2) RETURNING id")
+                                                           .arg(child).arg(timeAndScore)).toLongLong();
+    int position = 0;
+    for (const records::Fact &fact : missed)
+        if (!TestDatabase::exec(database, QStringLiteral("INSERT INTO missed_facts VALUES (%1, %2, %3, 2, %4, %5, %6)")
+                                              .arg(drill).arg(position++).arg(child).arg(fact.left).arg(fact.top).arg(fact.result)))
+            return false;
+    return drill > 0;
 }
 
 struct SetupRun {
@@ -62,6 +80,7 @@ private slots:
         QTest::newRow("older schema") << 1 << 0 << ClassStore::SchemaVersion << "brought from schema version 1";
         QTest::newRow("before the settings") << 2 << 0 << ClassStore::SchemaVersion << "brought from schema version 2";
         QTest::newRow("before the roster") << 3 << 0 << ClassStore::SchemaVersion << "brought from schema version 3";
+        QTest::newRow("before who is playing") << 4 << 0 << ClassStore::SchemaVersion << "brought from schema version 4";
         QTest::newRow("up to date") << ClassStore::SchemaVersion << 0 << ClassStore::SchemaVersion << "up to date";
         QTest::newRow("newer schema") << ClassStore::SchemaVersion + 1 << 1 << ClassStore::SchemaVersion + 1
                                       << QStringLiteral("schema version %1, this program knows %2")
@@ -80,7 +99,7 @@ private slots:
             ClassStore server(database, ClassStore::Purpose::SetUp);
             server.upgradeSchema(std::min(foundVersion, ClassStore::SchemaVersion));
             child = server.addChild("たろう");
-            server.addDrill(child, drillOn(1, 60000, {{7, 8, 56}}));
+            QVERIFY(fileByHand(database, child, "60000, 99", {{7, 8, 56}}));
             QVERIFY(TestDatabase::exec(database, QStringLiteral("UPDATE pelmora_schema SET version = %1").arg(foundVersion)));
         }
         const QString tablesBefore = TestDatabase::value(database, "SELECT string_agg(tablename || ':' || indexname, ',' ORDER BY indexname)"
@@ -88,7 +107,8 @@ private slots:
 
         const SetupRun run = setUp(database);
         QCOMPARE(run.status, status);
-        QVERIFY2((status == 0 ? run.out : run.err).contains(said), qPrintable(run.out + run.err));
+        QVERIFY2(run.err.contains(said), qPrintable(run.out + run.err));
+        QVERIFY2(!run.out.contains(said), qPrintable(run.out)); // the SQL alone, for psql -f
         QCOMPARE(TestDatabase::value(database, "SELECT version FROM pelmora_schema").toInt(), versionAfter);
         if (status == 0) {
             QVERIFY(run.out.contains("GRANT SELECT ON pelmora_schema, children, drills, missed_facts"));
@@ -170,19 +190,34 @@ private slots:
         QTest::newRow("delete a missed fact") << "DELETE FROM missed_facts" << true << false;
         QTest::newRow("change a missed fact") << "UPDATE missed_facts SET result = 0" << false << false;
         QTest::newRow("keep a target and a sheet")
-            << "INSERT INTO mode_settings (child_id, operation, level, target_ms, sheet)"
-               " SELECT id, 2, 0, 60000, 7 FROM children"
-               " ON CONFLICT (child_id, operation, level) DO UPDATE SET target_ms = excluded.target_ms"
+            << "SELECT pelmora_set_mode_setting(id, 2, 0, 60000, 7) FROM children" << true << true;
+        QTest::newRow("hide the running time") << "SELECT pelmora_set_child_settings(id, true) FROM children" << true << true;
+        QTest::newRow("write a setting's row")
+            << "INSERT INTO child_settings (child_id, hide_time) SELECT id, true FROM children" << false << false;
+        QTest::newRow("move settings to another child") << "UPDATE mode_settings SET child_id = child_id" << false << false;
+        QTest::newRow("lock the settings") << "LOCK TABLE child_settings IN ACCESS EXCLUSIVE MODE" << true << false;
+        QTest::newRow("file a drill")
+            << "SELECT is_new FROM pelmora_file_drill(gen_random_uuid(), (SELECT min(id) FROM children), 0, 32400, 2, 0,"
+               " 60000, 99, NULL, false, '{{7,8,56}}')"
             << true << true;
-        QTest::newRow("hide the running time")
-            << "INSERT INTO child_settings (child_id, hide_time) SELECT id, true FROM children"
-               " ON CONFLICT (child_id) DO UPDATE SET hide_time = excluded.hide_time"
-            << true << true;
+        QTest::newRow("file a drill's row")
+            << "INSERT INTO drills (uuid, child_id, finished_at_ms, utc_offset_s, operation, level, duration_ms, score)"
+               " SELECT gen_random_uuid(), id, 0, 0, 2, 0, 60000, 100 FROM children"
+            << false << false;
+        QTest::newRow("add a missed fact") << "INSERT INTO missed_facts SELECT drill_id, 1, child_id, 2, 6, 9, 54 FROM missed_facts"
+                                           << false << false;
+        QTest::newRow("read the drills set aside") << "SELECT count(*) FROM drills_set_aside" << false << false;
         QTest::newRow("delete settings") << "DELETE FROM mode_settings" << true << false;
         QTest::newRow("read the starts") << "SELECT count(*) FROM class_starts" << true << true;
         QTest::newRow("start the class") << "INSERT INTO class_starts (operation, level) VALUES (2, 0)" << true << false;
         QTest::newRow("date a start") << "UPDATE class_starts SET started_at = now()" << false << false;
         QTest::newRow("give a number") << "UPDATE children SET pupil_number = 5" << true << false;
+        QTest::newRow("say a drill started") << "SELECT pelmora_set_playing(id, true) FROM children" << true << true;
+        QTest::newRow("say a drill ended") << "SELECT pelmora_set_playing(id, false) FROM children" << true << true;
+        QTest::newRow("write who is playing by hand")
+            << "INSERT INTO drills_under_way (child_id) SELECT id FROM children" << false << false;
+        QTest::newRow("lock who is playing") << "LOCK TABLE drills_under_way IN ACCESS EXCLUSIVE MODE" << false << false;
+        QTest::newRow("read who is playing") << "SELECT count(*) FROM drills_under_way" << true << true;
         QTest::newRow("change the schema version") << "UPDATE pelmora_schema SET version = 9" << false << false;
         QTest::newRow("drop a table") << "DROP TABLE drills CASCADE" << false << false;
     }
@@ -246,6 +281,296 @@ private slots:
         QCOMPARE(pupil.children(), QList<records::Child>({{child, "たろう", std::nullopt}}));
         QCOMPARE(pupil.history(child).size(), 1);
         QCOMPARE(TestDatabase::value(database, "SELECT count(*) FROM class_starts").toInt(), 0);
+    }
+
+    // Made-up drills, filed by a pupil's login through the store: only a drill that can have been
+    // played is kept. Missed facts as "left,top,result;..." or "many:N" (N times 7×8).
+    void pupilFilesOnlyDrillsThatCanBe_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<int>("score");
+        QTest::addColumn<QString>("missed");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a drill as played") << 2 << 0 << qint64(60000) << 98 << "7,8,56;6,9,54" << true;
+        QTest::newRow("the hardest subtraction") << 1 << 1 << qint64(3600000) << 0 << "20,20,0;29,0,29" << true;
+        QTest::newRow("a hard sum") << 0 << 1 << qint64(100) << 99 << "19,9,28" << true;
+        QTest::newRow("a hundred missed") << 2 << 1 << qint64(90000) << 0 << "many:100" << true;
+        QTest::newRow("no time") << 2 << 0 << qint64(0) << 100 << "" << false;
+        QTest::newRow("over an hour") << 2 << 0 << qint64(3600001) << 100 << "" << false;
+        QTest::newRow("the longest time there is") << 2 << 0 << std::numeric_limits<qint64>::max() << 100 << "" << false;
+        QTest::newRow("a score over 100") << 2 << 0 << qint64(60000) << 101 << "" << false;
+        QTest::newRow("a score below 0") << 2 << 0 << qint64(60000) << -1 << "" << false;
+        QTest::newRow("an operation there is not") << 3 << 0 << qint64(60000) << 100 << "" << false;
+        QTest::newRow("a level there is not") << 2 << 2 << qint64(60000) << 100 << "" << false;
+        QTest::newRow("a wrong result") << 2 << 0 << qint64(60000) << 99 << "7,8,57" << false;
+        QTest::newRow("another operation's fact") << 0 << 0 << qint64(60000) << 99 << "7,8,56" << false;
+        QTest::newRow("a difference below 0") << 1 << 1 << qint64(60000) << 99 << "10,20,-10" << false;
+        QTest::newRow("numbers no drill shows") << 0 << 0 << qint64(60000) << 99 << "-2147483648,2147483647,-1" << false;
+        QTest::newRow("a hundred and one missed") << 2 << 0 << qint64(60000) << 0 << "many:101" << false;
+    }
+    void pupilFilesOnlyDrillsThatCanBe()
+    {
+        QFETCH(int, operation);
+        QFETCH(int, level);
+        QFETCH(qint64, ms);
+        QFETCH(int, score);
+        QFETCH(QString, missed);
+        QFETCH(bool, kept);
+        const QString database = TestDatabase::fresh();
+        const SetupRun run = setUp(database);
+        QCOMPARE(run.status, 0);
+        const TestDatabase::Logins logins = TestDatabase::loginsAsPrinted(database, run.out);
+        QVERIFY(!logins.pupil.isEmpty());
+        const qint64 child = ClassStore(logins.teacher).addChild("たろう");
+        DrillResult drill = drillOn(1, ms);
+        drill.operation = operation;
+        drill.level = level;
+        drill.score = score;
+        if (missed.startsWith("many:"))
+            drill.missed = QList<records::Fact>(missed.mid(5).toInt(), {7, 8, 56});
+        else
+            for (const QString &fact : missed.split(';', Qt::SkipEmptyParts))
+                drill.missed.append({fact.section(',', 0, 0).toInt(), fact.section(',', 1, 1).toInt(),
+                                     fact.section(',', 2, 2).toInt()});
+
+        ClassStore pupil(logins.pupil);
+        const QUuid id = QUuid::createUuid();
+        try {
+            bool isNew = false;
+            const qint64 row = pupil.addDrill(child, drill, id, &isNew);
+            QVERIFY2(kept, "a drill that cannot be was filed");
+            QVERIFY(isNew);
+            const DrillResult read = pupil.history(child).front().result;
+            QCOMPARE(read.durationMs, drill.durationMs);
+            QCOMPARE(read.score, drill.score);
+            QCOMPARE(read.missed, drill.missed);
+            // Sent again, from another computer, even under another child: the same row, not new.
+            ClassStore again(logins.pupil);
+            const qint64 other = ClassStore(logins.teacher).addChild("じろう");
+            QCOMPARE(again.addDrill(other, drill, id, &isNew), row);
+            QVERIFY(!isNew);
+            QCOMPARE(again.drillCount(other), 0);
+        } catch (const StoreError &error) {
+            QVERIFY2(!kept, qPrintable(error.message()));
+            QCOMPARE(error.kind(), StoreError::Kind::Refused);
+        }
+        QCOMPARE(TestDatabase::value(database, "SELECT count(*) FROM drills").toInt(), kept ? 1 : 0);
+        QCOMPARE(TestDatabase::value(database, "SELECT count(*) FROM missed_facts").toInt(), kept ? drill.missed.size() : 0);
+    }
+
+    // The server's function, called by a pupil's login with what the store never sends.
+    void fileDrillFunctionRefusesWhatTheStoreNeverSends_data()
+    {
+        QTest::addColumn<QString>("arguments"); // after the UUID and the child
+        QTest::addColumn<QString>("refusal");   // SQLSTATE; empty: filed
+        QTest::newRow("as the store sends it") << "0, 32400, 2, 0, 60000, 100, 7, false, '{}'" << "";
+        QTest::newRow("a sheet too big") << "0, 32400, 2, 0, 60000, 100, 4294967296, false, '{}'" << "23514";
+        QTest::newRow("a negative sheet") << "0, 32400, 2, 0, 60000, 100, -1, false, '{}'" << "23514";
+        QTest::newRow("an offset no clock has") << "0, 86400, 2, 0, 60000, 100, NULL, false, '{}'" << "23514";
+        QTest::newRow("a moment no calendar has") << "9223372036854775807, 0, 2, 0, 60000, 100, NULL, false, '{}'" << "23514";
+        QTest::newRow("facts of two numbers") << "0, 0, 2, 0, 60000, 99, NULL, false, '{{7,8}}'" << "23514";
+        QTest::newRow("facts in a row") << "0, 0, 2, 0, 60000, 99, NULL, false, '{7,8,56}'" << "23514";
+        QTest::newRow("no score") << "0, 0, 2, 0, 60000, NULL, NULL, false, '{}'" << "23502";
+    }
+    void fileDrillFunctionRefusesWhatTheStoreNeverSends()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(QString, refusal);
+        const QString database = TestDatabase::fresh();
+        const SetupRun run = setUp(database);
+        const TestDatabase::Logins logins = TestDatabase::loginsAsPrinted(database, run.out);
+        QVERIFY(!logins.pupil.isEmpty());
+        const qint64 child = ClassStore(logins.teacher).addChild("たろう");
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "pupil-call");
+        ClassStore::useConnection(db, logins.pupil);
+        QVERIFY(db.open());
+        {
+            QSqlQuery call(db);
+            const bool filed = call.exec(QStringLiteral("SELECT is_new FROM pelmora_file_drill(gen_random_uuid(), %1, %2)")
+                                             .arg(child).arg(arguments));
+            QCOMPARE(filed ? QString() : call.lastError().nativeErrorCode(), refusal);
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("pupil-call");
+        QCOMPARE(TestDatabase::value(database, "SELECT count(*) FROM drills").toInt(), refusal.isEmpty() ? 1 : 0);
+    }
+
+    // A pupil's login keeps its settings through the server's functions, which take only what a
+    // setting can be; it can no longer lock a settings table, nor give its rows to another child.
+    void pupilChangesSettingsOnlyThroughChecks()
+    {
+        const QString database = TestDatabase::fresh();
+        const SetupRun run = setUp(database);
+        const TestDatabase::Logins logins = TestDatabase::loginsAsPrinted(database, run.out);
+        QVERIFY(!logins.pupil.isEmpty());
+        qint64 child = 0, other = 0;
+        {
+            ClassStore teacher(logins.teacher);
+            child = teacher.addChild("たろう");
+            other = teacher.addChild("じろう");
+        }
+        ClassStore pupil(logins.pupil);
+        pupil.setChildSettings(child, {true});
+        pupil.setModeSetting(child, 2, 0, {90000, 4294967295u});
+        pupil.setModeSetting(child, 2, 0, {60000, 7u}); // changed again
+        QCOMPARE(pupil.childSettings(child).hideTime, true);
+        QCOMPARE(pupil.modeSetting(child, 2, 0), records::ModeSetting({60000, 7u}));
+        pupil.setModeSetting(424242, 2, 0, {60000, 7u}); // a child that is not there: nothing kept
+        for (const auto &setting : {std::tuple{3, 0, std::optional<qint64>(60000)}, std::tuple{2, 2, std::optional<qint64>()},
+                                    std::tuple{2, 0, std::optional<qint64>(0)},
+                                    std::tuple{2, 0, std::optional<qint64>(records::LongestDurationMs + 1)}}) {
+            try {
+                pupil.setModeSetting(child, std::get<0>(setting), std::get<1>(setting), {std::get<2>(setting), std::nullopt});
+                QFAIL("a setting that is none was kept");
+            } catch (const StoreError &error) {
+                QCOMPARE(error.kind(), StoreError::Kind::Refused);
+            }
+        }
+        QCOMPARE(TestDatabase::value(database, "SELECT count(*) FROM mode_settings").toInt(), 1);
+
+        for (const QString &statement :
+             {QStringLiteral("LOCK TABLE child_settings IN ACCESS EXCLUSIVE MODE"),
+              QStringLiteral("LOCK TABLE mode_settings IN SHARE ROW EXCLUSIVE MODE"),
+              QStringLiteral("UPDATE child_settings SET child_id = %1").arg(other),
+              QStringLiteral("UPDATE mode_settings SET child_id = %1").arg(other),
+              QStringLiteral("DELETE FROM mode_settings"),
+              QStringLiteral("INSERT INTO child_settings VALUES (%1, true)").arg(other)})
+            QVERIFY2(!TestDatabase::allowedTo(logins.pupil, QString(), statement), qPrintable(statement));
+        QCOMPARE(TestDatabase::value(database, "SELECT string_agg(child_id::text, ',') FROM mode_settings").toString(),
+                 QString::number(child));
+        QCOMPARE(pupil.childSettings(other).hideTime, false);
+    }
+
+    // Another session holding what a statement of ours needs: ours gives up after a second with
+    // Busy, and nothing changed, rather than waiting as long as the other likes. The holder ends
+    // by itself after 20 s (the server ends its idle transaction), so a store that waits fails
+    // here rather than hanging.
+    void othersLocksHoldOurStatementsBriefly_data()
+    {
+        QTest::addColumn<bool>("asPupil");
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QString>("ours"); // what the teacher's store does meanwhile
+        QTest::newRow("a pupil's setting, left open; the roster")
+            << true << "SELECT pelmora_set_child_settings(%1, true)" << "import";
+        QTest::newRow("a pupil's drill, left open; deleting its child")
+            << true
+            << "SELECT is_new FROM pelmora_file_drill(gen_random_uuid(), %1, 0, 0, 2, 0, 60000, 100, NULL, false, '{}')"
+            << "delete";
+        QTest::newRow("the owner's lock on the settings; the class read") << false
+                                                                      << "LOCK TABLE child_settings IN ACCESS EXCLUSIVE MODE"
+                                                                      << "read";
+    }
+    void othersLocksHoldOurStatementsBriefly()
+    {
+        QFETCH(bool, asPupil);
+        QFETCH(QString, holder);
+        QFETCH(QString, ours);
+        const QString database = TestDatabase::fresh();
+        const SetupRun run = setUp(database);
+        const TestDatabase::Logins logins = TestDatabase::loginsAsPrinted(database, run.out);
+        QVERIFY(!logins.pupil.isEmpty());
+        ClassStore teacher(logins.teacher);
+        teacher.importRoster({{1, "たろう"}});
+        const qint64 child = teacher.children().front().id;
+
+        QSqlDatabase other = QSqlDatabase::addDatabase("QPSQL", "holder");
+        ClassStore::useConnection(other, asPupil ? logins.pupil : database);
+        QVERIFY(other.open());
+        bool held = false;
+        {
+            QSqlQuery hold(other);
+            held = hold.exec("SET idle_in_transaction_session_timeout = 20000") && hold.exec("BEGIN")
+                   && hold.exec(holder.contains("%1") ? holder.arg(child) : holder);
+        }
+        std::optional<StoreError::Kind> failed;
+        if (held) {
+            try {
+                if (ours == "import")
+                    teacher.importRoster({{1, "たろう"}, {2, "じろう"}});
+                else if (ours == "delete")
+                    teacher.deleteChild(child);
+                else
+                    teacher.snapshot();
+            } catch (const StoreError &error) {
+                failed = error.kind();
+            }
+            QSqlQuery(other).exec("ROLLBACK");
+        }
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("holder");
+        QVERIFY(held);
+        QCOMPARE(failed, std::optional(StoreError::Kind::Busy));
+        QCOMPARE(teacher.children(), QList<records::Child>({{child, "たろう", 1}})); // and it works again
+    }
+
+    // An older class with drills in it, some of which no drill can be: the good ones stay as they
+    // are, the others are set apart whole with their missed facts, counted in what the command
+    // says, and nothing is deleted.
+    void upgradeSetsUnsoundDrillsApart()
+    {
+        const QString database = TestDatabase::fresh();
+        ClassStore old(database, ClassStore::Purpose::SetUp);
+        old.upgradeSchema(4);
+        const qint64 child = old.addChild("たろう");
+        QVERIFY(fileByHand(database, child, "60000, 99", {{7, 8, 56}}));
+        QVERIFY(fileByHand(database, child, "3600000, 0", {{6, 9, 54}, {6, 9, 54}})); // the same fact twice, at two places
+        QVERIFY(fileByHand(database, child, "0, 100", {})); // 0:00.0
+        QVERIFY(fileByHand(database, child, "9200000000000000000, 100", {}));
+        QVERIFY(fileByHand(database, child, "60000, 99", {{-2147483648, 2147483647, -1}}));
+        QVERIFY(fileByHand(database, child, "60000, 0", QList<records::Fact>(101, {7, 8, 56})));
+        QVERIFY(TestDatabase::exec(database, "INSERT INTO missed_facts SELECT drill_id, position, child_id, operation,"
+                                             " left_number, top_number, result FROM missed_facts"
+                                             " WHERE drill_id = (SELECT min(id) FROM drills)")); // a place twice
+        QVERIFY(fileByHand(database, child, "61000, 99", {{8, 7, 56}}));
+
+        const SetupRun run = setUp(database);
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.err.contains("brought from schema version 4 to 6"), qPrintable(run.err));
+        QVERIFY2(run.err.contains("5 drills that no drill can be"), qPrintable(run.err));
+        QCOMPARE(TestDatabase::value(database, "SELECT string_agg(duration_ms || ':' || score, ',' ORDER BY id) FROM drills").toString(),
+                 QString("3600000:0,61000:99"));
+        QCOMPARE(TestDatabase::value(database, "SELECT count(*) FROM missed_facts").toInt(), 3);
+        QCOMPARE(TestDatabase::value(database, "SELECT count(*) FROM drills_set_aside").toInt(), 5);
+        QCOMPARE(TestDatabase::value(database, "SELECT count(*) FROM missed_facts_set_aside").toInt(), 1 + 1 + 1 + 101);
+        QCOMPARE(TestDatabase::value(database, "SELECT count(*) FROM drills_set_aside WHERE duration_ms = 9200000000000000000").toInt(), 1);
+        QCOMPARE(ClassStore(database).history(child).size(), 2);
+
+        const SetupRun again = setUp(database); // nothing more to do, and still said
+        QVERIFY2(again.err.contains("up to date") && again.err.contains("5 drills that no drill can be"), qPrintable(again.err));
+        QCOMPARE(TestDatabase::value(database, "SELECT count(*) FROM drills").toInt(), 2);
+    }
+
+    // Who is playing: a drill started and not ended, the newest start of a child counting, and
+    // only within the hour by the server's clock; a child deleted takes its row along.
+    void playingIsTheDrillsUnderWay()
+    {
+        const QString database = TestDatabase::fresh();
+        QCOMPARE(setUp(database).status, 0);
+        ClassStore store(database);
+        const qint64 aoi = store.addChild("あおい");
+        const qint64 itsuki = store.addChild("いつき");
+        const qint64 uta = store.addChild("うた");
+        QCOMPARE(store.childrenPlaying(), QList<qint64>());
+        store.setPlaying(aoi, true);
+        store.setPlaying(itsuki, true);
+        store.setPlaying(itsuki, true); // started again: one row
+        QCOMPARE(store.childrenPlaying(), QList<qint64>({aoi, itsuki}));
+        store.setPlaying(aoi, false);
+        QCOMPARE(store.childrenPlaying(), QList<qint64>({itsuki}));
+        store.setPlaying(uta, true);
+        QVERIFY(TestDatabase::exec(database, QStringLiteral("UPDATE drills_under_way SET started_at = now() - interval"
+                                                            " '61 minutes' WHERE child_id = %1").arg(uta)));
+        QCOMPARE(store.childrenPlaying(), QList<qint64>({itsuki})); // left an hour ago
+        store.setPlaying(uta, true); // a new start counts again
+        QCOMPARE(store.childrenPlaying(), QList<qint64>({itsuki, uta}));
+        store.deleteChild(itsuki);
+        QCOMPARE(store.childrenPlaying(), QList<qint64>({uta}));
+        store.setPlaying(itsuki, true); // gone: nothing to say
+        QCOMPARE(store.childrenPlaying(), QList<qint64>({uta}));
     }
 
     // A roster taken whole: before, the children there ("number:name", ":name" for one typed in
@@ -454,7 +779,10 @@ private slots:
                                                             .arg(parts[0], parts[1], parts[2], parts[3])).toLongLong();
         QVERIFY(id > 0);
         ClassStore store(database);
-        const std::optional<records::ClassStart> start = store.classStart(id);
+        const std::optional<ClassStore::NewestStart> newest = store.newestStart(id - 1);
+        QVERIFY(newest);
+        QCOMPARE(newest->id, id); // read, whether sound or not
+        const std::optional<records::ClassStart> start = newest->start;
         QCOMPARE(start.has_value(), taken);
         if (start) {
             QCOMPARE(start->id, id);
@@ -462,7 +790,7 @@ private slots:
             QCOMPARE(start->level, parts[1].toInt());
             QCOMPARE(start->sheet, sheet < 0 ? std::nullopt : std::optional<std::uint32_t>(std::uint32_t(sheet)));
         }
-        QVERIFY(!store.classStart(id + 1)); // no such row
+        QVERIFY(!store.newestStart(id)); // none after it
     }
 
     // A server that takes the connection and never answers, one that is not there, and a wrong

@@ -85,6 +85,17 @@ class TestClassTeacher : public QObject {
         records::ClassStore store(m_database);
         store.importRoster({{1, FixtureNames[0]}, {2, FixtureNames[1]}, {3, FixtureNames[2]}});
     }
+    // A login with the pupils' rights, as --class-setup prints them (roles are the server's: one
+    // name for each use).
+    QString pupilLogin(const QString &use)
+    {
+        const QString role = QStringLiteral("pupil_%1_%2").arg(use).arg(QCoreApplication::applicationPid());
+        for (const QString &made : {role, role + "_teacher"})
+            TestDatabase::exec(m_database, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(made));
+        for (const QString &grant : records::ClassStore::grants(role + "_teacher", role))
+            TestDatabase::exec(m_database, grant);
+        return m_database + QStringLiteral(" options='-c role=%1'").arg(role);
+    }
     qint64 childNumbered(int number)
     {
         records::ClassStore store(m_database);
@@ -154,13 +165,8 @@ private slots:
     // computer through the server's notice: its own reading of the class is put off ten minutes.
     void rosterChangesReachAListeningPupil()
     {
-        const QString role = QStringLiteral("pupil_roster_%1").arg(QCoreApplication::applicationPid());
-        for (const QString &made : {role, role + "_teacher"})
-            QVERIFY(TestDatabase::exec(m_database, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(made)));
-        for (const QString &grant : records::ClassStore::grants(role + "_teacher", role))
-            QVERIFY(TestDatabase::exec(m_database, grant));
         QTemporaryDir outbox;
-        records::ClassSession pupil(m_database + QStringLiteral(" options='-c role=%1'").arg(role), outbox.path(),
+        records::ClassSession pupil(pupilLogin(QStringLiteral("roster")), outbox.path(),
                                     records::ClassReadIntervals{600000, 600000});
         QTRY_VERIFY_WITH_TIMEOUT(pupil.hasRead() && pupil.listening(), 30000);
         QCOMPARE(pupil.children(), QList<records::Child>());
@@ -179,6 +185,28 @@ private slots:
         QVERIFY(TestDatabase::exec(m_database, QStringLiteral("UPDATE children SET name = 'たかはし ひかり'"
                                                               " WHERE pupil_number = 1")));
         QTRY_COMPARE_WITH_TIMEOUT(names().value(0), QStringLiteral("たかはし ひかり"), 30000);
+    }
+
+    // A drill started on a pupil's computer marks the child as playing in the teacher's window at
+    // once, since the server tells of it, and the mark goes when the drill ends.
+    void showsWhoIsPlayingNow()
+    {
+        importFixture();
+        QTemporaryDir outbox;
+        records::ClassSession pupil(pupilLogin(QStringLiteral("playing")), outbox.path());
+        QTRY_VERIFY_WITH_TIMEOUT(pupil.hasRead(), 30000);
+        ServerClassWindow teacher(m_database, m_clock);
+        teacher.window().setFallbackReadInterval(600000); // only the server's notices read the class
+        QTRY_VERIFY_WITH_TIMEOUT(teacher.listening(), 30000);
+        auto *table = teacher.window().findChild<QTableWidget *>(QStringLiteral("classTable"));
+        QCOMPARE(column(*table, ClassWindow::PlayingColumn), (QStringList{"", "", ""}));
+
+        pupil.setPlaying(childNumbered(2));
+        QTRY_COMPARE_WITH_TIMEOUT(column(*table, ClassWindow::PlayingColumn), (QStringList{"", "ドリルちゅう", ""}), 30000);
+        pupil.setPlaying(childNumbered(3)); // another child's drill on the same computer ends the first
+        QTRY_COMPARE_WITH_TIMEOUT(column(*table, ClassWindow::PlayingColumn), (QStringList{"", "", "ドリルちゅう"}), 30000);
+        pupil.setPlaying(std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(column(*table, ClassWindow::PlayingColumn), (QStringList{"", "", ""}), 30000);
     }
 
     // Confirmed, the start is a row on the server that a listening pupil hears; declined, none.
@@ -234,6 +262,8 @@ private slots:
         QVERIFY(TestDatabase::control(QStringLiteral("stop")));
         QTRY_VERIFY_WITH_TIMEOUT(teacher.window().messageIsProblem(), 30000);
         QVERIFY2(teacher.window().message().contains(QStringLiteral("よめません")), qPrintable(teacher.window().message()));
+        for (const char *detail : {"host=", "\n", "server"}) // libpq's English goes to standard error
+            QVERIFY2(!teacher.window().message().contains(QLatin1String(detail)), qPrintable(teacher.window().message()));
         auto *table = teacher.window().findChild<QTableWidget *>(QStringLiteral("classTable"));
         QCOMPARE(column(*table, ClassWindow::NameColumn), FixtureNames); // what was last read stays
         QVERIFY(TestDatabase::control(QStringLiteral("start")));
@@ -341,7 +371,24 @@ private slots:
                                     QDir(folder.path()).absoluteFilePath(file)});
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains(QStringLiteral("クラスの サーバーに つながりません")), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("connect_timeout=1")), qPrintable(run.err));
         QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("report.pdf"))));
+    }
+
+    // A pupil's login may not import: said in one line, with the server's words in whole
+    // parentheses and without the connection string; nothing is imported.
+    void importRosterCommandRefusesAPupilsLogin()
+    {
+        const QString pupilsLogin = pupilLogin(QStringLiteral("import"));
+        const Run run = runProgram({"--class", "--class-db", pupilsLogin, "--import-roster",
+                                    QDir(Fixtures).filePath(QStringLiteral("roster.csv"))});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("せんせいの ログイン")), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("options=")) && !run.err.contains(QStringLiteral("host=")),
+                 qPrintable(run.err));
+        QCOMPARE(run.err.count(u'('), run.err.count(u')'));
+        QCOMPARE(run.err.split(u'\n').filter(QRegularExpression(QStringLiteral("^pelmora: "))).size(), 1);
+        QCOMPARE(roster(), QStringList());
     }
 
     // pelmora --class --report: this term's page per child, by 出席番号, the chart in the mode

@@ -28,6 +28,7 @@ ClassDrill drillAt(int number, int day, QTime at, double seconds, Mode mode = Ad
     drill.result.operation = mode.operation;
     drill.result.level = mode.level;
     drill.result.durationMs = qint64(seconds * 1000);
+    drill.result.score = 100 - int(seconds); // each drill's own, to tell which is shown
     drill.onPaper = onPaper;
     return drill;
 }
@@ -38,13 +39,13 @@ QString timeText(const std::optional<WeekTime> &time)
                 : QStringLiteral("-");
 }
 
-// A row in one line: "drills 3 (paper 1), last 40, best 35紙, before 41, change -6".
+// A row in one line: "drills 3 (paper 1), last 40 scoring 60, best 35紙, before 41, change -6".
 QString rowText(const WeekRow &row)
 {
-    return QStringLiteral("drills %1 (paper %2), last %3, best %4, before %5, change %6")
+    return QStringLiteral("drills %1 (paper %2), last %3 scoring %4, best %5, before %6, change %7")
         .arg(row.drills)
         .arg(row.paperDrills)
-        .arg(timeText(row.last), timeText(row.best),
+        .arg(timeText(row.last), row.lastScore ? QString::number(*row.lastScore) : QStringLiteral("-"), timeText(row.best),
              row.previousBestMs ? QString::number(*row.previousBestMs / 1000.0) : QStringLiteral("-"),
              row.changeMs ? QString::number(*row.changeMs / 1000.0) : QStringLiteral("-"));
 }
@@ -82,33 +83,33 @@ private slots:
         QTest::addColumn<QString>("row");
         const QTime noon(12, 0);
         QTest::newRow("no drills") << QList<ClassDrill>{}
-                                   << "drills 0 (paper 0), last -, best -, before -, change -";
+                                   << "drills 0 (paper 0), last - scoring -, best -, before -, change -";
         QTest::newRow("last by the clock, not by the order given")
             << QList<ClassDrill>{drillAt(1, 10, noon, 50), drillAt(1, 12, noon, 45), drillAt(1, 11, noon, 40)}
-            << "drills 3 (paper 0), last 45, best 40, before -, change -";
+            << "drills 3 (paper 0), last 45 scoring 55, best 40, before -, change -";
         QTest::newRow("Monday 0:00 and Sunday 23:59 are in, the days around them are not")
             << QList<ClassDrill>{drillAt(1, 7, QTime(23, 59, 59), 70), drillAt(1, 8, QTime(0, 0), 60),
                                  drillAt(1, 14, QTime(23, 59, 59), 55), drillAt(1, 15, QTime(0, 0), 30)}
-            << "drills 2 (paper 0), last 55, best 55, before 70, change -15";
+            << "drills 2 (paper 0), last 55 scoring 45, best 55, before 70, change -15";
         QTest::newRow("a paper drill is counted and marked")
             << QList<ClassDrill>{drillAt(1, 9, noon, 50), drillAt(1, 10, noon, 38, Addition, true),
                                  drillAt(1, 11, noon, 41)}
-            << "drills 3 (paper 1), last 41, best 38紙, before -, change -";
+            << "drills 3 (paper 1), last 41 scoring 59, best 38紙, before -, change -";
         QTest::newRow("of equal bests, the first")
             << QList<ClassDrill>{drillAt(1, 9, noon, 40, Addition, true), drillAt(1, 10, noon, 40)}
-            << "drills 2 (paper 1), last 40, best 40紙, before -, change -";
+            << "drills 2 (paper 1), last 40 scoring 60, best 40紙, before -, change -";
         QTest::newRow("faster than the week before, whose best counts")
             << QList<ClassDrill>{drillAt(1, 1, noon, 44), drillAt(1, 3, noon, 41), drillAt(1, 9, noon, 35)}
-            << "drills 1 (paper 0), last 35, best 35, before 41, change -6";
+            << "drills 1 (paper 0), last 35 scoring 65, best 35, before 41, change -6";
         QTest::newRow("two weeks before does not count")
             << QList<ClassDrill>{drillAt(1, 0, QTime(23, 59, 59), 30), drillAt(1, 9, noon, 35)}
-            << "drills 1 (paper 0), last 35, best 35, before -, change -";
+            << "drills 1 (paper 0), last 35 scoring 65, best 35, before -, change -";
         QTest::newRow("only the week before: no change")
-            << QList<ClassDrill>{drillAt(1, 5, noon, 44)} << "drills 0 (paper 0), last -, best -, before 44, change -";
+            << QList<ClassDrill>{drillAt(1, 5, noon, 44)} << "drills 0 (paper 0), last - scoring -, best -, before 44, change -";
         QTest::newRow("other modes and other children left out")
             << QList<ClassDrill>{drillAt(1, 9, noon, 20, HardMultiplication), drillAt(1, 9, noon, 20, Mode{0, 1}),
                                  drillAt(2, 9, noon, 20), drillAt(1, 10, noon, 50)}
-            << "drills 1 (paper 0), last 50, best 50, before -, change -";
+            << "drills 1 (paper 0), last 50 scoring 50, best 50, before -, change -";
     }
     void numbersOfOneChild()
     {

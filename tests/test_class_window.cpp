@@ -34,7 +34,7 @@ constexpr int Tokyo = 9 * 3600;
 const Mode Addition{0, 0};
 const Mode HardMultiplication{2, 1};
 
-ClassDrill drillOn(int number, QDate day, double seconds, Mode mode = Addition, bool onPaper = false)
+ClassDrill drillOn(int number, QDate day, double seconds, Mode mode = Addition, bool onPaper = false, int score = 100)
 {
     ClassDrill drill;
     drill.pupilNumber = number;
@@ -42,12 +42,12 @@ ClassDrill drillOn(int number, QDate day, double seconds, Mode mode = Addition, 
     drill.result.operation = mode.operation;
     drill.result.level = mode.level;
     drill.result.durationMs = qint64(seconds * 1000);
-    drill.result.score = 100;
+    drill.result.score = score;
     drill.onPaper = onPaper;
     return drill;
 }
 
-// Every cell of the table, a row a line: "3|あおい|2|0:50.0|0:45.0|5.0 びょう はやく".
+// Every cell of the table, a row a line: "3|あおい|ドリルちゅう|2|0:50.0|96てん|0:45.0|5.0 びょう はやく".
 QStringList tableText(const QTableWidget &table)
 {
     QStringList rows;
@@ -78,7 +78,7 @@ private slots:
         m_data->pupils = {{12, QStringLiteral("さくら")}, {3, QStringLiteral("あおい")}, {7, QStringLiteral("たける")}};
         m_data->allDrills = {
             drillOn(3, QDate(2026, 6, 2), 50.0),                      // the week before
-            drillOn(3, QDate(2026, 6, 9), 47.5), drillOn(3, QDate(2026, 6, 10), 49.0),
+            drillOn(3, QDate(2026, 6, 9), 47.5), drillOn(3, QDate(2026, 6, 10), 49.0, Addition, false, 88),
             drillOn(7, QDate(2026, 6, 8), 61.2, Addition, true),     // on paper
             drillOn(7, QDate(2026, 6, 11), 63.0),
             drillOn(12, QDate(2026, 6, 12), 33.3),
@@ -97,9 +97,9 @@ private slots:
         QCOMPARE(m_window->weekStart(), QDate(2026, 6, 8));
         QCOMPARE(label("week")->text(), QStringLiteral("6/8（月） 〜 6/14（日）"));
         QCOMPARE(tableText(*table()), (QStringList{
-                                          "3|あおい|2|0:49.0|0:47.5|2.5 びょう はやく",
-                                          "7|たける|2（プリント 1）|1:03.0|1:01.2（プリント）|—",
-                                          "12|さくら|1|0:33.3|0:33.3|—",
+                                          "3|あおい||2|0:49.0|88てん|0:47.5|2.5 びょう はやく",
+                                          "7|たける||2（プリント 1）|1:03.0|100てん|1:01.2（プリント）|—",
+                                          "12|さくら||1|0:33.3|100てん|0:33.3|—",
                                       }));
     }
 
@@ -110,14 +110,14 @@ private slots:
         QTest::addColumn<QString>("week");
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("hard multiplication") << 5 << 0 << "6/8（月） 〜 6/14（日）"
-                                             << QStringList{"3|あおい|0|—|—|—", "7|たける|0|—|—|—",
-                                                            "12|さくら|1|1:35.0|1:35.0|—"};
+                                             << QStringList{"3|あおい||0|—|—|—|—", "7|たける||0|—|—|—|—",
+                                                            "12|さくら||1|1:35.0|100てん|1:35.0|—"};
         QTest::newRow("the week after") << 0 << 1 << "6/15（月） 〜 6/21（日）"
-                                        << QStringList{"3|あおい|1|0:40.0|0:40.0|7.5 びょう はやく",
-                                                       "7|たける|0|—|—|—", "12|さくら|0|—|—|—"};
+                                        << QStringList{"3|あおい||1|0:40.0|100てん|0:40.0|7.5 びょう はやく",
+                                                       "7|たける||0|—|—|—|—", "12|さくら||0|—|—|—|—"};
         QTest::newRow("the week before") << 0 << -1 << "6/1（月） 〜 6/7（日）"
-                                         << QStringList{"3|あおい|1|0:50.0|0:50.0|—", "7|たける|0|—|—|—",
-                                                        "12|さくら|0|—|—|—"};
+                                         << QStringList{"3|あおい||1|0:50.0|100てん|0:50.0|—", "7|たける||0|—|—|—|—",
+                                                        "12|さくら||0|—|—|—|—"};
     }
     void modeAndWeekChooseTheNumbers()
     {
@@ -146,6 +146,22 @@ private slots:
         QVERIFY(!table()->isSortingEnabled());
     }
 
+    // Who is playing now is marked beside the name, in the rows' own order, and goes when the
+    // class is read again without it.
+    void marksWhoIsPlayingNow()
+    {
+        m_data->playing = {12, 7, 99}; // 99 is on no roster
+        m_window->classChanged();
+        QTRY_COMPARE(table()->item(1, ClassWindow::PlayingColumn)->text(), QStringLiteral("ドリルちゅう"));
+        QCOMPARE(table()->item(0, ClassWindow::PlayingColumn)->text(), QString());
+        QCOMPARE(table()->item(2, ClassWindow::PlayingColumn)->text(), QStringLiteral("ドリルちゅう"));
+        QCOMPARE(table()->rowCount(), 3);
+        m_data->playing = {7};
+        m_window->classChanged();
+        QTRY_COMPARE(table()->item(2, ClassWindow::PlayingColumn)->text(), QString());
+        QCOMPARE(table()->item(1, ClassWindow::PlayingColumn)->text(), QStringLiteral("ドリルちゅう"));
+    }
+
     // A roster that renames nobody is taken without a question.
     void importsAGoodRosterWhole()
     {
@@ -159,8 +175,8 @@ private slots:
         QVERIFY(!m_window->messageIsProblem());
         QVERIFY2(m_window->message().contains(QStringLiteral("2 にん（あたらしく 1 にん、なまえを かえた 0 にん")),
                  qPrintable(m_window->message()));
-        QCOMPARE(tableText(*table())[0], QStringLiteral("3|あおい|2|0:49.0|0:47.5|2.5 びょう はやく"));
-        QCOMPARE(tableText(*table())[1], QStringLiteral("5|なな|0|—|—|—"));
+        QCOMPARE(tableText(*table())[0], QStringLiteral("3|あおい||2|0:49.0|88てん|0:47.5|2.5 びょう はやく"));
+        QCOMPARE(tableText(*table())[1], QStringLiteral("5|なな||0|—|—|—|—"));
     }
 
     // A new name on a number there hands that child's drills over: asked first, listing each
@@ -194,13 +210,13 @@ private slots:
         if (!imported) {
             QCOMPARE(m_data->pupils, before);
             QVERIFY2(m_window->message().contains(QStringLiteral("よみこみませんでした")), qPrintable(m_window->message()));
-            QCOMPARE(tableText(*table())[0], QStringLiteral("3|あおい|2|0:49.0|0:47.5|2.5 びょう はやく"));
+            QCOMPARE(tableText(*table())[0], QStringLiteral("3|あおい||2|0:49.0|88てん|0:47.5|2.5 びょう はやく"));
             return;
         }
         QVERIFY2(m_window->message().contains(QStringLiteral("3 にん（あたらしく 1 にん、なまえを かえた 1 にん")),
                  qPrintable(m_window->message()));
-        QCOMPARE(tableText(*table())[0], QStringLiteral("3|あおい ゆう|2|0:49.0|0:47.5|2.5 びょう はやく"));
-        QCOMPARE(tableText(*table())[1], QStringLiteral("5|なな|0|—|—|—"));
+        QCOMPARE(tableText(*table())[0], QStringLiteral("3|あおい ゆう||2|0:49.0|88てん|0:47.5|2.5 びょう はやく"));
+        QCOMPARE(tableText(*table())[1], QStringLiteral("5|なな||0|—|—|—|—"));
     }
 
     // Refused in the message line, not the error box, and before any question.
@@ -308,21 +324,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->messageIsProblem(), 30000);
     }
 
-    // The CSV and the reports cover the term of the week shown.
-    void exportsTheTerm()
+    // The reports cover the term of the week shown.
+    void reportsCoverTheTerm()
     {
         m_data->allDrills << drillOn(3, QDate(2026, 3, 31), 30.0) << drillOn(3, QDate(2026, 9, 1), 30.0);
         QTemporaryDir folder;
-        const QString csv = folder.filePath(QStringLiteral("class.csv"));
-        m_window->writeClassCsv(csv);
-        QVERIFY2(!m_window->messageIsProblem(), qPrintable(m_window->message()));
-        QFile file(csv);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 1 + 8); // the header, then the term's drills only
-        QVERIFY(lines[1].startsWith(QStringLiteral("3,あおい,2026/06/02 10:00:00,")));
-        QVERIFY(lines[7].startsWith(QStringLiteral("12,さくら,")));
-
         const QString pdf = folder.filePath(QStringLiteral("おたより.pdf"));
         m_window->writeClassReport(pdf);
         QVERIFY2(!m_window->messageIsProblem(), qPrintable(m_window->message()));
@@ -336,38 +342,97 @@ private slots:
         QVERIFY(QFileInfo(folder.filePath(QStringLiteral("おたより-12.pdf"))).isFile());
     }
 
+    // The CSV offers the week shown and its term, both terms for a week across a term's start,
+    // and holds exactly the days it was asked for; the message says how many drills, and a file
+    // of none is told as such, not as a success.
+    void csvHoldsTheDaysItNames_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QStringList>("choices");
+        QTest::addColumn<QList<int>>("drills");
+        QTest::newRow("the new year's week") << QDate(2027, 1, 3)
+                                             << QStringList{"12/28〜1/3", "2学期", "3学期"} << QList<int>{3, 2, 3};
+        QTest::newRow("the first whole week of 3学期")
+            << QDate(2027, 1, 6) << QStringList{"1/4〜1/10", "3学期"} << QList<int>{0, 3};
+        QTest::newRow("the year's end and 1学期")
+            << QDate(2027, 4, 1) << QStringList{"3/29〜4/4", "3学期", "1学期"} << QList<int>{2, 3, 1};
+        QTest::newRow("the summer's end")
+            << QDate(2026, 9, 1) << QStringList{"8/31〜9/6", "1学期", "2学期"} << QList<int>{2, 1, 2};
+    }
+    void csvHoldsTheDaysItNames()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QStringList, choices);
+        QFETCH(QList<int>, drills);
+        m_data->allDrills = {drillOn(3, QDate(2026, 8, 31), 40.0), drillOn(7, QDate(2026, 9, 1), 41.0),
+                             drillOn(3, QDate(2026, 12, 30), 42.0), drillOn(12, QDate(2027, 1, 3), 43.0),
+                             drillOn(3, QDate(2027, 1, 3), 44.0),   drillOn(3, QDate(2027, 3, 31), 45.0),
+                             drillOn(7, QDate(2027, 4, 1), 46.0)};
+        m_window->showWeekOf(today);
+        const QList<Term> offered = m_window->csvChoices();
+        QStringList names;
+        for (const Term &days : offered)
+            names << days.name;
+        QCOMPARE(names, choices);
+        QTemporaryDir folder;
+        for (qsizetype i = 0; i < offered.size(); ++i) {
+            const QString csv = folder.filePath(QStringLiteral("class-%1.csv").arg(i));
+            m_window->writeClassCsv(csv, offered[i]);
+            QFile file(csv);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            QCOMPARE(lines.size() - 1, drills[i]);
+            for (const QString &line : lines.mid(1)) {
+                const QDate day = QDate::fromString(line.section(u',', 2, 2).left(10), QStringLiteral("yyyy/MM/dd"));
+                QVERIFY2(day >= offered[i].first && day <= offered[i].last, qPrintable(line));
+            }
+            QVERIFY2(m_window->message().contains(QStringLiteral("%1 けん").arg(drills[i])), qPrintable(m_window->message()));
+            QCOMPARE(m_window->messageIsProblem(), drills[i] == 0);
+        }
+    }
+
     void reportsAFileThatCannotBeWritten()
     {
         QTemporaryDir folder;
         m_window->writeClassReport(folder.path()); // a folder under the name
         QVERIFY(m_window->messageIsProblem());
         QVERIFY2(m_window->message().contains(QStringLiteral("folder")), qPrintable(m_window->message()));
-        m_window->writeClassCsv(folder.path());
+        m_window->writeClassCsv(folder.path(), m_window->csvChoices().front());
         QVERIFY(m_window->messageIsProblem());
     }
 
-    // Reading a class out of reach is told in the message line, never in a box, and the table
-    // keeps what it showed; the window reads again by itself and says when the class is back.
+    // Reading a class out of reach is told in one short line of the message line, never in a box,
+    // the server's words on standard error only, and the table keeps what it showed and its room;
+    // the window reads again by itself and says when the class is back.
     void aClassOutOfReachIsToldInTheMessageLineUntilBack()
     {
         MessageBoxCatcher catcher(MessageBoxCatcher::EveryBox);
+        QTRY_VERIFY(table()->height() > 0);
+        const int tableHeight = table()->height();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^pelmora: .*cannot be reached")));
         m_window->setFallbackReadInterval(20);
         m_data->unreachable = true;
         QTRY_VERIFY_WITH_TIMEOUT(m_window->messageIsProblem(), 30000);
-        QVERIFY2(m_window->message().contains(QStringLiteral("cannot be reached")), qPrintable(m_window->message()));
+        const QString message = m_window->message();
+        QVERIFY2(message.contains(QStringLiteral("ためしつづけます")), qPrintable(message));
+        for (const char *detail : {"server.school", "cannot be reached", "\n"})
+            QVERIFY2(!message.contains(QLatin1String(detail)), qPrintable(message));
         const int readsWhileAway = m_data->reads;
-        QTRY_VERIFY_WITH_TIMEOUT(m_data->reads > readsWhileAway + 2, 30000); // still trying
+        QTRY_VERIFY_WITH_TIMEOUT(m_data->reads > readsWhileAway + 2, 30000); // still trying, told once
         // but less often, since each try may wait for a server that does not answer
         QVERIFY2(m_window->fallbackReadInterval() >= 20 * 8, qPrintable(QString::number(m_window->fallbackReadInterval())));
         QCOMPARE(table()->item(0, ClassWindow::NameColumn)->text(), QStringLiteral("あおい"));
+        QCOMPARE(table()->height(), tableHeight);
         m_data->unreachable = false;
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->messageIsProblem(), 30000);
         QVERIFY2(m_window->message().contains(QStringLiteral("また つながりました")), qPrintable(m_window->message()));
         QCOMPARE(m_window->fallbackReadInterval(), 20);
+        QCOMPARE(table()->height(), tableHeight);
         QCOMPARE(catcher.answered(), 0);
     }
 
-    // What the teacher asks for is answered at once, in the error box, and nothing is started.
+    // What the teacher asks for is answered at once, in the error box with the short line, and
+    // nothing is started.
     void anActionOnAClassOutOfReachIsShownInTheErrorBox()
     {
         m_data->unreachable = true;
@@ -375,7 +440,8 @@ private slots:
         QuestionAnswerer answerer{QMessageBox::Yes};
         QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("startForEveryone")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(catcher.seen().shown, 30000);
-        QVERIFY2(catcher.seen().text.contains(QStringLiteral("cannot be reached")), qPrintable(catcher.seen().text));
+        QVERIFY2(catcher.seen().text.contains(QStringLiteral("つながりません")), qPrintable(catcher.seen().text));
+        QVERIFY2(!catcher.seen().text.contains(QStringLiteral("server.school")), qPrintable(catcher.seen().text));
         QCOMPARE(m_data->starts.size(), 0);
     }
 

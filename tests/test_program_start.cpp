@@ -263,7 +263,7 @@ private slots:
         QTest::newRow("class setup without a database") << QStringList{"--class-setup"} << 2 << ""
                                                         << "--class-setup needs the class database";
         QTest::newRow("class setup, no server") << QStringList{"--class-setup", "--class-db", "host=/nonexistent"} << 1
-                                                << "" << "クラスの サーバーに つながりません: host=/nonexistent";
+                                                << "" << "pelmora: クラスの サーバーに つながりません (connection to server";
         QTest::newRow("class with record") << QStringList{"--class", "--record"} << 2 << ""
                                            << "--class is the teacher's window";
         QTest::newRow("class with class setup") << QStringList{"--class", "--class-setup"} << 2 << ""
@@ -292,7 +292,7 @@ private slots:
                                                               "/nonexistent/roster.csv"}
                                                << 2 << "" << "/nonexistent/roster.csv";
         QTest::newRow("report, no server") << QStringList{"--class", "--class-db", "host=/nonexistent", "--report", "r.pdf"}
-                                           << 1 << "" << "クラスの サーバーに つながりません: host=/nonexistent";
+                                           << 1 << "" << "pelmora: クラスの サーバーに つながりません (connection to server";
         QTest::newRow("seed too large") << QStringList{"--seed", "4294967296"} << 2 << "" << "not '4294967296'";
         QTest::newRow("negative seed") << QStringList{"--seed=-1"} << 2 << "" << "not '-1'";
         QTest::newRow("seed not a number") << QStringList{"--seed", "12a"} << 2 << "" << "not '12a'";
@@ -314,6 +314,9 @@ private slots:
         QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.contains(out), qPrintable(stdOut));
         if (!err.isEmpty())
             QVERIFY2(stdErr.contains(err), qPrintable(stdErr));
+        for (const QString &argument : arguments) // a connection string is never said back
+            if (argument.startsWith(QLatin1String("host=")))
+                QVERIFY2(!stdErr.contains(argument), qPrintable(stdErr));
         QCOMPARE(filesUnder(m_home.path()), QStringList());
     }
 };

@@ -199,13 +199,29 @@ private slots:
         QTest::addColumn<qint64>("bestBefore");
         QTest::addColumn<qint64>("time");
         QTest::addColumn<QString>("text");
-        QTest::newRow("first") << 0 << qint64(0) << qint64(90'000) << "はじめての きろく!";
-        QTest::newRow("new best") << 2 << qint64(90'000) << qint64(89'950) << "しんきろく!";
-        QTest::newRow("behind") << 2 << qint64(90'000) << qint64(92'500) << "ベストまで あと 2.5 びょう";
-        QTest::newRow("over a minute behind") << 2 << qint64(60'000) << qint64(131'000) << "ベストまで あと 71.0 びょう";
+        QTest::addColumn<qint64>("target"); // めあて; 0 for none
+        QTest::newRow("first") << 0 << qint64(0) << qint64(90'000) << "はじめての きろく!" << qint64(0);
+        QTest::newRow("new best") << 2 << qint64(90'000) << qint64(89'950) << "しんきろく!" << qint64(0);
+        QTest::newRow("behind") << 2 << qint64(90'000) << qint64(92'500) << "ベストまで あと 2.5 びょう" << qint64(0);
+        QTest::newRow("over a minute behind") << 2 << qint64(60'000) << qint64(131'000) << "ベストまで あと 71.0 びょう"
+                                              << qint64(0);
         // As shown: 1:30.0 and 1:30.0, the same to the tenth.
-        QTest::newRow("same tenth, slower") << 2 << qint64(90'000) << qint64(90'090) << "ベストと おなじ!";
-        QTest::newRow("tenths cut as shown") << 2 << qint64(90'099) << qint64(90'100) << "ベストまで あと 0.1 びょう";
+        QTest::newRow("same tenth, slower") << 2 << qint64(90'000) << qint64(90'090) << "ベストと おなじ!" << qint64(0);
+        QTest::newRow("tenths cut as shown") << 2 << qint64(90'099) << qint64(90'100) << "ベストまで あと 0.1 びょう"
+                                             << qint64(0);
+        // A target reached is said with the celebration, or instead of how far the best is.
+        QTest::newRow("first, target reached") << 0 << qint64(0) << qint64(89'000) << "はじめてで めあて クリア!"
+                                               << qint64(90'000);
+        QTest::newRow("first, target missed") << 0 << qint64(0) << qint64(91'000) << "はじめての きろく!" << qint64(90'000);
+        QTest::newRow("new best, target reached") << 2 << qint64(95'000) << qint64(88'000) << "しんきろく! めあて クリア!"
+                                                  << qint64(90'000);
+        QTest::newRow("new best, target missed") << 2 << qint64(95'000) << qint64(92'000) << "しんきろく!" << qint64(90'000);
+        QTest::newRow("behind the best, target reached") << 2 << qint64(80'000) << qint64(85'000) << "めあて クリア!"
+                                                         << qint64(90'000);
+        QTest::newRow("target to the tenth as shown") << 2 << qint64(80'000) << qint64(90'099) << "めあて クリア!"
+                                                      << qint64(90'000);
+        QTest::newRow("a tenth over the target") << 2 << qint64(80'000) << qint64(90'100) << "ベストまで あと 10.1 びょう"
+                                                 << qint64(90'000);
     }
     void finishText()
     {
@@ -213,13 +229,14 @@ private slots:
         QFETCH(qint64, bestBefore);
         QFETCH(qint64, time);
         QFETCH(QString, text);
+        QFETCH(qint64, target);
         records::ModeSummary before;
         before.count = countBefore;
         if (countBefore > 0)
             before.bestMs = bestBefore;
         DrillResult drill;
         drill.durationMs = time;
-        QCOMPARE(records::finishText(drill, before), text);
+        QCOMPARE(records::finishText(drill, before, target > 0 ? std::optional(target) : std::nullopt), text);
     }
 
     // Deleting a child's records drops their waiting drills and no one else's.

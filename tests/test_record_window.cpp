@@ -29,6 +29,10 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QScopeGuard>
+#include <QThread>
+
+#include <sys/vfs.h>
 
 using namespace std::chrono_literals;
 
@@ -81,6 +85,18 @@ void printToPdf(const QString &pdfFile)
         fileName->setText(pdfFile);
         dialog->accept();
     });
+}
+
+// statfs(2) as a home folder on NFS answers it (this machine mounts none). A job asks it on its
+// own thread as it opens the file: there it waits while jobsHeld is set.
+std::atomic<bool> jobsHeld{false};
+int nfsStatfs(const char *, struct statfs *result)
+{
+    while (jobsHeld && QThread::currentThread() != QCoreApplication::instance()->thread())
+        QThread::msleep(1);
+    *result = {};
+    result->f_type = 0x6969;
+    return 0;
 }
 
 } // namespace
@@ -372,6 +388,16 @@ private slots:
         chooseChild("はなこ");
         QCOMPARE(text("target"), QString("めあて 1:30"));
         QCOMPARE(field("targetEdit")->text(), QString("1:30"));
+
+        // Reached, the child is told so, beside the celebration or instead of the distance to the best.
+        play(2, 0, 85'000ms);
+        QCOMPARE(text("celebration"), QString("はじめてで めあて クリア!"));
+        play(2, 0, 95'000ms);
+        QCOMPARE(text("celebration"), QString("ベストまで あと 10.0 びょう"));
+        play(2, 0, 89'000ms);
+        QCOMPARE(text("celebration"), QString("めあて クリア!"));
+        play(2, 0, 80'000ms);
+        QCOMPARE(text("celebration"), QString("しんきろく! めあて クリア!"));
     }
 
     // きょうの シート: the next starts draw that sheet through the drill window, the drill keeps
@@ -814,6 +840,64 @@ private slots:
         QCOMPARE(store.children().size(), 1);
         QCOMPARE(store.drillCount(hanako), 0);
         QCOMPARE(store.drillCount(std::nullopt), 1);
+    }
+
+    // On a network file system the window's connection holds the file's lock; the export and the
+    // deletion have the file while they run, and the window has it back after them.
+    void jobsOnANetworkFileSystem()
+    {
+        records.reset();
+        records = std::make_unique<RecordWindow>(clock, storePath(), nullptr, nfsStatfs);
+        records->follow(*w->link);
+        records->show();
+        QVERIFY2(text("message").contains("NFS"), qPrintable(text("message")));
+        addChild("はなこ");
+        play(2, 0, 95'000ms, {12});
+        addChild("けん");
+        play(0, 1, 75'000ms);
+
+        const QString csv = data->filePath("everyone.csv");
+        NextDialog save([&](QWidget *dialog) { // typed whole, wherever the box opened
+            auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+            QVERIFY(name);
+            name->setText(csv);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        click("exportEveryonesCsv");
+        QVERIFY(save.seen());
+        QTRY_VERIFY_WITH_TIMEOUT(!progress(), 60000);
+        QVERIFY2(text("message").contains("ほぞんしました"), qPrintable(text("message")));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count("\r\n"), 3);
+        QCOMPARE(text("drillCount"), QString("1 かい")); // けん's, read again
+
+        // While the deletion has the file, a drill played waits for it.
+        jobsHeld = true;
+        const auto release = qScopeGuard([] { jobsHeld = false; });
+        NextDialog yes([](QWidget *dialog) { clickButtonOf(dialog, "けす"); });
+        click("deleteChild");
+        QVERIFY(yes.seen());
+        QVERIFY(progress());
+        QCOMPARE(children()->count(), 1);
+        QCOMPARE(children()->currentText(), QString("はなこ"));
+        QVERIFY(!children()->isEnabled());
+        play(2, 0, 80'000ms);
+        QVERIFY2(text("message").contains("つかって います"), qPrintable(text("message")));
+        QCOMPARE(text("lastTime"), QString("1:20.0")); // shown all the same
+        jobsHeld = false;
+        QTRY_VERIFY_WITH_TIMEOUT(!progress(), 60000);
+        QVERIFY2(!text("message").contains("けせませんでした"), qPrintable(text("message")));
+        QVERIFY(children()->isEnabled());
+        QCOMPARE(text("drillCount"), QString("2 かい"));
+        play(2, 0, 70'000ms);
+        QCOMPARE(text("drillCount"), QString("3 かい"));
+        QCOMPARE(text("celebration"), QString("しんきろく!"));
+
+        records.reset(); // lets the file go
+        records::RecordStore store(storePath(), records::RecordStore::DefaultBusyTimeoutMs, nfsStatfs);
+        QCOMPARE(store.children().size(), 1);
+        QCOMPARE(store.drillCount(std::nullopt), 3);
     }
 
     // A child deleted in another window meanwhile: the drill is shown, filed under no one, and it

@@ -13,7 +13,9 @@
 #include "record_window/record_window.h"
 #include "widgets/screen_scaling.h"
 #include "record_window/time_chart.h"
+#include "records/chart_data.h"
 
+#include <QRegularExpression>
 #include <QScreen>
 
 namespace {
@@ -140,6 +142,34 @@ private slots:
         checkLabels(smallest);
         QVERIFY2(smallest.layout().times.size() < chart()->layout().gridlines.size(),
                  "at its smallest the chart labels every gridline: its labels are too close");
+    }
+
+    // Two weeks over the new year with one slow paper drill, at the window's chart size: the days
+    // a child compares are labelled (yesterday and today, the first, enough between), the screen
+    // drills keep the plot's height, and the slow one is marked beyond it with its time.
+    void twoWeeksWithOneSlowPaperDrill()
+    {
+        QList<records::DayBest> days;
+        for (int day = 0; day < 14; ++day)
+            days.append({QDate(2026, 12, 21).addDays(day), (day == 9 ? 1200 : 80 + day % 4 * 5) * 1000, 95, day == 9});
+        TimeChart twoWeeks;
+        twoWeeks.setFont(records->font());
+        twoWeeks.setData(records::chartData(days));
+        twoWeeks.resize(chart()->size());
+        checkLabels(twoWeeks);
+        const TimeChart::Layout layout = twoWeeks.layout();
+        QCOMPARE(twoWeeks.data().timeAxisMs, 120'000);
+        QCOMPARE(layout.beyondAxis.size(), 1);
+        QCOMPARE(layout.beyondAxis.front().text, QString("20:00"));
+
+        QStringList texts;
+        for (const TimeChart::Label &label : layout.days)
+            texts << label.text;
+        QVERIFY2(texts.size() >= 14 / 3, qPrintable(texts.join(' ')));
+        QVERIFY2(texts.front() == "2026/12/21", qPrintable(texts.join(' ')));
+        // Today and yesterday, with their month where the label before is December's.
+        QVERIFY2(QRegularExpression("^(1/)?2 3$").match(texts.mid(texts.size() - 2).join(' ')).hasMatch(),
+                 qPrintable(texts.join(' ')));
     }
 
     // Beside the drill window, at its top (these screens have room for both), and whole on the

@@ -303,6 +303,44 @@ private slots:
         QCOMPARE(shown, papers);
     }
 
+    // A time more than three times the median is beyond the axis, drawn at the top; the axis is
+    // the others'. Half the points or more never are, the best among them.
+    void chartLeavesOutliersBeyondTheAxis_data()
+    {
+        QTest::addColumn<QList<qint64>>("seconds"); // one day each, a paper drill where negative
+        QTest::addColumn<QList<bool>>("beyond");
+        QTest::addColumn<qint64>("axis");
+        QTest::newRow("one slow paper drill") << QList<qint64>{95, 88, -1200, 91, 85} << QList<bool>{false, false, true, false, false}
+                                              << qint64(120'000);
+        QTest::newRow("a grid left open") << QList<qint64>{95, 88, 3600, 91} << QList<bool>{false, false, true, false}
+                                          << qint64(120'000);
+        QTest::newRow("two slow among five") << QList<qint64>{95, 1200, 88, 1500, 91} << QList<bool>{false, true, false, true, false}
+                                             << qint64(120'000);
+        QTest::newRow("three times the median is within") << QList<qint64>{90, 270, 80} << QList<bool>{false, false, false}
+                                                          << qint64(300'000);
+        QTest::newRow("slow paper drills every day") << QList<qint64>{-300, -280, 90, -310} << QList<bool>{false, false, false, false}
+                                                     << qint64(360'000);
+        QTest::newRow("two days, one slow") << QList<qint64>{90, 1200} << QList<bool>{false, false} << qint64(1'200'000);
+    }
+    void chartLeavesOutliersBeyondTheAxis()
+    {
+        QFETCH(QList<qint64>, seconds);
+        QFETCH(QList<bool>, beyond);
+        QFETCH(qint64, axis);
+        QList<records::DayBest> days;
+        for (int i = 0; i < seconds.size(); ++i)
+            days.append({QDate(2026, 12, 21).addDays(i), std::abs(seconds[i]) * 1000, 95, seconds[i] < 0});
+        const records::ChartData chart = records::chartData(days);
+        QCOMPARE(chart.timeAxisMs, axis);
+        QList<bool> shown;
+        for (const records::ChartData::Point &point : chart.points) {
+            shown << point.beyondAxis;
+            QCOMPARE(point.timeY, point.beyondAxis ? 1.0 : double(point.bestMs) / double(axis));
+        }
+        QCOMPARE(shown, beyond);
+        QVERIFY(!chart.points[chart.bestIndex].beyondAxis);
+    }
+
     // Values no drill has, from a file changed by hand: drawn inside the plot, and (in the
     // sanitizer build) worked out without a signed overflow.
     void chartOfValuesNoDrillHas_data()

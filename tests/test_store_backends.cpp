@@ -253,7 +253,7 @@ private slots:
         store->addDrill(child, drillOn(day(1), 2, 0, 90000, 90, {{6, 9, 54}, {6, 9, 54}, {6, 9, 54}}));
         store->addDrill(child, drillOn(day(2), 2, 1, 90000, 98, {{7, 8, 56}}));
         store->addDrill(child, drillOn(day(3), 2, 0, 90000, 98, {{7, 8, 56}, {8, 7, 56}}));
-        store->addDrill(child, drillOn(day(4), 1, 0, 90000, 98, {{7, 8, 56}})); // another operation
+        store->addDrill(child, drillOn(day(4), 1, 0, 90000, 98, {{17, 8, 9}})); // another operation
         const QList<records::FactCount> recent = store->mostMissed(child, 2, 5, 2);
         QCOMPARE(recent.size(), 2);
         QCOMPARE(recent[0].fact, Fact({7, 8, 56}));

@@ -7,7 +7,6 @@
 // it can be told to fail as a class store out of reach would.
 
 #include "class_records/class_data.h"
-#include "errors/platform_error.h"
 
 #include <algorithm>
 
@@ -21,6 +20,7 @@ public:
     QList<class_records::Pupil> pupils;
     QList<class_records::ClassDrill> allDrills;
     QList<Start> starts;
+    QSet<int> playing; // by 出席番号
     int imports = 0;
     int reads = 0; // of the drills
     bool unreachable = false;
@@ -29,6 +29,11 @@ public:
     {
         failIfUnreachable();
         return pupils;
+    }
+    QSet<int> playingNow() override
+    {
+        failIfUnreachable();
+        return playing;
     }
     QList<class_records::ClassDrill> drills(QDate first, QDate last) override
     {
@@ -82,7 +87,9 @@ private:
     }
     void failIfUnreachable() const
     {
-        if (unreachable)
-            throw PlatformError("the class's server cannot be reached");
+        if (unreachable) // as ServerClassData says it, with words of libpq's kind apart
+            throw class_records::ClassUnavailable(QStringLiteral("クラスの サーバーに つながりません"),
+                                                  QStringLiteral("connection to server at \"server.school\" failed: "
+                                                                 "the class's server cannot be reached"));
     }
 };

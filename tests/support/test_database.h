@@ -63,7 +63,8 @@ public:
         return ok;
     }
 
-    // Runs one statement in a transaction as the role, then rolls it back: whether it was allowed.
+    // Runs one statement in a transaction as the role (empty: the connection's login), then rolls
+    // it back: whether it was allowed.
     static bool allowedTo(const QString &connection, const QString &role, const QString &sql)
     {
         bool ok = false;
@@ -72,7 +73,7 @@ public:
             records::ClassStore::useConnection(db, connection);
             if (db.open() && db.transaction()) {
                 QSqlQuery query(db);
-                if (query.exec(QStringLiteral("SET LOCAL ROLE \"%1\"").arg(role)))
+                if (role.isEmpty() || query.exec(QStringLiteral("SET LOCAL ROLE \"%1\"").arg(role)))
                     ok = query.exec(sql);
                 db.rollback();
             }
@@ -80,6 +81,37 @@ public:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("test-role"));
         return ok;
+    }
+
+    // A teacher's and a pupil's login, as connection strings to the database.
+    struct Logins {
+        QString teacher;
+        QString pupil;
+    };
+
+    // Two new logins in the roles the class-setup command's statements name, given their rights
+    // by running those statements (`printed`, its output) as the database's owner would.
+    static Logins loginsAsPrinted(const QString &database, const QString &printed)
+    {
+        static std::atomic<int> next{0};
+        const int number = next++;
+        const qint64 pid = QCoreApplication::applicationPid();
+        Logins logins;
+        for (const auto &[group, login] : {std::pair{QStringLiteral("pelmora_teacher"), &logins.teacher},
+                                           std::pair{QStringLiteral("pelmora_pupil"), &logins.pupil}}) {
+            // Roles belong to the whole server: the groups are made once, the logins anew.
+            exec(database, QStringLiteral("DO $$BEGIN CREATE ROLE %1 NOLOGIN;"
+                                          " EXCEPTION WHEN duplicate_object THEN NULL; END$$").arg(group));
+            const QString name = QStringLiteral("%1_%2_%3").arg(group).arg(pid).arg(number);
+            if (!exec(database, QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE %2").arg(name, group)))
+                return {};
+            *login = database + QStringLiteral(" user=") + name;
+        }
+        for (const QString &line : printed.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (line.startsWith(QLatin1String("GRANT")) || line.startsWith(QLatin1String("REVOKE")))
+                if (!exec(database, line))
+                    return {};
+        return logins;
     }
 
     // Stops the server ("stop") or starts it again on the same socket ("start").

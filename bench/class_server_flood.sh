@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2027 The Pelmora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+# pelmora-server's answers to the pupils' drills, alone and while one browser floods it (about a
+# minute; not part of ./test.sh): on a private PostgreSQL server, the real pelmora-server logged
+# in as a pupil, bench_server_flood's pupils each from an address of its own on the loopback
+# range. Then the teacher's start on the live channel of PAGES WebSockets (bench_server_start).
+# Prints Markdown tables for docs/performance.md.
+#   bench/class_server_flood.sh    environment: PUPILS (default 40), DRILLS (400), GAP (150 ms),
+#                                  FLOOD (32 requests in flight), PAGES (40), ROUNDS (12),
+#                                  PELMORA_BUILD_DIR (default build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${PELMORA_BUILD_DIR:-build}
+
+if [ -z "${PELMORA_TEST_DATABASE:-}" ]; then
+  ./scripts/setup.sh test bench
+  [ -f "$build/CMakeCache.txt" ] || ./scripts/build.sh --target pelmora-server > /dev/null
+  cmake -S . -B "$build" -DPELMORA_BENCH=ON > /dev/null
+  cmake --build "$build" -j"$(nproc)" --target bench_server_flood bench_server_start pelmora-server > /dev/null
+  exec tests/support/run-postgres.sh "$0" "$@"
+fi
+psql "$PELMORA_TEST_DATABASE" -qc "CREATE DATABASE flood"
+"$build/bench/bench_server_flood" "$build/bin/pelmora-server" "$PELMORA_TEST_DATABASE dbname=flood"
+"$build/bench/bench_server_start" "$build/bin/pelmora-server" "$PELMORA_TEST_DATABASE dbname=flood"

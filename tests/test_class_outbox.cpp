@@ -1,0 +1,138 @@
+// SPDX-FileCopyrightText: 2026 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// A class's outbox on this computer (the private server of tests/support/run-postgres.sh): the
+// names kept apart from the drills, and each pass of the worker reading the outbox once, as told
+// by inotify(7) of the folder's openings.
+
+#include "records/class_session.h"
+#include "records/class_store.h"
+#include "records/class_worker.h"
+#include "tests/support/test_database.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+using records::ClassSession;
+using records::ClassStore;
+
+namespace {
+
+constexpr int Patience = 30000; // ms
+
+// The openings of a folder and of the files in it, from the moment it is made.
+class FolderOpenings {
+public:
+    explicit FolderOpenings(const QString &folder)
+        : m_descriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        // With the closings: inotify would merge two openings in a row into one.
+        inotify_add_watch(m_descriptor, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE);
+    }
+    ~FolderOpenings() { ::close(m_descriptor); }
+    bool valid() const { return m_descriptor >= 0; }
+
+    // What was opened since the last call: "." for the folder itself (a listing), else the file's name.
+    QStringList take()
+    {
+        QStringList opened;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t length; (length = ::read(m_descriptor, buffer, sizeof buffer)) > 0;)
+            for (char *at = buffer; at < buffer + length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (event->mask & IN_OPEN)
+                    opened << (event->len > 0 ? QFile::decodeName(event->name) : QStringLiteral("."));
+                at += sizeof(inotify_event) + event->len;
+            }
+        return opened;
+    }
+
+private:
+    int m_descriptor;
+};
+
+QJsonObject jsonOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+} // namespace
+
+class TestClassOutbox : public QObject {
+    Q_OBJECT
+    QString m_database;
+    qint64 m_child = 0;
+    std::optional<QTemporaryDir> m_scratch;
+
+    QString outbox() const { return m_scratch->filePath("outbox"); }
+
+private slots:
+    void initTestCase() { QVERIFY2(!TestDatabase::server().isEmpty(), "run under tests/support/run-postgres.sh"); }
+    void init()
+    {
+        m_database = TestDatabase::fresh();
+        QVERIFY(!m_database.isEmpty());
+        ClassStore teacher(m_database, ClassStore::Purpose::SetUp);
+        teacher.upgradeSchema();
+        m_child = teacher.addChild("はなこ");
+        teacher.addChild("たろう");
+        m_scratch.emplace();
+        QVERIFY(QDir().mkpath(outbox()));
+    }
+
+    // The names are kept apart from the drills, in a folder of their own; a file an earlier
+    // version left among the drills is moved there, with this computer's choice.
+    void namesAreKeptApartFromTheDrills()
+    {
+        const QString old = outbox() + "/children.json";
+        {
+            QFile file(old);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral(R"({"children":[{"id":"%1","name":"はなこ"}],"canChangeChildren":true,"lastUsed":"%1"})")
+                           .arg(m_child).toUtf8());
+        }
+        ClassSession session(m_database, outbox());
+        QCOMPARE(session.childrenFile(), outbox() + "/names/children.json");
+        QVERIFY(!QFileInfo::exists(old));
+        QCOMPARE(session.lastUsedChild(), std::optional<qint64>(m_child)); // before any read
+        QTRY_VERIFY_WITH_TIMEOUT(session.hasRead(), Patience);
+        QCOMPARE(session.children().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(jsonOf(session.childrenFile()).value("children").toArray().size(), 2, Patience);
+        QCOMPARE(jsonOf(session.childrenFile()).value("lastUsed").toString(), QString::number(m_child));
+        QCOMPARE(QDir(outbox()).entryList(QDir::Files), QStringList());
+    }
+
+    // A pass lists the outbox once, and opens no file but the drills it sends.
+    void aPassReadsTheOutboxOnce()
+    {
+        records::Outbox box(outbox());
+        records::ClassWorker worker(m_database, box);
+        const records::DrillResult drill{QDateTime(QDate(2027, 1, 3), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600),
+                                         2, 0, 61000, 99, {{7, 8, 56}}, std::nullopt, false};
+        const QUuid id = QUuid::createUuid();
+        QCOMPARE(box.put({id, {m_child, drill}}), QString());
+        FolderOpenings openings(outbox());
+        QVERIFY(openings.valid());
+        QSignalSpy sent(&worker, &records::ClassWorker::sent);
+
+        worker.pass(); // on this thread: done when it returns
+        QCOMPARE(sent.size(), 1);
+        QStringList files = openings.take();
+        files.removeAll("."); // the listing, and the folder synced after the removal
+        QCOMPARE(files, QStringList({id.toString(QUuid::WithoutBraces) + ".json"}));
+        QVERIFY(!QFileInfo::exists(outbox() + "/" + files.front())); // the server has it
+        worker.pass(); // nothing waits: one listing, no file opened
+        QCOMPARE(openings.take(), QStringList({"."}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClassOutbox)
+#include "test_class_outbox.moc"
