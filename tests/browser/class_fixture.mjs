@@ -55,7 +55,8 @@ export class ClassFixture {
 
     // A program of the build's bin/ folder, or one of the system's by its whole path.
     run(program, args) {
-        return execFileSync(path.resolve(binFolder, program), args, { encoding: 'utf8', env: this.env });
+        return execFileSync(path.resolve(binFolder, program), args,
+                            { encoding: 'utf8', env: this.env, stdio: ['ignore', 'pipe', 'pipe'] });
     }
 
     async setUp(children) {
