@@ -122,7 +122,7 @@ class ClassPage {
             this.child = await readChild(id);
         } catch (error) {
             if (!(error instanceof Unreachable))
-                throw error;
+                return this.showRoster(); // the child is no longer in the class: the list as it is now
             this.unreachable = true;
             this.showNotice();
             return;
@@ -183,8 +183,7 @@ class ClassPage {
 }
 
 async function main() {
-    const [engine] = await Promise.all([createEngine()]);
-    const page = new ClassPage(engine);
+    const page = new ClassPage(await createEngine());
     listenLive({
         onStart: start => page.takeStart(start),
         onDatabase: reachable => {

@@ -35,6 +35,12 @@ const cases = {
         await page.goto(fixture.url);
         await page.waitForSelector('body[data-ready="roster"]');
         assert.deepEqual(await page.locator('#roster button').allTextContents(), ['1 あおい', '2 いつき', '3 さくら', 'ゆう']);
+
+        // A name taken off the class while the list was shown: tapping it shows the list as it is now.
+        fixture.sql("DELETE FROM children WHERE name = 'ゆう'");
+        await page.getByRole('button', { name: 'ゆう' }).click();
+        await until(async () => (await page.locator('#roster button').count()) === 3, 'the list read again');
+        assert.equal(await page.locator('#roster-view').isVisible(), true);
     },
 
     async keyboardDrillWithOneWrongAnswer(fixture) {
