@@ -73,10 +73,11 @@ export class ClassFixture {
         await this.startServer();
     }
 
-    async startServer() {
+    // On a free port, or on the given one (a server started again where the pages know it).
+    async startServer(port = 0) {
         const pupil = server.replace(/user=\S+/, 'user=pupils_browser');
         this.server = spawn(path.join(binFolder, 'pelmora-server'),
-                            ['--class-db', `${pupil} dbname=${this.database}`, '--listen', '127.0.0.1:0'],
+                            ['--class-db', `${pupil} dbname=${this.database}`, '--listen', `127.0.0.1:${port}`],
                             { env: this.env, stdio: ['ignore', 'pipe', 'pipe'] });
         this.serverLog = '';
         this.server.stderr.on('data', data => { this.serverLog += data; });
@@ -85,6 +86,12 @@ export class ClassFixture {
             lines.once('line', resolve);
             this.server.once('exit', status => reject(new Error(`pelmora-server ended (${status}): ${this.serverLog}`)));
         });
+    }
+
+    async stopServer() {
+        this.server.kill('SIGTERM');
+        if (this.server.exitCode === null)
+            await new Promise(resolve => this.server.once('exit', resolve));
     }
 
     childId(name) {
@@ -119,9 +126,8 @@ export class ClassFixture {
     async close() {
         for (const context of this.contexts)
             await context.close().catch(() => {});
-        this.server?.kill('SIGTERM');
-        if (this.server && this.server.exitCode === null)
-            await new Promise(resolve => this.server.once('exit', resolve));
+        if (this.server)
+            await this.stopServer();
         fs.rmSync(this.scratch, { recursive: true, force: true });
     }
 }

@@ -185,6 +185,18 @@ const cases = {
         assert.equal(await valueOf(page, 'status'), 'じゅんびOK?');
     },
 
+    async liveChannelConnectsAgain(fixture) {
+        const context = await fixture.browser();
+        const page = await openAs(context, fixture, 'あおい');
+        const port = new URL(fixture.url).port;
+        await fixture.stopServer();
+        await page.waitForTimeout(300); // the page has lost its live channel
+        await fixture.startServer(port);
+        fixture.sql('INSERT INTO class_starts (operation, level, sheet) VALUES (2, 1, 7)');
+        await until(async () => (await valueOf(page, 'status')) === '左×上', 'the start over the new connection');
+        assert.equal(await page.getByRole('radio', { name: '九九' }).isChecked(), true);
+    },
+
     async settingsFollowTheChild(fixture) {
         const child = fixture.childId('あおい');
         fixture.sql(`INSERT INTO child_settings (child_id, hide_time) VALUES (${child}, true)`);
