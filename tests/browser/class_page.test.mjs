@@ -185,6 +185,32 @@ const cases = {
         assert.equal(await valueOf(page, 'status'), 'じゅんびOK?');
     },
 
+    async threePupilsStartTogether(fixture) {
+        const browser = await fixture.sharedBrowser();
+        const devices = [['あおい', {}], ['いつき', {}], ['さくら', IPad]];
+        const pages = [];
+        for (const [name, options] of devices) {
+            const context = await browser.newContext({ viewport: { width: 1366, height: 768 }, ...options });
+            pages.push(await openAs(context, fixture, name, await context.newPage()));
+        }
+        await pages[0].waitForTimeout(300); // the live channels connected
+        fixture.sql('INSERT INTO class_starts (operation, level, sheet) VALUES (0, 0, 4242)');
+        const sheet = sheetGrid(fixture, 'たし算', 'やさしい', 4242);
+        for (const page of pages) {
+            await until(async () => (await valueOf(page, 'status')) === '左＋上', 'the start on every page');
+            const shown = await shownGrid(page);
+            assert.deepEqual({ columns: shown.columns, rows: shown.rows }, sheet);
+        }
+        await playDrill(pages[0]);
+        await playDrill(pages[1], { wrongAt: new Set([50]) });
+        await playDrill(pages[2], { pad: true });
+        await until(async () => (await filedDrills(fixture)).length === 3, 'three drills on the server');
+        const filed = (await filedDrills(fixture)).map(([child, , , score, seed]) => [Number(child), score, seed]);
+        assert.deepEqual(filed.sort((a, b) => a[0] - b[0]),
+                         [[fixture.childId('あおい'), '100', '4242'], [fixture.childId('いつき'), '99', '4242'],
+                          [fixture.childId('さくら'), '100', '4242']].sort((a, b) => a[0] - b[0]));
+    },
+
     async liveChannelConnectsAgain(fixture) {
         const context = await fixture.browser();
         const page = await openAs(context, fixture, 'あおい');
