@@ -29,6 +29,12 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/assets/PELMORA.HLP
   DESTINATION ${PELMORA_DATA_DESTINATION})
 
+# The class's page, which pelmora-server serves from ../share/pelmora/web beside its bin/.
+if(PELMORA_WEB_BUILT)
+  install(DIRECTORY ${PELMORA_WEB_FOLDER}/ DESTINATION ${PELMORA_DATA_DESTINATION}/web
+          FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ) # the .wasm is no program
+endif()
+
 # The desktop entry is written while installing, when its Path= and Exec= are known.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/install-desktop-entry.cmake.in
                ${PROJECT_BINARY_DIR}/packaging/install-desktop-entry.cmake @ONLY)

@@ -54,6 +54,7 @@ installed_files() {
   echo libexec/pelmora/pelmora-help
   echo "$1/pelmora/pelmora-records.so"
   for name in mascot.bmp maru1.bmp maru1.wav PELMORA.HLP; do echo "share/pelmora/$name"; done
+  for name in index.html main.js engine.js engine.wasm; do echo "share/pelmora/web/$name"; done
   echo "share/applications/$app_id.desktop"
   echo "share/metainfo/$app_id.metainfo.xml"
   echo share/man/man1/pelmora.1.gz

@@ -39,6 +39,9 @@ test_packages=(
   poppler-utils           # reading printed sheets back from PDF (pdftotext, pdffonts, pdftoppm)
   ibus ibus-mozc mozc-server locales  # a Japanese input method left on, as on a family desktop
   postgresql              # private servers for the class records' tests (tests/support/run-postgres.sh)
+  emscripten              # the drill engine built to WebAssembly for the class's page (web/)
+  chromium                # the browser the page's tests drive (tests/browser/, playwright-core)
+  nodejs                  # the page's engine tests and the browser tests
 )
 for group in "$@"; do
   case "$group" in
@@ -47,6 +50,11 @@ for group in "$@"; do
     *) echo "setup.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done
+
+# A Node.js from elsewhere may bring its own npm; Debian's is needed only without one.
+if [[ " ${packages[*]} " == *" nodejs "* ]] && ! command -v npm > /dev/null; then
+  packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -62,4 +70,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -q
   apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The browser tests' one npm package (playwright-core, which drives Debian's chromium and never
+# downloads a browser), as its lock file names it; again only when it is missing or changed.
+if [[ " ${packages[*]} " == *" chromium "* ]]; then
+  browser_tests=$(dirname "$0")/../tests/browser
+  installed=$browser_tests/node_modules/.installed-package-lock.json
+  if ! cmp -s "$browser_tests/package-lock.json" "$installed"; then
+    (cd "$browser_tests" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+    cp "$browser_tests/package-lock.json" "$installed"
+  fi
 fi
