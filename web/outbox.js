@@ -83,8 +83,10 @@ export class Outbox {
             try {
                 await sendDrill(body);
             } catch (error) {
-                // A 4xx is final: the drill can never be taken. Anything else may pass later.
-                const refusedForGood = error instanceof RefusedError && error.status >= 400 && error.status < 500;
+                // A 4xx is final: the drill can never be taken. Anything else may pass later, and
+                // so may a 429 (too many of this browser's requests waiting) or a 408.
+                const refusedForGood = error instanceof RefusedError && error.status >= 400 && error.status < 500
+                    && error.status !== 429 && error.status !== 408;
                 if (!refusedForGood) {
                     unreachable = true;
                     break;

@@ -268,6 +268,23 @@ const cases = {
         assert.equal((await filedDrills(fixture)).length, 1, 'the drill arrived once');
         assert.equal((await filedDrills(fixture))[0][3], '100');
     },
+
+    // Too many of this browser's requests waiting (429) is "later", not "never": the drill stays
+    // in the browser and is sent again.
+    async drillKeptThroughTooManyRequests(fixture) {
+        const context = await fixture.browser();
+        const page = await openAs(context, fixture, 'あおい');
+        let refused = 0;
+        await page.route('**/api/drills', route => {
+            if (refused++ === 0)
+                return route.fulfill({ status: 429, contentType: 'application/json', body: '{"error":"busy"}' });
+            return route.continue();
+        });
+        await page.getByRole('button', { name: 'はじめる' }).click();
+        await playDrill(page);
+        await until(async () => (await filedDrills(fixture).catch(() => [])).length === 1, 'the drill on the server');
+        assert.ok(refused >= 2, 'sent again after the 429');
+    },
 };
 
 const name = process.argv[2];
