@@ -15,11 +15,18 @@
 #      folder). A start from a folder that holds some media files but not the start picture must
 #      show the error box, or the check could not see one. With --record the installed program
 #      finds its record module and opens the record window;
-#   3. the .deb, built by scripts/package.sh, holds the same files, its entry points at /usr, it
-#      depends on the font, Qt and SDL2 and recommends Qt's Wayland plugin, and lintian finds no
-#      error or warning in it (its whole output is printed).
+#   3. the installed pelmora-server, started with only --config FILE as its service starts it,
+#      serves the installed page and the file's class from a private PostgreSQL
+#      (tests/installed_server.sh);
+#   4. the .deb of the desktop, built by scripts/package.sh, holds the same files and none of the
+#      server's, its entry points at /usr, it depends on the font, Qt and SDL2 and recommends Qt's
+#      Wayland plugin; the .deb of pelmora-server holds the server, the page, its manual page, its
+#      systemd unit (which systemd-analyze verify passes, run as the user its postinst makes,
+#      confined) and /etc/pelmora/server.conf as its one conffile, which the server reads and
+#      which wants a database before it serves; lintian finds no error or warning in either
+#      (its whole output is printed).
 # Needs: cmake, cpack, dpkg-deb, desktop-file-validate, appstreamcli, file, Xvfb, xdotool, od, awk,
-# lintian.
+# lintian, systemd-analyze, PostgreSQL (tests/support/run-postgres.sh), curl.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,21 +54,28 @@ entry_value() {
   awk -F= -v key="$2" '/^\[/ { group = $0 } group == "[Desktop Entry]" && $1 == key { sub(/^[^=]*=/, ""); print; exit }' "$1"
 }
 
-# The files of an installed Pelmora, relative to the prefix whose library folder is $1.
+# The files of an installed Pelmora's desktop program, relative to the prefix whose library folder
+# is $1.
 installed_files() {
   echo bin/pelmora
-  echo bin/pelmora-server
   echo libexec/pelmora/pelmora-help
   echo "$1/pelmora/pelmora-records.so"
   for name in mascot.bmp maru1.bmp maru1.wav PELMORA.HLP; do echo "share/pelmora/$name"; done
-  for name in index.html main.js engine.js engine.wasm; do echo "share/pelmora/web/$name"; done
   echo "share/applications/$app_id.desktop"
   echo "share/metainfo/$app_id.metainfo.xml"
   echo share/man/man1/pelmora.1.gz
-  echo share/man/man1/pelmora-server.1.gz
   for name in copyright changelog.gz README; do echo "share/doc/pelmora/$name"; done
   for size in 16 32 48 64 128 256; do echo "share/icons/hicolor/${size}x$size/apps/$app_id.png"; done
   echo "share/icons/hicolor/scalable/apps/$app_id.svg"
+}
+
+# The files of pelmora-server, relative to the prefix (its configuration file is outside /usr).
+server_files() {
+  echo bin/pelmora-server
+  for name in index.html main.js engine.js engine.wasm; do echo "share/pelmora/web/$name"; done
+  echo share/man/man1/pelmora-server.1.gz
+  for name in copyright changelog.gz; do echo "share/doc/pelmora-server/$name"; done
+  echo lib/systemd/system/pelmora-server.service
 }
 
 # Validates the desktop entry and the metainfo installed under a prefix.
@@ -79,7 +93,7 @@ prefix=$work/prefix
 quietly cmake --install "$build" --prefix "$prefix"
 while read -r file; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
-done < <(installed_files lib) # a build's default prefix, /usr/local, has no multiarch folder
+done < <(installed_files lib; server_files; echo etc/pelmora/server.conf) # a build's default prefix, /usr/local, has no multiarch folder
 for name in mascot.bmp maru1.bmp maru1.wav PELMORA.HLP; do
   cmp -s "assets/$name" "$prefix/share/pelmora/$name" || fail "share/pelmora/$name differs from assets/$name"
 done
@@ -273,9 +287,19 @@ kill "$pid"
 say "in a folder with maru1.wav but no mascot.bmp the error box shows, as it should"
 
 # ---------------------------------------------------------------------------------------------
-say "building and checking the .deb (scripts/package.sh)"
-deb=$(./scripts/package.sh) || fail "scripts/package.sh"
-[ -f "$deb" ] || fail "scripts/package.sh wrote no .deb"
+say "starting the installed pelmora-server with --config against a private PostgreSQL"
+quietly tests/support/run-postgres.sh tests/installed_server.sh "$prefix"
+say "the installed server with --config serves the page and the file's class"
+
+# ---------------------------------------------------------------------------------------------
+say "building and checking the .deb files (scripts/package.sh)"
+debs=$(./scripts/package.sh) || fail "scripts/package.sh"
+deb=$(sed -n 1p <<< "$debs")
+server_deb=$(sed -n 2p <<< "$debs")
+[ -f "$deb" ] || fail "scripts/package.sh wrote no .deb of the desktop"
+[ -f "$server_deb" ] || fail "scripts/package.sh wrote no .deb of the server"
+[ "$(dpkg-deb -f "$deb" Package)" = pelmora ] || fail "$deb is not the package pelmora"
+[ "$(dpkg-deb -f "$server_deb" Package)" = pelmora-server ] || fail "$server_deb is not the package pelmora-server"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in fonts-ipafont-gothic libsdl2-2.0-0 libqt6gui6 libqt6widgets6 libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n; do
@@ -293,14 +317,78 @@ dpkg-deb -x "$deb" "$root"
 while read -r file; do
   [ -f "$root/usr/$file" ] || fail "not in the .deb: /usr/$file"
 done < <(installed_files "lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)")
+while read -r file; do
+  [ ! -e "$root/usr/$file" ] || fail "the desktop's .deb holds the server's /usr/$file"
+done < <(server_files)
+[ ! -e "$root/etc" ] || fail "the desktop's .deb holds /etc"
 validate_tree "$root/usr"
 entry=$root/usr/share/applications/$app_id.desktop
 [ "$(entry_value "$entry" Exec)" = /usr/bin/pelmora ] || fail "the .deb's entry has Exec=$(entry_value "$entry" Exec)"
 [ "$(entry_value "$entry" Path)" = /usr/share/pelmora ] || fail "the .deb's entry has Path=$(entry_value "$entry" Path)"
 
-say "lintian on $(basename "$deb")"
-status=0
-lintian -EvIL +pedantic --fail-on error,warning "$deb" > "$work/lintian.log" 2>&1 || status=$?
-grep -v -e '^N: ' -e 'running with root privileges' "$work/lintian.log" || true
-[ "$status" = 0 ] || fail "lintian found errors or warnings (status $status)"
+# Runs lintian on a .deb at the desktop's level: no error, no warning.
+lintian_clean() {
+  say "lintian on $(basename "$1")"
+  local status=0
+  lintian -EvIL +pedantic --fail-on error,warning "$1" > "$work/lintian.log" 2>&1 || status=$?
+  grep -v -e '^N: ' -e 'running with root privileges' "$work/lintian.log" || true
+  [ "$status" = 0 ] || fail "lintian found errors or warnings in $(basename "$1") (status $status)"
+}
+lintian_clean "$deb"
 say "$(basename "$deb"): files, entry, Depends and lintian as expected"
+
+# ---------------------------------------------------------------------------------------------
+say "checking $(basename "$server_deb")"
+server_depends=$(dpkg-deb -f "$server_deb" Depends)
+for package in libqt6sql6-psql adduser libqt6httpserver6 libqt6websockets6; do
+  [[ ", $server_depends," == *", $package"[\ ,]* ]] || fail "the server's .deb does not depend on $package: $server_depends"
+done
+for package in libqt6widgets6 libsdl2-2.0-0 fonts-ipafont-gothic; do
+  [[ ", $server_depends," != *", $package"[\ ,]* ]] || fail "the server's .deb depends on the desktop's $package"
+done
+[ "$(dpkg-deb -f "$server_deb" Version)" = "$version" ] || fail "the two .deb files have different versions"
+
+server_root=$work/server-root
+dpkg-deb -x "$server_deb" "$server_root"
+dpkg-deb -e "$server_deb" "$server_root/DEBIAN"
+while read -r file; do
+  [ -f "$server_root/usr/$file" ] || fail "not in the server's .deb: /usr/$file"
+done < <(server_files)
+[ ! -e "$server_root/usr/bin/pelmora" ] || fail "the server's .deb holds the desktop program"
+[ "$(cat "$server_root/DEBIAN/conffiles")" = /etc/pelmora/server.conf ] ||
+  fail "the server's conffiles are not /etc/pelmora/server.conf alone: $(cat "$server_root/DEBIAN/conffiles")"
+cmp -s packaging/server.conf "$server_root/etc/pelmora/server.conf" || fail "/etc/pelmora/server.conf differs from packaging/server.conf"
+for script in postinst prerm postrm; do
+  [ -x "$server_root/DEBIAN/$script" ] || fail "the server's .deb has no executable $script"
+  sh -n "$server_root/DEBIAN/$script" || fail "the server's $script is not valid sh"
+done
+
+# The unit: the installed program on the conffile, as the user postinst makes, confined, with no
+# folder to write into.
+unit=$server_root/usr/lib/systemd/system/pelmora-server.service
+unit_value() { awk -F= -v key="$1" '$1 == key { sub(/^[^=]*=/, ""); print }' "$unit"; }
+[ "$(unit_value ExecStart)" = "/usr/bin/pelmora-server --config /etc/pelmora/server.conf" ] ||
+  fail "the unit starts '$(unit_value ExecStart)'"
+user=$(unit_value User)
+grep -Eq "^ *adduser --system .*[ ]$user\$" "$server_root/DEBIAN/postinst" || fail "postinst does not make the unit's user '$user'"
+for setting in ProtectSystem=strict ProtectHome=yes PrivateTmp=yes NoNewPrivileges=yes; do
+  [ "$(unit_value "${setting%%=*}")" = "${setting#*=}" ] || fail "the unit does not set $setting"
+done
+for key in ReadWritePaths StateDirectory CacheDirectory LogsDirectory RuntimeDirectory ConfigurationDirectory; do
+  [ -z "$(unit_value "$key")" ] || fail "the unit gives the server a folder to write into: $key=$(unit_value "$key")"
+done
+# systemd-analyze verify, on a copy that starts the program from the unpacked package, says
+# nothing of a unit it finds right (it ends with status 0 even when it warns).
+sed "s|^ExecStart=/usr/bin/|ExecStart=$server_root/usr/bin/|" "$unit" > "$work/pelmora-server.service"
+systemd-analyze verify --man=no "$work/pelmora-server.service" > "$work/verify.log" 2>&1 || true
+[ ! -s "$work/verify.log" ] || { cat "$work/verify.log" >&2; fail "systemd-analyze verify finds fault with the unit"; }
+
+# The configuration as shipped: the server reads it, and it wants the class's database first.
+status=0
+HOME=$work/home "$server_root/usr/bin/pelmora-server" --config "$server_root/etc/pelmora/server.conf" \
+  > /dev/null 2> "$work/shipped.log" || status=$?
+[ "$status" = 2 ] && grep -q "no class database: give --class-db, or database= under \[class\] in " "$work/shipped.log" ||
+  fail "the shipped configuration did not ask for a database (status $status): $(head -3 "$work/shipped.log")"
+
+lintian_clean "$server_deb"
+say "$(basename "$server_deb"): files, conffile, unit, Depends and lintian as expected"

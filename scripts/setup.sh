@@ -34,6 +34,7 @@ test_packages=(
   pulseaudio pulseaudio-utils  # private sound server for the sound tests
   clang-14 libclang-rt-14-dev  # sanitizers and libFuzzer
   desktop-file-utils appstream lintian file  # checking the installed tree and the .deb
+  systemd curl            # the server's unit (systemd-analyze verify) and its installed page asked for
   weston qt6-wayland      # a headless Wayland desktop for the window on Wayland
   reuse                   # the licence check
   poppler-utils           # reading printed sheets back from PDF (pdftotext, pdffonts, pdftoppm)

@@ -8,7 +8,40 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
+
+namespace {
+
+// A value of the configuration file as written: QSettings reads an unquoted comma as a list
+// separator, and a libpq connection string may hold one (host=a,b).
+QString settingText(const QSettings &settings, const QString &key)
+{
+    const QVariant value = settings.value(key);
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(',')).trimmed();
+    return value.toString().trimmed();
+}
+
+// Fills what the command line left empty from the configuration file; an error text when the
+// file cannot be read.
+std::optional<QString> fillFromFile(const QString &file, QString &database, QString &listen)
+{
+    const QFileInfo info(file);
+    if (!info.isFile() || !info.isReadable())
+        return QStringLiteral("cannot read the configuration file '%1'").arg(file);
+    const QSettings settings(file, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError)
+        return QStringLiteral("'%1' is not a configuration file (INI)").arg(file);
+    if (database.isEmpty())
+        database = settingText(settings, QStringLiteral("class/database"));
+    if (listen.isEmpty())
+        listen = settingText(settings, QStringLiteral("server/listen"));
+    return std::nullopt;
+}
+
+} // namespace
 
 ParsedOptions parseServerOptions(const QStringList &arguments)
 {
@@ -25,7 +58,11 @@ ParsedOptions parseServerOptions(const QStringList &arguments)
                                     QStringLiteral("address:port"));
     const QCommandLineOption webRoot(QStringLiteral("web-root"), QStringLiteral("The page's folder."),
                                      QStringLiteral("folder"));
-    parser.addOptions({database, listen, webRoot});
+    const QCommandLineOption config(QStringLiteral("config"),
+                                    QStringLiteral("A configuration file: database= under [class], listen= under"
+                                                   " [server]; the command line's options come first."),
+                                    QStringLiteral("file"));
+    parser.addOptions({database, listen, webRoot, config});
 
     const auto wrong = [&](const QString &why) {
         return ParsedOptions{std::nullopt, QStringLiteral("pelmora-server: %1\n%2").arg(why, parser.helpText()), 2};
@@ -38,15 +75,26 @@ ParsedOptions parseServerOptions(const QStringList &arguments)
         return {std::nullopt, QStringLiteral("pelmora-server %1\n").arg(QCoreApplication::applicationVersion()), 0};
     if (!parser.positionalArguments().isEmpty())
         return wrong(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
-    if (!parser.isSet(listen))
-        return wrong(QStringLiteral("--listen ADDRESS:PORT is needed"));
-    const auto address = parseListenAddress(parser.value(listen));
+
+    QString databaseText = parser.value(database);
+    QString listenText = parser.value(listen);
+    const QString file = parser.value(config);
+    if (parser.isSet(config)) {
+        if (const auto error = fillFromFile(file, databaseText, listenText))
+            return wrong(*error);
+    } else {
+        databaseText = records::classDatabase(databaseText);
+    }
+    const QString inFile = parser.isSet(config) ? QStringLiteral(" in %1").arg(file) : QStringLiteral(" in pelmora.conf");
+    if (listenText.isEmpty())
+        return wrong(parser.isSet(config) ? QStringLiteral("--listen ADDRESS:PORT is needed, or listen= under [server]") + inFile
+                                          : QStringLiteral("--listen ADDRESS:PORT is needed"));
+    const auto address = parseListenAddress(listenText);
     if (!address)
-        return wrong(QStringLiteral("'%1' is not ADDRESS:PORT").arg(parser.value(listen)));
-    ServerOptions options{records::classDatabase(parser.value(database)), address->first, address->second,
-                          parser.value(webRoot)};
-    if (options.classDatabase.isEmpty())
-        return wrong(QStringLiteral("no class database: give --class-db, or database= under [class] in pelmora.conf"));
+        return wrong(QStringLiteral("'%1' is not ADDRESS:PORT").arg(listenText));
+    if (databaseText.isEmpty())
+        return wrong(QStringLiteral("no class database: give --class-db, or database= under [class]") + inFile);
+    ServerOptions options{databaseText, address->first, address->second, parser.value(webRoot)};
     if (parser.isSet(webRoot) && options.webRoot.isEmpty())
         return wrong(QStringLiteral("--web-root needs a folder"));
     return {options, {}, 0};

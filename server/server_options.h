@@ -3,8 +3,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// pelmora-server's command line: --class-db CONNECTION (else database= under [class] in
-// pelmora.conf, as the desktop reads it), --listen ADDRESS:PORT, --web-root FOLDER.
+// pelmora-server's command line: --class-db CONNECTION, --listen ADDRESS:PORT, --web-root FOLDER,
+// --config FILE. What the command line leaves out comes from the FILE (INI: database= under
+// [class], listen= under [server]); without --config, the database from pelmora.conf, as the
+// desktop reads it.
 
 #include <QHostAddress>
 #include <QString>
