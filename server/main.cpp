@@ -10,27 +10,16 @@
 #include "server/class_server.h"
 #include "server/database_worker.h"
 #include "server/live_channel.h"
+#include "server/own_thread.h"
 #include "server/server_options.h"
+#include "server/teacher_api.h"
+#include "server/teacher_sessions.h"
 #include "server/web_folder.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
 #include <cstdio>
-
-namespace {
-
-// Runs the object's work on a thread of its own, made there and deleted there at the end.
-template <typename Object, typename Start>
-Object *onThreadOfItsOwn(QThread &thread, Object *object, Start start)
-{
-    object->moveToThread(&thread);
-    QObject::connect(&thread, &QThread::started, object, start);
-    QObject::connect(&thread, &QThread::finished, object, &QObject::deleteLater);
-    return object;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -51,7 +40,12 @@ int main(int argc, char *argv[])
     auto *listener = onThreadOfItsOwn(listenerThread, new records::ClassListener(options.classDatabase),
                                       &records::ClassListener::start);
     LiveChannel live(*worker);
-    ClassServer server(webFolder(options.webRoot, QCoreApplication::applicationDirPath()), *worker, live);
+    TeacherSessions teachers(options.classDatabase, *worker);
+    TeacherApi teacherApi(teachers);
+    ClassServer server(webFolder(options.webRoot, QCoreApplication::applicationDirPath()), *worker, live, teacherApi);
+    // Each teacher's page reads its table again when a drill is filed or one starts or ends.
+    QObject::connect(listener, &records::ClassListener::classChanged, &teachers, &TeacherSessions::classChanged);
+    QObject::connect(listener, &records::ClassListener::playingChanged, &teachers, &TeacherSessions::classChanged);
     QObject::connect(worker, &DatabaseWorker::reachableChanged, &live, &LiveChannel::setReachable);
     QObject::connect(listener, &records::ClassListener::startHeard, &live, &LiveChannel::startHeard);
     // The listener notices a server gone, or back, on its own connection: the worker looks at once.
