@@ -139,6 +139,19 @@ ApiRequest apiRequest(const QByteArray &method, const QString &path, const QByte
                     return Reply{204, {}};
                 }};
     }
+    if (segments.size() == 3 && segments[2] == QLatin1String("playing")) {
+        if (method != "PUT")
+            return wrongMethod();
+        bool playing = false;
+        if (const auto refusal = readPlaying(body, playing))
+            return answerNow(refused(*refusal));
+        return {std::nullopt, [id, playing](ClassStore &store) {
+                    if (!inClass(store, id))
+                        return noSuchChild();
+                    store.setPlaying(id, playing);
+                    return Reply{204, {}};
+                }};
+    }
     const std::optional<qint64> operation = segments.size() == 5 ? segmentNumber(segments[3]) : std::nullopt;
     const std::optional<qint64> level = segments.size() == 5 ? segmentNumber(segments[4]) : std::nullopt;
     if (segments.size() == 5 && segments[2] == QLatin1String("modes") && operation && level && *operation <= 2

@@ -157,6 +157,17 @@ std::optional<Refusal> readChildSettings(const QByteArray &body, records::ChildS
     return std::nullopt;
 }
 
+std::optional<Refusal> readPlaying(const QByteArray &body, bool &playing)
+{
+    QJsonObject object;
+    if (auto refused = readObject(body, {"playing"}, object))
+        return refused;
+    if (!object.value(QLatin1String("playing")).isBool())
+        return impossible(QStringLiteral("playing"));
+    playing = object.value(QLatin1String("playing")).toBool();
+    return std::nullopt;
+}
+
 std::optional<Refusal> readModeSetting(const QByteArray &body, records::ModeSetting &setting)
 {
     QJsonObject object;

@@ -38,6 +38,7 @@ constexpr qint64 OldestDrillMs = 366LL * 24 * 3600 * 1000; // the oldest a brows
 std::optional<Refusal> readDrill(const QByteArray &body, DrillSubmission &drill);
 std::optional<Refusal> readChildSettings(const QByteArray &body, records::ChildSettings &settings);
 std::optional<Refusal> readModeSetting(const QByteArray &body, records::ModeSetting &setting);
+std::optional<Refusal> readPlaying(const QByteArray &body, bool &playing); // {"playing":true}
 
 // The teacher's: a sign-in, {"login":"…","password":"…"}, both strings, the password at most
 // 1024 characters; and いっせい スタート, {"operation":0,"level":1,"sheet":"4242"}, the sheet as
