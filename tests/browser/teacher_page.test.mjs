@@ -123,13 +123,12 @@ const cases = {
         assert.match(download.suggestedFilename(), /^クラスの-きろく-\d+-\d+〜\d+-\d+\.csv$/);
         const text = fs.readFileSync(await download.path(), 'utf8');
         assert.equal(text.charCodeAt(0), 0xfeff, 'a byte order mark, as the window writes it');
-        const lines = text.slice(1).trim().split('\r\n');
-        assert.equal(lines.length, 4);
-        // By 出席番号, each child's oldest first; the scores are those filed.
-        const numbersAndScores = lines.slice(1).map(line => line.split(',')).map(cells => [cells[0], cells.find(c => /^\d+$/.test(c) && c !== cells[0] && Number(c) <= 100 && Number(c) >= 88)]);
-        assert.deepEqual(numbersAndScores.map(([number]) => number), ['1', '3', '3']);
-        assert.ok(lines[2].includes('97') && lines[3].includes('88'), lines.join('\n'));
-        assert.equal(lines.filter(line => line.includes('ゆう')).length, 0);
+        const [heading, ...lines] = text.slice(1).trim().split(/\r?\n/).map(line => line.split(','));
+        const column = name => heading.indexOf(name);
+        assert.deepEqual(heading.slice(0, 2), ['出席番号', 'なまえ']);
+        // By 出席番号, each child's oldest first, the child without a number left out.
+        assert.deepEqual(lines.map(cells => [cells[0], cells[column('なまえ')], cells[column('点数')], cells[column('シート')]]),
+                         [['1', 'あおい', '100', '4242'], ['3', 'さくら', '97', '4242'], ['3', 'さくら', '88', '4242']]);
     },
 
     async refusedWithoutTheSession(fixture) {
