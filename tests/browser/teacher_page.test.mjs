@@ -9,7 +9,7 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { ClassFixture } from './class_fixture.mjs';
+import { runCase } from './class_fixture.mjs';
 import { filedDrills, openAs, playDrill, until, valueOf } from './page_driver.mjs';
 import { TeacherLogin, TeacherPassword, addTeacher, openTeacherPage, shownTable, signIn } from './teacher_driver.mjs';
 
@@ -200,21 +200,4 @@ const cases = {
     },
 };
 
-const name = process.argv[2];
-if (!cases[name]) {
-    console.error(`usage: teacher_page.test.mjs ${Object.keys(cases).join('|')}`);
-    process.exit(2);
-}
-const fixture = await ClassFixture.create(Class);
-addTeacher(fixture);
-let failed = false;
-try {
-    await cases[name](fixture);
-    console.log(`ok - ${name}`);
-} catch (error) {
-    failed = true;
-    console.log(`not ok - ${name}\n${error.stack}\npelmora-server said:\n${fixture.serverLog}`);
-} finally {
-    await fixture.close();
-}
-process.exit(failed ? 1 : 0);
+await runCase(cases, Class, addTeacher);
