@@ -226,15 +226,13 @@ void ClassWindow::importRosterFile(const QString &path)
 {
     const Roster roster = readRosterFile(path);
     if (roster.error) {
-        showMessage(QStringLiteral("めいぼを よみこめませんでした。だれも ついか していません。\n%1")
-                        .arg(roster.error->text()),
-                    true);
+        showMessage(rosterRefusedText(*roster.error), true);
         return;
     }
     records::RosterPlan plan = m_data.importRoster(roster.pupils, false);
     if (!plan.imported) {
         if (!askToRename(plan.renamed)) {
-            showMessage(QStringLiteral("めいぼを よみこみませんでした。だれの なまえも かえていません。"), false);
+            showMessage(renamesDeclinedText(), false);
             return;
         }
         plan = m_data.importRoster(roster.pupils, true);
@@ -247,14 +245,7 @@ void ClassWindow::importRosterFile(const QString &path)
 // child given the number. Only the teacher knows which.
 bool ClassWindow::askToRename(const QList<records::RosterRename> &renames)
 {
-    QStringList lines;
-    for (const records::RosterRename &rename : renames)
-        lines << renameText(rename);
-    QMessageBox box(QMessageBox::Question, QStringLiteral("なまえを かえる"),
-                    QStringLiteral("この めいぼで %1 にんの なまえが かわります。\n\n%2\n\n"
-                                   "なまえの かきまちがいを なおした だけ なら「なまえを かえる」を おしてください。"
-                                   "べつの 子なら やめて、めいぼの ばんごうを なおしてください。")
-                        .arg(QString::number(renames.size()), lines.join(u'\n')),
+    QMessageBox box(QMessageBox::Question, QStringLiteral("なまえを かえる"), renameQuestionText(renames),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setObjectName(QStringLiteral("renameQuestion"));
     box.button(QMessageBox::Yes)->setText(QStringLiteral("なまえを かえる"));

@@ -213,3 +213,19 @@ std::optional<Refusal> readStart(const QByteArray &body, StartRequest &start)
     start = {int(*operation), int(*level), sheet.toString()};
     return std::nullopt;
 }
+
+std::optional<Refusal> readRosterUpload(const QByteArray &body, QByteArray &file, bool &renames)
+{
+    QJsonObject object;
+    if (const auto refusal = readObject(body, {QStringLiteral("csv"), QStringLiteral("renames")}, object))
+        return refusal;
+    const QJsonValue csv = object.value(QLatin1String("csv"));
+    if (!csv.isString() || !object.value(QLatin1String("renames")).isBool())
+        return Refusal{400, QStringLiteral("fields")};
+    const auto decoded = QByteArray::fromBase64Encoding(csv.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return impossible(QStringLiteral("csv"));
+    file = *decoded;
+    renames = object.value(QLatin1String("renames")).toBool();
+    return std::nullopt;
+}

@@ -49,4 +49,7 @@ struct StartRequest {
     QString sheet;
 };
 std::optional<Refusal> readSignIn(const QByteArray &body, records::Login &login);
+// A roster file sent whole, {"csv":"BASE64","renames":false}: the file's bytes, and whether
+// renames may be made.
+std::optional<Refusal> readRosterUpload(const QByteArray &body, QByteArray &file, bool &renames);
 std::optional<Refusal> readStart(const QByteArray &body, StartRequest &start);

@@ -5,6 +5,7 @@
 #include "server/teacher_api.h"
 
 #include "class_records/class_csv.h"
+#include "class_records/roster_plan_text.h"
 #include "class_records/class_store_view.h"
 #include "class_records/class_table_text.h"
 #include "class_records/class_week.h"
@@ -115,6 +116,21 @@ Reply startForEveryone(ClassStore &store, Mode mode, std::optional<quint32> shee
                                                                   class_records::sheetText(sheet))}});
 }
 
+// The roster taken whole as the window takes it; renames only when allowed, else the question
+// to ask (409) and nothing changed.
+Reply importRoster(ClassStore &store, const QList<class_records::Pupil> &pupils, bool renames)
+{
+    QList<records::RosterEntry> roster;
+    for (const class_records::Pupil &pupil : pupils)
+        roster.append({pupil.number, pupil.name});
+    const records::RosterPlan plan = store.importRoster(roster, renames);
+    if (!plan.imported)
+        return Reply::json(409, {{QStringLiteral("error"), QStringLiteral("renames")},
+                                 {QStringLiteral("question"), class_records::renameQuestionText(plan.renamed)},
+                                 {QStringLiteral("declined"), class_records::renamesDeclinedText()}});
+    return Reply::json(200, {{QStringLiteral("message"), class_records::importedText(plan, pupils.size())}});
+}
+
 void submit(DatabaseWorker &worker, DatabaseWorker::Work work, QTcpSocket *socket, bool close, QObject *context,
             HeaderList more = {})
 {
@@ -178,6 +194,21 @@ void TeacherApi::serve(const QHttpServerRequest &request, const QByteArray &meth
             return answer(Reply::error(422, QStringLiteral("days")));
         return submit(*worker, [first, last](ClassStore &store) { return classCsv(store, first, last); }, socket, close,
                       context, {{"Content-Disposition", csvDisposition(first, last)}});
+    }
+    if (path == QLatin1String("roster")) {
+        if (method != "POST")
+            return answer(Reply::error(405, QStringLiteral("method")));
+        QByteArray file;
+        bool renames = false;
+        if (const auto refusal = readRosterUpload(request.body(), file, renames))
+            return answer(Reply::error(refusal->status, refusal->why));
+        const class_records::Roster roster = class_records::readRoster(file);
+        if (roster.error)
+            return answer(Reply::json(422, {{QStringLiteral("error"), QStringLiteral("roster")},
+                                            {QStringLiteral("message"), class_records::rosterRefusedText(*roster.error)}}));
+        return submit(*worker, [pupils = roster.pupils, renames](ClassStore &store) {
+            return importRoster(store, pupils, renames);
+        }, socket, close, context);
     }
     if (path == QLatin1String("start")) {
         if (method != "POST")

@@ -4,7 +4,8 @@
 
 // The teacher's page: signing in with the teacher's own login of the class's database, then the
 // class table of a mode and a week as the teacher's window shows it, read again whenever the live
-// channel says the class changed; いっせい スタート, asked first; the week's CSV. Every text the
+// channel says the class changed; めいぼを よみこむ, renames asked first; いっせい スタート, asked
+// first; the week's CSV. Every text the
 // server sends is set as text, never as markup.
 
 const byId = id => document.getElementById(id);
@@ -201,7 +202,61 @@ async function startForEveryone() {
     }
 }
 
+function base64Of(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000)
+        text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+}
+
+// Resolves true for なまえを かえる, false for やめる (the default) or Escape.
+function askToRename(text) {
+    const question = byId('rename-question');
+    byId('rename-question-text').textContent = text;
+    question.showModal();
+    byId('rename-no').focus();
+    return new Promise(resolve => {
+        const answer = yes => {
+            question.close();
+            resolve(yes);
+        };
+        byId('rename-yes').onclick = () => answer(true);
+        byId('rename-no').onclick = () => answer(false);
+        question.oncancel = () => resolve(false);
+    });
+}
+
+// The roster file sent whole; the server reads it as the window does (UTF-8 or Shift_JIS).
+async function importRoster(file) {
+    const csv = base64Of(new Uint8Array(await file.arrayBuffer()));
+    try {
+        let response = await post('api/teacher/roster', { csv, renames: false });
+        let answer = await response.json().catch(() => ({}));
+        if (response.status === 409) {
+            if (!await askToRename(answer.question ?? ''))
+                return showMessage(answer.declined ?? '', false);
+            response = await post('api/teacher/roster', { csv, renames: true });
+            answer = await response.json().catch(() => ({}));
+        }
+        if (response.status === 401)
+            return showSignIn();
+        if (!response.ok)
+            return showMessage(answer.message ?? 'めいぼを よみこめませんでした。だれも ついか していません。', true);
+        showMessage(answer.message ?? '', false);
+        readTable();
+    } catch {
+        showMessage('めいぼを よみこめませんでした。だれも ついか していません。', true);
+    }
+}
+
 byId('sign-in').addEventListener('submit', signIn);
+byId('import-roster').addEventListener('click', () => byId('roster-file').click());
+byId('roster-file').addEventListener('change', event => {
+    const [file] = event.target.files;
+    event.target.value = ''; // the same file again is a new choice
+    if (file)
+        importRoster(file);
+});
 byId('mode').addEventListener('change', event => {
     const [operation, level] = event.target.value.split('-').map(Number);
     state.mode = { operation, level };

@@ -8,6 +8,7 @@
 //   run-postgres.sh --passwords node teacher_page.test.mjs CASE      (PELMORA_BIN: the build's bin/)
 
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import { runCase } from './class_fixture.mjs';
 import { filedDrills, openAs, playDrill, until, valueOf } from './page_driver.mjs';
@@ -131,6 +132,47 @@ const cases = {
                          [['1', 'あおい', '100', '4242'], ['3', 'さくら', '97', '4242'], ['3', 'さくら', '88', '4242']]);
     },
 
+    async rosterUploadedAsTheWindowTakesIt(fixture) {
+        const page = await openTeacherPage(await fixture.browser(), fixture);
+        await signIn(page);
+        const names = () => fixture.sql('SELECT pupil_number, name FROM children ORDER BY id').map(row => row.join(' '));
+        const before = names();
+        // As Excel on a Japanese Windows writes it: Shift_JIS.
+        const upload = async text => {
+            const buffer = execFileSync('iconv', ['-f', 'UTF-8', '-t', 'CP932'], { input: text });
+            await page.locator('#roster-file').setInputFiles({ name: 'めいぼ.csv', mimeType: 'text/csv', buffer });
+        };
+        const message = () => page.locator('#message').textContent();
+
+        await upload('出席番号,なまえ\r\n1,あおい\r\n2,\r\n');
+        await until(async () => (await message()) !== '', 'the roster refused');
+        assert.match(await message(), /^めいぼを よみこめませんでした。だれも ついか していません。\n3 行め: /);
+        assert.deepEqual(names(), before);
+
+        await upload('出席番号,なまえ\r\n1,あおい\r\n4,はると\r\n');
+        await until(async () => (await message()).startsWith('めいぼを よみこみました'), 'the roster taken');
+        assert.equal(await message(), 'めいぼを よみこみました: 2 にん（あたらしく 1 にん、なまえを かえた 0 にん、ばんごうが かわった 0 にん）');
+        await until(async () => (await shownTable(page)).length === 4, 'the new child on the table');
+        assert.deepEqual((await shownTable(page))[3].slice(0, 2), ['4', 'はると']);
+
+        // A rename is asked first, やめる the default: Enter changes nothing.
+        await upload('1,あおいちゃん\r\n');
+        const question = page.getByRole('dialog', { name: 'なまえを かえる' });
+        await question.waitFor();
+        assert.match(await question.locator('.text').textContent(), /^この めいぼで 1 にんの なまえが かわります。\n\n1 ばん あおい → あおいちゃん/);
+        assert.equal(await page.evaluate(() => document.activeElement.textContent), 'やめる');
+        await page.keyboard.press('Enter');
+        await until(async () => (await message()) === 'めいぼを よみこみませんでした。だれの なまえも かえていません。', 'the renames declined');
+        assert.equal(fixture.childId('あおい') > 0, true);
+
+        await upload('1,あおいちゃん\r\n');
+        await question.waitFor();
+        await question.getByRole('button', { name: 'なまえを かえる' }).click();
+        await until(async () => (await shownTable(page))[0][1] === 'あおいちゃん', 'the renamed child on the table');
+        // The refusal and the questions above are answers the page expects, not faults.
+        assert.deepEqual(page.problems.filter(problem => !/status of (409|422)/.test(problem)), []);
+    },
+
     async refusedWithoutTheSession(fixture) {
         const teacherContext = await fixture.browser();
         const teacher = await openTeacherPage(teacherContext, fixture);
@@ -149,11 +191,12 @@ const cases = {
                 setTimeout(() => resolve(false), 5000);
             });
             return { table: (await fetch('api/teacher/table?operation=0&level=0')).status,
+                     roster: (await post('api/teacher/roster', { csv: btoa('9,x'), renames: true })).status,
                      csv: (await fetch('api/teacher/class.csv')).status,
                      start: (await post('api/teacher/start', { operation: 0, level: 0, sheet: '' })).status,
                      signOut: (await post('api/teacher/signout', {})).status, liveClosed: closed };
         });
-        assert.deepEqual(statuses, { table: 401, csv: 401, start: 401, signOut: 401, liveClosed: true });
+        assert.deepEqual(statuses, { table: 401, roster: 401, csv: 401, start: 401, signOut: 401, liveClosed: true });
 
         // The teacher's cookie sent by another site's page, or with no Origin: nothing changes.
         for (const from of ['http://elsewhere.example', null]) {
