@@ -16,14 +16,16 @@
 #include "server/teacher_sessions.h"
 #include "server/web_folder.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QThread>
 
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication application(argc, argv);
+    // Qt Gui draws the reports for parents, on no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pelmora-server"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PELMORA_VERSION));
     const ParsedOptions parsed = parseServerOptions(QCoreApplication::arguments());

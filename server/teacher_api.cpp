@@ -9,12 +9,15 @@
 #include "class_records/class_store_view.h"
 #include "class_records/class_table_text.h"
 #include "class_records/class_week.h"
+#include "class_records/parent_report.h"
+#include "class_report/report_pdf.h"
 #include "server/database_worker.h"
 #include "server/http_answer.h"
 #include "server/request_bodies.h"
 #include "server/request_origin.h"
 #include "server/teacher_sessions.h"
 
+#include <QBuffer>
 #include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QPointer>
@@ -23,6 +26,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWebSocket>
+
+#include <cstdio>
 
 using class_records::Mode;
 using records::ClassStore;
@@ -97,6 +102,12 @@ Reply classCsv(ClassStore &store, QDate first, QDate last)
             "text/csv; charset=utf-8"};
 }
 
+// A download, by its name in a browser that reads UTF-8 names, else the plain one.
+QByteArray attachment(const QString &name, const QByteArray &plainName)
+{
+    return "attachment; filename=\"" + plainName + "\"; filename*=UTF-8''" + QUrl::toPercentEncoding(name);
+}
+
 // The file's name as the window offers it, in a Content-Disposition a browser reads.
 QByteArray csvDisposition(QDate first, QDate last)
 {
@@ -105,7 +116,24 @@ QByteArray csvDisposition(QDate first, QDate last)
                              .arg(first.day())
                              .arg(last.month())
                              .arg(last.day());
-    return "attachment; filename=\"class.csv\"; filename*=UTF-8''" + QUrl::toPercentEncoding(name);
+    return attachment(name, "class.csv");
+}
+
+// The term's reports for parents of the whole class, in one PDF, drawn on this (the worker's) thread.
+Reply classReport(ClassStore &store, Mode chartMode, const class_records::Term &term)
+{
+    const records::ClassSnapshot snapshot = store.snapshot();
+    const QList<class_records::ChildReport> reports = class_records::classReports(
+        class_records::rosterOf(snapshot.children), class_records::drillsOf(snapshot, term.first, term.last), chartMode,
+        term);
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    if (const auto failure = class_report::writeClassReportPdf(buffer, reports)) {
+        std::fprintf(stderr, "pelmora-server: the report for parents: %s\n", qPrintable(*failure));
+        return Reply::error(500, QStringLiteral("not drawn"));
+    }
+    return {200, pdf, "application/pdf"};
 }
 
 Reply startForEveryone(ClassStore &store, Mode mode, std::optional<quint32> sheet)
@@ -194,6 +222,17 @@ void TeacherApi::serve(const QHttpServerRequest &request, const QByteArray &meth
             return answer(Reply::error(422, QStringLiteral("days")));
         return submit(*worker, [first, last](ClassStore &store) { return classCsv(store, first, last); }, socket, close,
                       context, {{"Content-Disposition", csvDisposition(first, last)}});
+    }
+    if (path == QLatin1String("report.pdf")) {
+        if (method != "GET")
+            return answer(Reply::error(405, QStringLiteral("method")));
+        const std::optional<Mode> mode = modeOf(query);
+        if (!mode)
+            return answer(Reply::error(422, QStringLiteral("mode")));
+        const class_records::Term term = class_records::termOf(dayOf(query, QStringLiteral("week")));
+        return submit(*worker, [mode = *mode, term](ClassStore &store) { return classReport(store, mode, term); }, socket,
+                      close, context,
+                      {{"Content-Disposition", attachment(QStringLiteral("おたより-%1.pdf").arg(term.name), "report.pdf")}});
     }
     if (path == QLatin1String("roster")) {
         if (method != "POST")

@@ -5,7 +5,7 @@
 // The teacher's page: signing in with the teacher's own login of the class's database, then the
 // class table of a mode and a week as the teacher's window shows it, read again whenever the live
 // channel says the class changed; めいぼを よみこむ, renames asked first; いっせい スタート, asked
-// first; the week's CSV. Every text the
+// first; the week's CSV and the term's report for parents. Every text the
 // server sends is set as text, never as markup.
 
 const byId = id => document.getElementById(id);
@@ -109,6 +109,8 @@ function fillTable(table) {
     state.week = table.weekStart;
     const csv = byId('csv');
     csv.href = `api/teacher/class.csv?from=${table.weekStart}&to=${addDays(table.weekStart, 6)}`;
+    // The term of the week shown, its chart in the mode chosen, as the window makes it.
+    byId('report').href = `api/teacher/report.pdf?operation=${state.mode.operation}&level=${state.mode.level}&week=${table.weekStart}`;
 }
 
 // One read at a time; a change told meanwhile reads once more after it.

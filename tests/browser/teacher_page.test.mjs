@@ -132,6 +132,26 @@ const cases = {
                          [['1', 'あおい', '100', '4242'], ['3', 'さくら', '97', '4242'], ['3', 'さくら', '88', '4242']]);
     },
 
+    async reportForParentsDownloaded(fixture) {
+        for (const name of ['さくら', 'あおい'])
+            assert.equal((await request(fixture, 'api/drills', { method: 'POST', body: drillBody(fixture.childId(name)) })).status, 201);
+        const page = await openTeacherPage(await fixture.browser({ acceptDownloads: true }), fixture);
+        await signIn(page);
+        const downloading = page.waitForEvent('download');
+        await page.getByRole('link', { name: 'おたより（クラスで 1 つの PDF）' }).click();
+        const download = await downloading;
+        assert.match(download.suggestedFilename(), /^おたより-.+\.pdf$/);
+        const pdf = await download.path();
+        // A page a child, in 出席番号 order, as the window's report has them.
+        const pages = Number(/Pages:\s+(\d+)/.exec(fixture.run('/usr/bin/pdfinfo', [pdf]))[1]);
+        assert.equal(pages, 3);
+        const names = [1, 2, 3].map(n => fixture.run('/usr/bin/pdftotext', ['-f', String(n), '-l', String(n), pdf, '-']));
+        assert.ok(names[0].includes('あおい'), names[0]);
+        assert.ok(names[1].includes(MarkupName), names[1]);
+        assert.ok(names[2].includes('さくら'), names[2]);
+        assert.ok(!names.some(text => text.includes('ゆう')));
+    },
+
     async rosterUploadedAsTheWindowTakesIt(fixture) {
         const page = await openTeacherPage(await fixture.browser(), fixture);
         await signIn(page);
@@ -193,10 +213,11 @@ const cases = {
             return { table: (await fetch('api/teacher/table?operation=0&level=0')).status,
                      roster: (await post('api/teacher/roster', { csv: btoa('9,x'), renames: true })).status,
                      csv: (await fetch('api/teacher/class.csv')).status,
+                     report: (await fetch('api/teacher/report.pdf?operation=0&level=0')).status,
                      start: (await post('api/teacher/start', { operation: 0, level: 0, sheet: '' })).status,
                      signOut: (await post('api/teacher/signout', {})).status, liveClosed: closed };
         });
-        assert.deepEqual(statuses, { table: 401, roster: 401, csv: 401, start: 401, signOut: 401, liveClosed: true });
+        assert.deepEqual(statuses, { table: 401, roster: 401, csv: 401, report: 401, start: 401, signOut: 401, liveClosed: true });
 
         // The teacher's cookie sent by another site's page, or with no Origin: nothing changes.
         for (const from of ['http://elsewhere.example', null]) {
