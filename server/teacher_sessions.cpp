@@ -49,14 +49,18 @@ TeacherSessions::~TeacherSessions()
         session->thread->quit();
         session->thread->wait();
     }
+    for (const std::shared_ptr<Session> &session : std::as_const(m_signingIn)) {
+        session->thread->quit();
+        session->thread->wait();
+    }
 }
 
 void TeacherSessions::signIn(const records::Login &login, SignedInDone done)
 {
-    if (int(m_sessions.size()) + m_signingIn >= MostSessions)
+    if (int(m_sessions.size() + m_signingIn.size()) >= MostSessions)
         return done(Outcome::TooMany, {});
-    ++m_signingIn;
-    auto session = std::make_unique<Session>();
+    auto session = std::make_shared<Session>();
+    m_signingIn.append(session);
     session->thread = std::make_unique<QThread>();
     session->worker = onThreadOfItsOwn(*session->thread, new DatabaseWorker(m_connection, login),
                                        &DatabaseWorker::connectNow);
@@ -67,8 +71,8 @@ void TeacherSessions::signIn(const records::Login &login, SignedInDone done)
     };
     // The connection is made when the thread starts, before this work is taken.
     worker->submit(QStringLiteral("sign-in"), isTeacher, this,
-                   [this, session = std::shared_ptr<Session>(std::move(session)), done](const Reply &reply) mutable {
-                       --m_signingIn;
+                   [this, session, done](const Reply &reply) {
+                       m_signingIn.removeOne(session);
                        Outcome outcome = Outcome::SignedIn;
                        if (reply.status != 200)
                            outcome = m_pupils.reachable() ? Outcome::WrongLogin : Outcome::Unreachable;

@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
@@ -61,7 +62,7 @@ private:
     QString m_connection;
     const DatabaseWorker &m_pupils;
     std::map<QByteArray, std::unique_ptr<Session>> m_sessions;
-    int m_signingIn = 0;
+    QList<std::shared_ptr<Session>> m_signingIn; // connecting, not yet told
     QElapsedTimer m_clock;
     QTimer m_idleCheck;
 };
