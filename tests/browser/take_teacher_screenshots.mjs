@@ -4,7 +4,7 @@
 
 // Screenshots of the teacher's page at a laptop's size, for looking at: the sign-in, a wrong
 // password told, the class table while three pupils play (one drill finished, two under way),
-// and いっせい スタート's question.
+// いっせい スタート's question, and the first page of the report for parents it downloads.
 //   run-postgres.sh --passwords node take_teacher_screenshots.mjs OUTPUT_FOLDER   (PELMORA_BIN set)
 
 import fs from 'node:fs';
@@ -19,7 +19,7 @@ const fixture = await ClassFixture.create([[1, 'あおい'], [2, 'いつき'], [
                                           [6, '<img src=x onerror=alert(1)>']]);
 addTeacher(fixture);
 try {
-    const teacher = await openTeacherPage(await fixture.browser(), fixture);
+    const teacher = await openTeacherPage(await fixture.browser({ acceptDownloads: true }), fixture);
     await teacher.getByLabel('ログイン名').fill(TeacherLogin);
     await teacher.screenshot({ path: path.join(output, 'sign-in.png') });
     await signIn(teacher, TeacherLogin, 'wrong');
@@ -41,6 +41,12 @@ try {
     await teacher.getByLabel('シート ばんごう').fill('4242');
     await teacher.getByRole('button', { name: 'いっせい スタート' }).click();
     await teacher.screenshot({ path: path.join(output, 'start-question.png') });
+    await teacher.getByRole('button', { name: 'やめる' }).click();
+    const downloading = teacher.waitForEvent('download');
+    await teacher.getByRole('link', { name: 'おたより（クラスで 1 つの PDF）' }).click();
+    const report = await (await downloading).path();
+    fixture.run('/usr/bin/pdftoppm', ['-png', '-r', '60', '-f', '1', '-l', '1', '-singlefile', report,
+                                      path.join(output, 'report-page-1')]);
 } finally {
     await fixture.close();
 }
