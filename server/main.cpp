@@ -48,6 +48,11 @@ int main(int argc, char *argv[])
     // Each teacher's page reads its table again when a drill is filed or one starts or ends.
     QObject::connect(listener, &records::ClassListener::classChanged, &teachers, &TeacherSessions::classChanged);
     QObject::connect(listener, &records::ClassListener::playingChanged, &teachers, &TeacherSessions::classChanged);
+    // Back after the database was away: what was filed meanwhile was told to no one.
+    QObject::connect(listener, &records::ClassListener::listeningChanged, &teachers, [&teachers](bool listening) {
+        if (listening)
+            teachers.classChanged();
+    });
     QObject::connect(worker, &DatabaseWorker::reachableChanged, &live, &LiveChannel::setReachable);
     QObject::connect(listener, &records::ClassListener::startHeard, &live, &LiveChannel::startHeard);
     // The listener notices a server gone, or back, on its own connection: the worker looks at once.
