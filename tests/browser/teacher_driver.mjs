@@ -31,6 +31,8 @@ export async function openTeacherPage(context, fixture) {
 export async function signIn(page, login = TeacherLogin, password = TeacherPassword) {
     await page.getByLabel('ログイン名').fill(login);
     await page.getByLabel('パスワード').fill(password);
+    // The message of an earlier try is cleared, so that the one waited for below is this try's.
+    await page.locator('#sign-in-message').evaluate(line => { line.textContent = ''; });
     const answered = page.waitForResponse(response => response.url().endsWith('/api/teacher/session'));
     await page.getByRole('button', { name: 'はいる' }).click();
     const response = await answered;
