@@ -23,4 +23,22 @@ QString importedText(const records::RosterPlan &plan, qsizetype pupils)
         .arg(plan.numbered);
 }
 
+QString rosterRefusedText(const RosterError &error)
+{
+    return QStringLiteral("めいぼを よみこめませんでした。だれも ついか していません。\n%1").arg(error.text());
+}
+
+QString renameQuestionText(const QList<records::RosterRename> &renames)
+{
+    QStringList lines;
+    for (const records::RosterRename &rename : renames)
+        lines << renameText(rename);
+    return QStringLiteral("この めいぼで %1 にんの なまえが かわります。\n\n%2\n\n"
+                          "なまえの かきまちがいを なおした だけ なら「なまえを かえる」を おしてください。"
+                          "べつの 子なら やめて、めいぼの ばんごうを なおしてください。")
+        .arg(QString::number(renames.size()), lines.join(u'\n'));
+}
+
+QString renamesDeclinedText() { return QStringLiteral("めいぼを よみこみませんでした。だれの なまえも かえていません。"); }
+
 } // namespace class_records

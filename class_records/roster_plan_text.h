@@ -5,6 +5,7 @@
 #pragma once
 // A roster import's plan as the teacher reads it, the same in the window and on the command line.
 
+#include "class_records/roster.h"
 #include "records/roster_plan.h"
 
 namespace class_records {
@@ -13,5 +14,11 @@ namespace class_records {
 QString renameText(const records::RosterRename &rename);
 // "めいぼを よみこみました: 30 にん（あたらしく 2 にん、なまえを かえた 1 にん、ばんごうが かわった 3 にん）"
 QString importedText(const records::RosterPlan &plan, qsizetype pupils);
+// A roster refused whole, its bad line named.
+QString rosterRefusedText(const RosterError &error);
+// The question before renames are made, its answers "なまえを かえる" and "やめる"; and what is
+// told when the teacher stops there.
+QString renameQuestionText(const QList<records::RosterRename> &renames);
+QString renamesDeclinedText();
 
 } // namespace class_records

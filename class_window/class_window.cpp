@@ -5,6 +5,7 @@
 #include "class_window/class_window.h"
 
 #include "class_records/class_csv.h"
+#include "class_records/class_table_text.h"
 #include "class_records/roster_plan_text.h"
 #include "class_report/report_pdf.h"
 #include "records/clock.h"
@@ -23,72 +24,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <limits>
 #include <utility>
 
 using namespace class_records;
 
 namespace {
-
-const QString NoValue = QStringLiteral("—");
-
-QString dayText(QDate day)
-{
-    static const QString weekdays = QStringLiteral("月火水木金土日");
-    return QStringLiteral("%1/%2（%3）").arg(day.month()).arg(day.day()).arg(weekdays[day.dayOfWeek() - 1]);
-}
-
-QString timeText(const std::optional<WeekTime> &time)
-{
-    if (!time)
-        return NoValue;
-    QString text = records::durationText(time->ms);
-    if (time->onPaper)
-        text += QStringLiteral("（%1）").arg(paperMark());
-    return text;
-}
-
-QString drillsText(const WeekRow &row)
-{
-    QString text = QString::number(row.drills);
-    if (row.paperDrills > 0)
-        text += QStringLiteral("（%1 %2）").arg(paperMark()).arg(row.paperDrills);
-    return text;
-}
-
-// Seconds and tenths, with which way it went: "3.4 びょう はやく".
-QString changeText(const std::optional<qint64> &changeMs)
-{
-    if (!changeMs)
-        return NoValue;
-    if (*changeMs == 0)
-        return QStringLiteral("おなじ");
-    const qint64 ms = std::abs(*changeMs);
-    const QString seconds = QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000 / 100);
-    return *changeMs < 0 ? QStringLiteral("%1 びょう はやく").arg(seconds) : QStringLiteral("%1 びょう おそく").arg(seconds);
-}
-
-// The sheet field's sheet: none for an empty field; nothing at all for a number out of range.
-struct SheetField {
-    bool valid = true;
-    std::optional<quint32> sheet;
-};
-SheetField sheetField(const QString &text)
-{
-    if (text.trimmed().isEmpty())
-        return {};
-    bool ok = false;
-    const qulonglong number = text.trimmed().toULongLong(&ok);
-    if (!ok || number > std::numeric_limits<quint32>::max())
-        return {false, std::nullopt};
-    return {true, quint32(number)};
-}
-
-QString sheetText(const std::optional<quint32> &sheet)
-{
-    return sheet ? QStringLiteral("シート ばんごう %1").arg(*sheet)
-                 : QStringLiteral("シートは ひとりひとりの もの");
-}
 
 QTableWidgetItem *cell(const QString &text, Qt::Alignment alignment)
 {
@@ -128,10 +68,7 @@ ClassWindow::ClassWindow(ClassData &data, const records::Clock &clock, QWidget *
 
     m_table = new QTableWidget(0, ColumnCount, this);
     m_table->setObjectName(QStringLiteral("classTable"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("出席番号"), QStringLiteral("なまえ"), QStringLiteral("いま"),
-                                        QStringLiteral("かいすう"), QStringLiteral("さいごの タイム"),
-                                        QStringLiteral("さいごの てん"), QStringLiteral("ベスト タイム"),
-                                        QStringLiteral("せんしゅうと くらべて")});
+    m_table->setHorizontalHeaderLabels(classTableHeadings());
     // The rows keep to 出席番号: no column sorts, so no ranking can be made by clicking a header.
     m_table->setSortingEnabled(false);
     m_table->horizontalHeader()->setSectionsClickable(false);
@@ -224,7 +161,7 @@ void ClassWindow::showWeekOf(QDate day)
 
 void ClassWindow::refresh()
 {
-    m_week->setText(QStringLiteral("%1 〜 %2").arg(dayText(m_weekStart), dayText(m_weekStart.addDays(6))));
+    m_week->setText(weekText(m_weekStart));
     // The week before is read too, for the change of the best.
     const QList<WeekRow> rows = weekTable(m_data.roster(), m_data.drills(m_weekStart.addDays(-7), m_weekStart.addDays(6)),
                                           mode(), m_weekStart);
@@ -266,17 +203,13 @@ void ClassWindow::fillTable(const QList<WeekRow> &rows, const QSet<int> &playing
 {
     m_table->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
-        const WeekRow &row = rows[r];
-        m_table->setItem(r, NumberColumn, cell(QString::number(row.pupil.number), Qt::AlignRight));
-        m_table->setItem(r, NameColumn, cell(row.pupil.name, Qt::AlignLeft));
-        m_table->setItem(r, PlayingColumn,
-                         cell(playing.contains(row.pupil.number) ? QStringLiteral("ドリルちゅう") : QString(), Qt::AlignCenter));
-        m_table->setItem(r, DrillsColumn, cell(drillsText(row), Qt::AlignRight));
-        m_table->setItem(r, LastColumn, cell(timeText(row.last), Qt::AlignRight));
-        m_table->setItem(r, LastScoreColumn,
-                         cell(row.lastScore ? QStringLiteral("%1てん").arg(*row.lastScore) : NoValue, Qt::AlignRight));
-        m_table->setItem(r, BestColumn, cell(timeText(row.best), Qt::AlignRight));
-        m_table->setItem(r, ChangeColumn, cell(changeText(row.changeMs), Qt::AlignRight));
+        const QStringList texts = classRowTexts(rows[r], playing.contains(rows[r].pupil.number));
+        for (int column = 0; column < ColumnCount; ++column) {
+            const Qt::Alignment alignment = column == NameColumn      ? Qt::AlignLeft
+                                            : column == PlayingColumn ? Qt::AlignCenter
+                                                                      : Qt::AlignRight;
+            m_table->setItem(r, column, cell(texts.value(column), alignment));
+        }
     }
 }
 
@@ -293,9 +226,7 @@ void ClassWindow::importRosterFile(const QString &path)
 {
     const Roster roster = readRosterFile(path);
     if (roster.error) {
-        showMessage(QStringLiteral("めいぼを よみこめませんでした。だれも ついか していません。\n%1")
-                        .arg(roster.error->text()),
-                    true);
+        showMessage(rosterRefusedText(*roster.error), true);
         return;
     }
     records::RosterPlan plan = m_data.importRoster(roster.pupils, false, std::nullopt);
@@ -306,7 +237,7 @@ void ClassWindow::importRosterFile(const QString &path)
             continue;
         }
         if (!askToRename(plan.renamed, plan.changedMeanwhile)) {
-            showMessage(QStringLiteral("めいぼを よみこみませんでした。だれの なまえも かえていません。"), false);
+            showMessage(renamesDeclinedText(), false);
             return;
         }
         plan = m_data.importRoster(roster.pupils, true, plan);
@@ -319,17 +250,11 @@ void ClassWindow::importRosterFile(const QString &path)
 // child given the number. Only the teacher knows which.
 bool ClassWindow::askToRename(const QList<records::RosterRename> &renames, bool changedMeanwhile)
 {
-    QStringList lines;
-    for (const records::RosterRename &rename : renames)
-        lines << renameText(rename);
     QMessageBox box(QMessageBox::Question, QStringLiteral("なまえを かえる"),
-                    QStringLiteral("%3この めいぼで %1 にんの なまえが かわります。\n\n%2\n\n"
-                                   "なまえの かきまちがいを なおした だけ なら「なまえを かえる」を おしてください。"
-                                   "べつの 子なら やめて、めいぼの ばんごうを なおしてください。")
-                        .arg(QString::number(renames.size()), lines.join(u'\n'),
-                             changedMeanwhile ? QStringLiteral("きいている あいだに クラスの なまえが かわりました。"
-                                                               "まだ なにも かえていません。\n\n")
-                                              : QString()),
+                    (changedMeanwhile ? QStringLiteral("きいている あいだに クラスの なまえが かわりました。"
+                                                       "まだ なにも かえていません。\n\n")
+                                      : QString())
+                        + renameQuestionText(renames),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setObjectName(QStringLiteral("renameQuestion"));
     box.button(QMessageBox::Yes)->setText(QStringLiteral("なまえを かえる"));
@@ -342,7 +267,7 @@ void ClassWindow::startForEveryone()
 {
     const SheetField field = sheetField(m_sheet->text());
     if (!field.valid) {
-        showMessage(QStringLiteral("シート ばんごうは 0 から 4294967295 まで です。"), true);
+        showMessage(badSheetText(), true);
         return;
     }
     m_data.startForEveryone(mode(), field.sheet);

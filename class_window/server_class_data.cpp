@@ -4,9 +4,8 @@
 
 #include "class_window/server_class_data.h"
 
+#include "class_records/class_store_view.h"
 #include "records/class_store.h"
-
-#include <algorithm>
 
 using namespace class_records;
 
@@ -30,43 +29,21 @@ auto ServerClassData::withStore(Work &&work)
 
 QList<Pupil> ServerClassData::roster()
 {
-    return withStore([](records::ClassStore &store) {
-        QList<Pupil> pupils;
-        for (const records::Child &child : store.children())
-            if (child.number)
-                pupils << Pupil{*child.number, child.name};
-        std::sort(pupils.begin(), pupils.end(), [](const Pupil &a, const Pupil &b) { return a.number < b.number; });
-        return pupils;
-    });
+    return withStore([](records::ClassStore &store) { return rosterOf(store.children()); });
 }
 
 QSet<int> ServerClassData::playingNow()
 {
     return withStore([](records::ClassStore &store) {
         const QList<qint64> playing = store.childrenPlaying();
-        QSet<int> numbers;
-        for (const records::Child &child : store.children())
-            if (child.number && playing.contains(child.id))
-                numbers.insert(*child.number);
-        return numbers;
+        return playingNumbers(store.children(), playing);
     });
 }
 
 QList<ClassDrill> ServerClassData::drills(QDate first, QDate last)
 {
     // A class's drills fit in memory: read whole in one view, then picked out by day.
-    const records::ClassSnapshot snapshot = withStore([](records::ClassStore &store) { return store.snapshot(); });
-    QList<ClassDrill> found;
-    for (const records::Child &child : snapshot.children) {
-        if (!child.number)
-            continue;
-        for (const records::StoredDrill &stored : snapshot.drills.value(child.id)) {
-            const ClassDrill drill{*child.number, stored.result, stored.result.paper};
-            if (const QDate day = localDay(drill); day >= first && day <= last)
-                found << drill;
-        }
-    }
-    return found;
+    return drillsOf(withStore([](records::ClassStore &store) { return store.snapshot(); }), first, last);
 }
 
 records::RosterPlan ServerClassData::importRoster(const QList<Pupil> &pupils, bool renames,

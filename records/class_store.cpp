@@ -263,7 +263,7 @@ void ClassStore::useConnection(QSqlDatabase &db, const QString &connection)
                          + connection);
 }
 
-ClassStore::ClassStore(const QString &connection, Purpose purpose)
+ClassStore::ClassStore(const QString &connection, Purpose purpose, const std::optional<Login> &login)
     : m_shown(shownConnection(connection)), m_connectionName(uniqueConnectionName()),
       m_queries([this](const QString &sql, const QVariantList &values) { return run(sql, values); },
                 QStringLiteral("position"))
@@ -274,6 +274,13 @@ ClassStore::ClassStore(const QString &connection, Purpose purpose)
             throw StoreError(StoreError::Kind::Unavailable, m_shown,
                              QStringLiteral("Qt's PostgreSQL driver is not installed (libqt6sql6-psql)"));
         useConnection(m_db, connection);
+        if (login) {
+            // After the connection string, so that its user= gives way; quoted as libpq reads it.
+            QString user = login->user;
+            user.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+            m_db.setConnectOptions(m_db.connectOptions() + QStringLiteral(";user='%1'").arg(user));
+            m_db.setPassword(login->password);
+        }
         if (!m_db.open())
             throw StoreError(StoreError::Kind::NoServer, m_shown, shownConnection(m_db.lastError().databaseText().trimmed()));
         if (!limitWaits(m_db, purpose == Purpose::SetUp ? SetUpLimits : EverydayLimits))

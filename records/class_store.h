@@ -45,6 +45,13 @@ struct ClassStart {
     bool operator==(const ClassStart &) const = default;
 };
 
+// A login of the class's server and its password, as someone signing in gave them (the teacher's
+// page): the password goes to libpq in memory only, never into a connection string that is shown.
+struct Login {
+    QString user;
+    QString password;
+};
+
 // How long one of our connections waits for a lock that another session holds, and for one
 // statement, in ms.
 struct WaitLimits {
@@ -71,8 +78,10 @@ public:
         SetUp,  // the class-setup command's: no schema needed yet
     };
 
-    // Connects. Throws StoreError: NoServer, NoClassSchema, NewerSchema.
-    explicit ClassStore(const QString &connection, Purpose purpose = Purpose::Drills);
+    // Connects, as the login when one is given (in place of the connection's own user). Throws
+    // StoreError: NoServer (a wrong password too), NoClassSchema, NewerSchema.
+    explicit ClassStore(const QString &connection, Purpose purpose = Purpose::Drills,
+                        const std::optional<Login> &login = std::nullopt);
     ~ClassStore() override;
     ClassStore(const ClassStore &) = delete;
     ClassStore &operator=(const ClassStore &) = delete;

@@ -91,6 +91,18 @@ Reply refused(const Refusal &refusal) { return Reply::error(refusal.status, refu
 
 ApiRequest answerNow(Reply reply) { return {std::move(reply), {}}; }
 
+// The work of a change to one child of the class: 204 when made, 404 for no such child.
+template <typename Change>
+DatabaseWorker::Work changeOfChild(qint64 id, Change change)
+{
+    return [id, change](ClassStore &store) {
+        if (!inClass(store, id))
+            return noSuchChild();
+        change(store, id);
+        return Reply{204, {}};
+    };
+}
+
 } // namespace
 
 ApiRequest apiRequest(const QByteArray &method, const QString &path, const QByteArray &body)
@@ -128,12 +140,16 @@ ApiRequest apiRequest(const QByteArray &method, const QString &path, const QByte
         records::ChildSettings settings;
         if (const auto refusal = readChildSettings(body, settings))
             return answerNow(refused(*refusal));
-        return {std::nullopt, [id, settings](ClassStore &store) {
-                    if (!inClass(store, id))
-                        return noSuchChild();
-                    store.setChildSettings(id, settings);
-                    return Reply{204, {}};
-                }};
+        return {std::nullopt,
+                changeOfChild(id, [settings](ClassStore &store, qint64 id) { store.setChildSettings(id, settings); })};
+    }
+    if (segments.size() == 3 && segments[2] == QLatin1String("playing")) {
+        if (method != "PUT")
+            return wrongMethod();
+        bool playing = false;
+        if (const auto refusal = readPlaying(body, playing))
+            return answerNow(refused(*refusal));
+        return {std::nullopt, changeOfChild(id, [playing](ClassStore &store, qint64 id) { store.setPlaying(id, playing); })};
     }
     const std::optional<qint64> operation = segments.size() == 5 ? segmentNumber(segments[3]) : std::nullopt;
     const std::optional<qint64> level = segments.size() == 5 ? segmentNumber(segments[4]) : std::nullopt;
@@ -144,12 +160,10 @@ ApiRequest apiRequest(const QByteArray &method, const QString &path, const QByte
         records::ModeSetting setting;
         if (const auto refusal = readModeSetting(body, setting))
             return answerNow(refused(*refusal));
-        return {std::nullopt, [id, operation = int(*operation), level = int(*level), setting](ClassStore &store) {
-                    if (!inClass(store, id))
-                        return noSuchChild();
+        return {std::nullopt, changeOfChild(id, [operation = int(*operation), level = int(*level),
+                                                 setting](ClassStore &store, qint64 id) {
                     store.setModeSetting(id, operation, level, setting);
-                    return Reply{204, {}};
-                }};
+                })};
     }
     return answerNow(Reply::error(404, QStringLiteral("no such thing")));
 }

@@ -9,6 +9,7 @@
 #include "server/http_answer.h"
 #include "server/live_channel.h"
 #include "server/request_bodies.h"
+#include "server/teacher_api.h"
 #include "server/web_folder.h"
 
 #include <QFile>
@@ -19,14 +20,6 @@
 #include <QWebSocket>
 
 namespace {
-
-QByteArray header(const QHttpServerRequest &request, const QByteArray &name)
-{
-    for (const auto &[key, value] : request.headers())
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value.trimmed();
-    return {};
-}
 
 QByteArray methodName(QHttpServerRequest::Method method)
 {
@@ -39,19 +32,6 @@ QByteArray methodName(QHttpServerRequest::Method method)
     }
 }
 
-bool wantsClose(const QHttpServerRequest &request)
-{
-    return header(request, "connection").compare("close", Qt::CaseInsensitive) == 0;
-}
-
-void writeReply(QTcpSocket *socket, const Reply &reply, bool close)
-{
-    const HeaderList headers = reply.body.isEmpty()
-                                   ? HeaderList{{"Cache-Control", "no-store"}}
-                                   : HeaderList{{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}};
-    writeAnswer(socket, reply.status, headers, reply.body, true, close);
-}
-
 // Changes when the file does: its size and the time it was written, to the millisecond.
 QByteArray entityTag(const QFileInfo &file)
 {
@@ -61,19 +41,25 @@ QByteArray entityTag(const QFileInfo &file)
 
 } // namespace
 
-ClassServer::ClassServer(QString webFolder, DatabaseWorker &worker, LiveChannel &live, QObject *parent)
-    : QAbstractHttpServer(parent), m_webFolder(std::move(webFolder)), m_worker(worker)
+ClassServer::ClassServer(QString webFolder, DatabaseWorker &worker, LiveChannel &live, TeacherApi &teacher,
+                         QObject *parent)
+    : QAbstractHttpServer(parent), m_webFolder(std::move(webFolder)), m_worker(worker), m_teacher(teacher)
 {
     connect(this, &QAbstractHttpServer::newWebSocketConnection, &live, [this, &live] {
-        while (hasPendingWebSocketConnections())
-            live.take(nextPendingWebSocketConnection());
+        while (hasPendingWebSocketConnections()) {
+            std::unique_ptr<QWebSocket> page = nextPendingWebSocketConnection();
+            if (page->requestUrl().path() == QLatin1String("/api/teacher/live"))
+                m_teacher.takeLive(std::move(page));
+            else
+                live.take(std::move(page));
+        }
     });
 }
 
 bool ClassServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     // Qt asks here first, then hands a WebSocket's upgrade to the live channel: nothing to answer.
-    if (header(request, "upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+    if (headerValue(request, "upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
         return true;
     const QString path = request.url().path();
     if (path.startsWith(QLatin1String("/api/")))
@@ -100,8 +86,15 @@ void ClassServer::serveFile(const QHttpServerRequest &request, QTcpSocket *socke
         return writeAnswer(socket, 404, {{"Content-Type", "text/plain; charset=utf-8"}}, "Not Found\n", method == "GET",
                            close);
     const QByteArray tag = entityTag(QFileInfo(name));
-    const HeaderList headers{{"Content-Type", contentTypeOf(name)}, {"Cache-Control", cacheControlOf(name)}, {"ETag", tag}};
-    if (header(request, "if-none-match") == tag)
+    HeaderList headers{{"Content-Type", contentTypeOf(name)}, {"Cache-Control", cacheControlOf(name)}, {"ETag", tag}};
+    // No inline script, nothing from elsewhere, in no other site's frame: a name shown by
+    // mistake as markup could run nothing.
+    if (name.endsWith(QLatin1String(".html")))
+        headers.append(QPair<QByteArray, QByteArray>{"Content-Security-Policy",
+                        "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self'; "
+                        "media-src 'self'; connect-src 'self' ws: wss:; object-src 'none'; base-uri 'none'; "
+                        "form-action 'none'; frame-ancestors 'none'"});
+    if (headerValue(request, "if-none-match") == tag)
         return writeAnswer(socket, 304, headers, {}, false, close);
     writeAnswer(socket, 200, headers, file.readAll(), method == "GET", close);
 }
@@ -115,11 +108,13 @@ void ClassServer::serveApi(const QHttpServerRequest &request, QTcpSocket *socket
         return writeReply(socket, Reply::error(426, QStringLiteral("websocket")), close);
     const QByteArray body = request.body();
     if (method == "PUT" || method == "POST") {
-        if (body.size() > LargestBody || header(request, "content-length").toLongLong() > LargestBody)
+        if (body.size() > LargestBody || headerValue(request, "content-length").toLongLong() > LargestBody)
             return writeReply(socket, Reply::error(413, QStringLiteral("too large")), close);
-        if (!header(request, "content-type").toLower().startsWith("application/json"))
+        if (!headerValue(request, "content-type").toLower().startsWith("application/json"))
             return writeReply(socket, Reply::error(415, QStringLiteral("not JSON")), close);
     }
+    if (path.startsWith(QLatin1String("teacher/")))
+        return m_teacher.serve(request, method, path.mid(int(qstrlen("teacher/"))), socket, this);
     ApiRequest api = apiRequest(method, path, body);
     if (api.now)
         return writeReply(socket, *api.now, close);

@@ -8,7 +8,7 @@
 // done (a drill only after its COMMIT); the live channel's WebSockets handed to it.
 // Everything a browser sends is untrusted: a body is at most LargestBody, a body is JSON sent as
 // such (a form of another site cannot post one without the browser asking first), and each
-// client address has its share of the worker.
+// client address has its share of the worker. The teacher's page's requests go to TeacherApi.
 
 #include <QAbstractHttpServer>
 #include <QString>
@@ -16,11 +16,13 @@
 class DatabaseWorker;
 class LiveChannel;
 class QTcpSocket;
+class TeacherApi;
 
 class ClassServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
-    ClassServer(QString webFolder, DatabaseWorker &worker, LiveChannel &live, QObject *parent = nullptr);
+    ClassServer(QString webFolder, DatabaseWorker &worker, LiveChannel &live, TeacherApi &teacher,
+                QObject *parent = nullptr);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -32,4 +34,5 @@ private:
 
     QString m_webFolder;
     DatabaseWorker &m_worker;
+    TeacherApi &m_teacher;
 };

@@ -10,7 +10,8 @@
 
 using records::StoreError;
 
-DatabaseWorker::DatabaseWorker(QString connection) : m_connection(std::move(connection))
+DatabaseWorker::DatabaseWorker(QString connection, std::optional<records::Login> login)
+    : m_connection(std::move(connection)), m_login(std::move(login))
 {
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);
@@ -93,8 +94,8 @@ void DatabaseWorker::connectNow()
     if (m_store)
         return;
     try {
-        setStore(std::make_unique<records::ClassStore>(m_connection));
-        if (m_store->canChangeChildren())
+        setStore(std::make_unique<records::ClassStore>(m_connection, records::ClassStore::Purpose::Drills, m_login));
+        if (!m_login && m_store->canChangeChildren())
             std::fprintf(stderr, "pelmora-server: this login may change the class's names;"
                                  " give the server a pupil's login (pelmora_pupil)\n");
     } catch (const StoreError &error) {

@@ -8,7 +8,8 @@
 // that a slow database never holds up the page's files or another browser's answer. The work is
 // taken from each client address in turn (FairQueue). While the database cannot be reached,
 // work is answered 503 at once and the connection is tried again every RetryMs; a failure on the
-// way (the server stopped) drops the connection and starts those tries.
+// way (the server stopped) drops the connection and starts those tries. A signed-in teacher's
+// worker connects as the teacher's login, its password held here in memory only.
 
 #include "records/class_store.h"
 #include "server/fair_queue.h"
@@ -33,7 +34,7 @@ public:
     using Work = std::function<Reply(records::ClassStore &)>;
     using Done = std::function<void(const Reply &)>;
 
-    explicit DatabaseWorker(QString connection);
+    explicit DatabaseWorker(QString connection, std::optional<records::Login> login = std::nullopt);
     ~DatabaseWorker() override;
 
     // From any thread. Queues the work of that client; `done` is called with its reply on the
@@ -61,6 +62,7 @@ private:
     void setStore(std::unique_ptr<records::ClassStore> store);
 
     QString m_connection;
+    std::optional<records::Login> m_login;
     std::unique_ptr<records::ClassStore> m_store;
     QTimer *m_retry = nullptr;
     std::atomic<bool> m_reachable = false;

@@ -7,10 +7,13 @@
 // responder, because most are written later, when the database has answered, and by then the
 // browser may have gone (the caller holds the connection by a QPointer).
 
+#include "server/reply.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 
+class QHttpServerRequest;
 class QTcpSocket;
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
@@ -19,3 +22,11 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 // HEAD and 304) the body. `close`: the browser asked for the connection to end after it.
 void writeAnswer(QTcpSocket *socket, int status, const HeaderList &headers, const QByteArray &body,
                  bool withBody = true, bool close = false);
+
+// An API's reply: its JSON body (if any), never cached, with any further headers.
+void writeReply(QTcpSocket *socket, const Reply &reply, bool close, const HeaderList &more = {});
+
+// The request's header of that name (any case), trimmed; empty when it has none.
+QByteArray headerValue(const QHttpServerRequest &request, const QByteArray &name);
+// The browser asked for the connection to end after this answer.
+bool wantsClose(const QHttpServerRequest &request);

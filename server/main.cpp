@@ -10,31 +10,22 @@
 #include "server/class_server.h"
 #include "server/database_worker.h"
 #include "server/live_channel.h"
+#include "server/own_thread.h"
 #include "server/server_options.h"
+#include "server/teacher_api.h"
+#include "server/teacher_sessions.h"
 #include "server/web_folder.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QThread>
 
 #include <cstdio>
 
-namespace {
-
-// Runs the object's work on a thread of its own, made there and deleted there at the end.
-template <typename Object, typename Start>
-Object *onThreadOfItsOwn(QThread &thread, Object *object, Start start)
-{
-    object->moveToThread(&thread);
-    QObject::connect(&thread, &QThread::started, object, start);
-    QObject::connect(&thread, &QThread::finished, object, &QObject::deleteLater);
-    return object;
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
-    QCoreApplication application(argc, argv);
+    // Qt Gui draws the reports for parents, on no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pelmora-server"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PELMORA_VERSION));
     const ParsedOptions parsed = parseServerOptions(QCoreApplication::arguments());
@@ -51,7 +42,17 @@ int main(int argc, char *argv[])
     auto *listener = onThreadOfItsOwn(listenerThread, new records::ClassListener(options.classDatabase),
                                       &records::ClassListener::start);
     LiveChannel live(*worker);
-    ClassServer server(webFolder(options.webRoot, QCoreApplication::applicationDirPath()), *worker, live);
+    TeacherSessions teachers(options.classDatabase, *worker);
+    TeacherApi teacherApi(teachers);
+    ClassServer server(webFolder(options.webRoot, QCoreApplication::applicationDirPath()), *worker, live, teacherApi);
+    // Each teacher's page reads its table again when a drill is filed or one starts or ends.
+    QObject::connect(listener, &records::ClassListener::classChanged, &teachers, &TeacherSessions::classChanged);
+    QObject::connect(listener, &records::ClassListener::playingChanged, &teachers, &TeacherSessions::classChanged);
+    // Back after the database was away: what was filed meanwhile was told to no one.
+    QObject::connect(listener, &records::ClassListener::listeningChanged, &teachers, [&teachers](bool listening) {
+        if (listening)
+            teachers.classChanged();
+    });
     QObject::connect(worker, &DatabaseWorker::reachableChanged, &live, &LiveChannel::setReachable);
     QObject::connect(listener, &records::ClassListener::startHeard, &live, &LiveChannel::startHeard);
     // The listener notices a server gone, or back, on its own connection: the worker looks at once.

@@ -3,7 +3,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// An answer to one API request: its HTTP status and its JSON body (none for 204).
+// An answer to one API request: its HTTP status and its body (none for 204), JSON unless it says
+// otherwise.
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -12,6 +13,7 @@
 struct Reply {
     int status = 200;
     QByteArray body;
+    QByteArray contentType = "application/json";
 
     static Reply json(int status, const QJsonObject &object)
     {

@@ -157,6 +157,17 @@ std::optional<Refusal> readChildSettings(const QByteArray &body, records::ChildS
     return std::nullopt;
 }
 
+std::optional<Refusal> readPlaying(const QByteArray &body, bool &playing)
+{
+    QJsonObject object;
+    if (auto refused = readObject(body, {"playing"}, object))
+        return refused;
+    if (!object.value(QLatin1String("playing")).isBool())
+        return impossible(QStringLiteral("playing"));
+    playing = object.value(QLatin1String("playing")).toBool();
+    return std::nullopt;
+}
+
 std::optional<Refusal> readModeSetting(const QByteArray &body, records::ModeSetting &setting)
 {
     QJsonObject object;
@@ -168,5 +179,53 @@ std::optional<Refusal> readModeSetting(const QByteArray &body, records::ModeSett
     if (!optionalWholeNumber(object.value(QLatin1String("sheet")), 0, UINT32_MAX, sheet))
         return impossible(QStringLiteral("sheet"));
     setting.sheet = sheet ? std::optional<std::uint32_t>(std::uint32_t(*sheet)) : std::nullopt;
+    return std::nullopt;
+}
+
+std::optional<Refusal> readSignIn(const QByteArray &body, records::Login &login)
+{
+    QJsonObject object;
+    if (const auto refusal = readObject(body, {QStringLiteral("login"), QStringLiteral("password")}, object))
+        return refusal;
+    const QJsonValue user = object.value(QLatin1String("login"));
+    const QJsonValue password = object.value(QLatin1String("password"));
+    if (!user.isString() || !password.isString())
+        return Refusal{400, QStringLiteral("fields")};
+    if (password.toString().size() > 1024 || user.toString().size() > 1024)
+        return impossible(QStringLiteral("too long"));
+    login = {user.toString(), password.toString()};
+    return std::nullopt;
+}
+
+std::optional<Refusal> readStart(const QByteArray &body, StartRequest &start)
+{
+    QJsonObject object;
+    if (const auto refusal =
+            readObject(body, {QStringLiteral("operation"), QStringLiteral("level"), QStringLiteral("sheet")}, object))
+        return refusal;
+    const auto operation = wholeNumber(object.value(QLatin1String("operation")), 0, 2);
+    const auto level = wholeNumber(object.value(QLatin1String("level")), 0, 1);
+    const QJsonValue sheet = object.value(QLatin1String("sheet"));
+    if (!sheet.isString())
+        return Refusal{400, QStringLiteral("fields")};
+    if (!operation || !level || sheet.toString().size() > 32)
+        return impossible(QStringLiteral("mode"));
+    start = {int(*operation), int(*level), sheet.toString()};
+    return std::nullopt;
+}
+
+std::optional<Refusal> readRosterUpload(const QByteArray &body, QByteArray &file, bool &renames)
+{
+    QJsonObject object;
+    if (const auto refusal = readObject(body, {QStringLiteral("csv"), QStringLiteral("renames")}, object))
+        return refusal;
+    const QJsonValue csv = object.value(QLatin1String("csv"));
+    if (!csv.isString() || !object.value(QLatin1String("renames")).isBool())
+        return Refusal{400, QStringLiteral("fields")};
+    const auto decoded = QByteArray::fromBase64Encoding(csv.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return impossible(QStringLiteral("csv"));
+    file = *decoded;
+    renames = object.value(QLatin1String("renames")).toBool();
     return std::nullopt;
 }

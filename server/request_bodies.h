@@ -7,6 +7,7 @@
 // object of exactly the fields expected, each value one that can be. A drill must be one that
 // could have been played: its missed facts are cells of the grid its sheet number draws.
 
+#include "records/class_store.h"
 #include "records/drill_result.h"
 #include "records/store.h"
 
@@ -37,3 +38,18 @@ constexpr qint64 OldestDrillMs = 366LL * 24 * 3600 * 1000; // the oldest a brows
 std::optional<Refusal> readDrill(const QByteArray &body, DrillSubmission &drill);
 std::optional<Refusal> readChildSettings(const QByteArray &body, records::ChildSettings &settings);
 std::optional<Refusal> readModeSetting(const QByteArray &body, records::ModeSetting &setting);
+std::optional<Refusal> readPlaying(const QByteArray &body, bool &playing); // {"playing":true}
+
+// The teacher's: a sign-in, {"login":"…","password":"…"}, both strings, the password at most
+// 1024 characters; and いっせい スタート, {"operation":0,"level":1,"sheet":"4242"}, the sheet as
+// the teacher typed it (checked as the window checks its field).
+struct StartRequest {
+    int operation = 0;
+    int level = 0;
+    QString sheet;
+};
+std::optional<Refusal> readSignIn(const QByteArray &body, records::Login &login);
+// A roster file sent whole, {"csv":"BASE64","renames":false}: the file's bytes, and whether
+// renames may be made.
+std::optional<Refusal> readRosterUpload(const QByteArray &body, QByteArray &file, bool &renames);
+std::optional<Refusal> readStart(const QByteArray &body, StartRequest &start);

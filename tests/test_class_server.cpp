@@ -312,6 +312,16 @@ private slots:
         QCOMPARE(teacher.modeSetting(m_aoi, 2, 1), records::ModeSetting{});
     }
 
+    // A drill begun and ended on a pupil's page, as the teacher's table shows it.
+    void playingToldAndTaken()
+    {
+        const QByteArray path = "/api/children/" + QByteArray::number(m_aoi) + "/playing";
+        QCOMPARE(m_server->send("PUT", path, R"({"playing":true})").status, 204);
+        QCOMPARE(ClassStore(m_teacherLogin).childrenPlaying(), QList<qint64>{m_aoi});
+        QCOMPARE(m_server->send("PUT", path, R"({"playing":false})").status, 204);
+        QVERIFY(ClassStore(m_teacherLogin).childrenPlaying().isEmpty());
+    }
+
     void badSettingsRefused_data()
     {
         QTest::addColumn<QByteArray>("method");
@@ -330,6 +340,12 @@ private slots:
         QTest::newRow("sheet over 32 bits")
             << QByteArray("PUT") << child + "/modes/0/0" << QByteArray(R"({"targetMs":1000,"sheet":4294967296})") << 422;
         QTest::newRow("settings posted") << QByteArray("POST") << child + "/settings" << QByteArray(R"({"hideTime":true})") << 405;
+        QTest::newRow("playing as text") << QByteArray("PUT") << child + "/playing" << QByteArray(R"({"playing":"yes"})") << 422;
+        QTest::newRow("no such child playing")
+            << QByteArray("PUT") << QByteArray("/api/children/999999/playing") << QByteArray(R"({"playing":true})") << 404;
+        QTest::newRow("playing with more") << QByteArray("PUT") << child + "/playing"
+                                           << QByteArray(R"({"playing":true,"childId":1})") << 400;
+        QTest::newRow("playing posted") << QByteArray("POST") << child + "/playing" << QByteArray(R"({"playing":true})") << 405;
         QTest::newRow("class put") << QByteArray("PUT") << QByteArray("/api/class") << QByteArray("{}") << 405;
         QTest::newRow("unknown API") << QByteArray("GET") << QByteArray("/api/children") << QByteArray() << 404;
     }
@@ -342,6 +358,7 @@ private slots:
         QCOMPARE(m_server->send(method, path, body).status, status);
         QCOMPARE(ClassStore(m_teacherLogin).childSettings(m_itsuki), records::ChildSettings{});
         QCOMPARE(ClassStore(m_teacherLogin).modeSetting(m_itsuki, 0, 0), records::ModeSetting{});
+        QVERIFY(ClassStore(m_teacherLogin).childrenPlaying().isEmpty());
     }
 
     void pageFilesServed_data()
@@ -363,6 +380,11 @@ private slots:
         QCOMPARE(answer.status, 200);
         QCOMPARE(answer.header("content-type"), type);
         QCOMPARE(answer.header("cache-control"), cache);
+        // A page's policy: no inline script, whatever a name shown by mistake as markup holds.
+        if (type.startsWith("text/html")) {
+            QVERIFY(answer.header("content-security-policy").contains("script-src 'self'"));
+            QVERIFY(!answer.header("content-security-policy").contains("unsafe-inline"));
+        }
         const QByteArray tag = answer.header("etag");
         QVERIFY(tag.startsWith('"'));
         // Asked again with the tag: nothing to send.

@@ -43,6 +43,11 @@ export async function writeHideTime(id, hideTime) {
     await request(`api/children/${encodeURIComponent(id)}/settings`, { method: 'PUT', ...json({ hideTime }) });
 }
 
+// A drill of the child begun or ended here: the teacher's table shows who is playing.
+export async function writePlaying(id, playing) {
+    await request(`api/children/${encodeURIComponent(id)}/playing`, { method: 'PUT', ...json({ playing }) });
+}
+
 // Resolves with the status (201 filed now, 200 already there).
 export async function sendDrill(drill) {
     return (await request('api/drills', { method: 'POST', ...json(drill) })).status;

@@ -6,7 +6,7 @@
 // teacher's starts from the live channel; finished drills through the outbox.
 
 import createEngine from './engine.js';
-import { Unreachable, readChild, readClass, writeHideTime } from './api.js';
+import { Unreachable, readChild, readClass, writeHideTime, writePlaying } from './api.js';
 import { DrillPage } from './drill_page.js';
 import { IntegerBox } from './integer_box.js';
 import { listenLive } from './live.js';
@@ -149,11 +149,13 @@ class ClassPage {
     started(figures) {
         this.record.showMode(this.mode(figures.operation, figures.level));
         this.record.started();
+        writePlaying(this.child.id, true).catch(() => {}); // only shown to the teacher: not kept to send later
     }
 
     async finished(figures) {
         const mode = this.mode(figures.operation, figures.level) ?? { count: 0, bestMs: null };
         const durationMs = this.record.finished({ count: mode.count ?? 0, bestMs: mode.bestMs ?? null });
+        writePlaying(this.child.id, false).catch(() => {});
         mode.count = (mode.count ?? 0) + 1;
         mode.bestMs = mode.bestMs === null || mode.bestMs === undefined ? durationMs : Math.min(mode.bestMs, durationMs);
         await this.outbox.add({ id: newUuid(), childId: this.child.id, ...figures, durationMs, finishedAt: Date.now() });

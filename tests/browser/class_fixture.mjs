@@ -131,3 +131,26 @@ export class ClassFixture {
         fs.rmSync(this.scratch, { recursive: true, force: true });
     }
 }
+
+// Runs the case named on the command line with a class of its own (`prepare` readies it further),
+// prints "ok - CASE" or "not ok - CASE" with what the server said, and ends the process with its status.
+export async function runCase(cases, children, prepare = () => {}) {
+    const name = process.argv[2];
+    if (!cases[name]) {
+        console.error(`usage: ${path.basename(process.argv[1])} ${Object.keys(cases).join('|')}`);
+        process.exit(2);
+    }
+    const fixture = await ClassFixture.create(children);
+    let failed = false;
+    try {
+        prepare(fixture);
+        await cases[name](fixture);
+        console.log(`ok - ${name}`);
+    } catch (error) {
+        failed = true;
+        console.log(`not ok - ${name}\n${error.stack}\npelmora-server said:\n${fixture.serverLog}`);
+    } finally {
+        await fixture.close();
+    }
+    process.exit(failed ? 1 : 0);
+}

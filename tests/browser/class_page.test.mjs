@@ -7,7 +7,7 @@
 //   run-postgres.sh node class_page.test.mjs CASE      (PELMORA_BIN: the build's bin/ folder)
 
 import assert from 'node:assert/strict';
-import { ClassFixture } from './class_fixture.mjs';
+import { runCase } from './class_fixture.mjs';
 import { backgroundOf, cell, filedDrills, openAs, playDrill, shownGrid, until, valueOf } from './page_driver.mjs';
 
 const Class = [[3, 'さくら'], [1, 'あおい'], [null, 'ゆう'], [2, 'いつき']];
@@ -287,20 +287,4 @@ const cases = {
     },
 };
 
-const name = process.argv[2];
-if (!cases[name]) {
-    console.error(`usage: class_page.test.mjs ${Object.keys(cases).join('|')}`);
-    process.exit(2);
-}
-const fixture = await ClassFixture.create(Class);
-let failed = false;
-try {
-    await cases[name](fixture);
-    console.log(`ok - ${name}`);
-} catch (error) {
-    failed = true;
-    console.log(`not ok - ${name}\n${error.stack}\npelmora-server said:\n${fixture.serverLog}`);
-} finally {
-    await fixture.close();
-}
-process.exit(failed ? 1 : 0);
+await runCase(cases, Class);

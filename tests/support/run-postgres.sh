@@ -7,7 +7,9 @@
 # free port, reached through a Unix socket only (listen_addresses=''), with trust authentication.
 # The server and its folder are removed when the command ends, however it ends. Several run at
 # once, each with its own.
-#   run-postgres.sh COMMAND [ARGUMENT...]
+#   run-postgres.sh [--passwords] COMMAND [ARGUMENT...]
+# With --passwords the server checks passwords (SCRAM) for every login but the superuser postgres
+# and the members of pelmora_pupil, whom it still trusts: a test may then sign in with a password.
 # The command finds PELMORA_TEST_DATABASE (a libpq connection string for the superuser postgres)
 # and PELMORA_TEST_DATABASE_CONTROL: a command taking "stop" or "start", to stop the server and
 # start it again on the same port. initdb refuses root: run as root, the server runs as the user
@@ -41,7 +43,12 @@ if [ "${1:-}" = --control ]; then
   pg_control "$2" "$3"
   exit
 fi
-[ $# -gt 0 ] || { echo "usage: $0 COMMAND [ARGUMENT...]" >&2; exit 2; }
+passwords=false
+if [ "${1:-}" = --passwords ]; then
+  passwords=true
+  shift
+fi
+[ $# -gt 0 ] || { echo "usage: $0 [--passwords] COMMAND [ARGUMENT...]" >&2; exit 2; }
 
 scratch=$(mktemp -d /tmp/pelmora-postgres.XXXXXX)
 chmod 755 "$scratch"
@@ -54,6 +61,11 @@ trap 'exit 130' INT TERM
 mkdir "$scratch/socket"
 [ "$(id -u)" -ne 0 ] || chown postgres:postgres "$scratch" "$scratch/socket"
 as_server_user "$bin/initdb" -D "$scratch/data" -A trust -U postgres --no-sync --locale=C.UTF-8 -E UTF8 > /dev/null
+if [ "$passwords" = true ]; then
+  printf '%s\n' 'local all postgres trust' 'local all +pelmora_pupil trust' 'local all all scram-sha-256' \
+    > "$scratch/data/pg_hba.conf"
+  echo "password_encryption = 'scram-sha-256'" >> "$scratch/data/postgresql.conf"
+fi
 
 # A free port: tried in turn from a random start, since another run may take one meanwhile.
 for attempt in $(seq 1 20); do

@@ -1,0 +1,24 @@
+// SPDX-FileCopyrightText: 2027 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "server/request_origin.h"
+
+#include <QList>
+
+bool sameOrigin(const QByteArray &origin, const QByteArray &host, bool secure)
+{
+    if (origin.isEmpty() || host.isEmpty())
+        return false;
+    return origin.compare((secure ? "https://" : "http://") + host, Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QByteArray> cookieValue(const QByteArray &cookieHeader, const QByteArray &name)
+{
+    for (const QByteArray &pair : cookieHeader.split(';')) {
+        const qsizetype equals = pair.indexOf('=');
+        if (equals > 0 && pair.left(equals).trimmed() == name)
+            return pair.mid(equals + 1).trimmed();
+    }
+    return std::nullopt;
+}

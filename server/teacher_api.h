@@ -1,0 +1,45 @@
+// SPDX-FileCopyrightText: 2027 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// The teacher's page's API, under /api/teacher/: signing in and out, the class table of a mode
+// and a week, いっせい スタート, the class's CSV, and the live channel that says when to read
+// the table again. Every request but the sign-in needs the session's cookie; every request that
+// changes something, the sign-in included, must come from the server's own page (its Origin).
+// The database work is the signed-in teacher's, on the session's own connection.
+
+#include "server/sign_in_throttle.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <memory>
+
+class QHttpServerRequest;
+class QObject;
+class QTcpSocket;
+class QWebSocket;
+class TeacherSessions;
+
+class TeacherApi {
+public:
+    static constexpr const char *CookieName = "pelmora_teacher";
+
+    explicit TeacherApi(TeacherSessions &sessions);
+
+    // `path` below /api/teacher/; answers are written on the socket, those of the database's
+    // work once it is done (while `context` lives).
+    void serve(const QHttpServerRequest &request, const QByteArray &method, const QString &path, QTcpSocket *socket,
+               QObject *context);
+    // The live channel at /api/teacher/live: taken for a signed-in teacher's own page, else closed.
+    void takeLive(std::unique_ptr<QWebSocket> page);
+
+private:
+    void signIn(const QHttpServerRequest &request, QTcpSocket *socket, QObject *context);
+
+    TeacherSessions &m_sessions;
+    SignInThrottle m_throttle;
+    QElapsedTimer m_clock;
+};

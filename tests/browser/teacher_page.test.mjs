@@ -1,0 +1,267 @@
+// SPDX-FileCopyrightText: 2027 The Pelmora developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The teacher's page in Debian's Chromium, headless, against the real pelmora-server and a
+// private PostgreSQL server that checks passwords: each case a class, a server and browser
+// profiles of its own.
+//   run-postgres.sh --passwords node teacher_page.test.mjs CASE      (PELMORA_BIN: the build's bin/)
+
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import { runCase } from './class_fixture.mjs';
+import { filedDrills, openAs, playDrill, until, valueOf } from './page_driver.mjs';
+import { TeacherLogin, TeacherPassword, addTeacher, openTeacherPage, shownTable, signIn } from './teacher_driver.mjs';
+
+const MarkupName = '<img src=x onerror=alert(1)>';
+const Class = [[3, 'さくら'], [1, 'あおい'], [null, 'ゆう'], [2, MarkupName]];
+const WrongLoginText = 'ログイン名か パスワードが ちがいます。';
+
+// A drill as a pupil's page sends it, filed through the pupils' API.
+function drillBody(childId, score = 100) {
+    return { id: crypto.randomUUID(), childId, operation: 0, level: 0, durationMs: 83100, score, missed: [], sheet: 4242,
+             ageMs: 0 };
+}
+
+// What a page of another site, or a script without the teacher's cookie, can send.
+async function request(fixture, path, { method = 'GET', cookie = '', origin = null, body = undefined } = {}) {
+    const headers = { 'Content-Type': 'application/json' };
+    if (cookie)
+        headers.Cookie = cookie;
+    if (origin)
+        headers.Origin = origin;
+    return fetch(new URL(path, fixture.url), { method, headers, body: body && JSON.stringify(body) });
+}
+
+async function teacherCookie(context) {
+    const [cookie] = (await context.cookies()).filter(c => c.name === 'pelmora_teacher');
+    return cookie;
+}
+
+const cases = {
+    async signInAndSeeDrillsLive(fixture) {
+        const context = await fixture.browser();
+        const page = await openTeacherPage(context, fixture);
+        // A wrong password and a login that does not exist are told alike; a pupil's login is no teacher's.
+        assert.deepEqual(await signIn(page, TeacherLogin, 'chalk'), { status: 401, retryAfter: undefined, message: WrongLoginText });
+        assert.deepEqual(await signIn(page, 'nobody_here', 'chalk'), { status: 401, retryAfter: undefined, message: WrongLoginText });
+        assert.equal((await signIn(page, 'pupils_browser', 'anything')).status, 403);
+        assert.equal(await teacherCookie(context), undefined);
+
+        assert.deepEqual(await signIn(page), { status: 204 });
+        const cookie = await teacherCookie(context);
+        assert.equal(cookie.httpOnly, true);
+        assert.equal(cookie.sameSite, 'Strict');
+        assert.equal(cookie.path, '/');
+        assert.equal(Buffer.from(cookie.value, 'base64url').length, 32);
+        assert.deepEqual(await page.locator('#headings th').allTextContents(),
+                         ['出席番号', 'なまえ', 'いま', 'かいすう', 'さいごの タイム', 'さいごの てん', 'ベスト タイム', 'せんしゅうと くらべて']);
+        // By 出席番号, the child without one left out, as the window shows them.
+        assert.deepEqual((await shownTable(page)).map(row => row.slice(0, 4)),
+                         [['1', 'あおい', '', '0'], ['2', MarkupName, '', '0'], ['3', 'さくら', '', '0']]);
+
+        // A pupil plays on a page of their own: the teacher sees the drill under way, then its result.
+        const pupil = await openAs(await fixture.browser(), fixture, 'さくら');
+        await pupil.getByRole('button', { name: 'はじめる' }).click();
+        await until(async () => (await shownTable(page))[2][2] === 'ドリルちゅう', 'the drill under way on the table');
+        await playDrill(pupil, { wrongAt: new Set([7]) });
+        assert.equal(await valueOf(pupil, 'score'), '99てん');
+        await until(async () => (await shownTable(page))[2][3] === '1', 'the drill on the table');
+        const row = (await shownTable(page))[2];
+        assert.equal(row[2], '');
+        assert.equal(row[5], '99てん');
+        assert.match(row[4], /^\d+:\d\d\.\d$/);
+        assert.equal(row[6], row[4]);
+        assert.deepEqual(page.problems, []);
+
+        // Signed out, the cookie opens nothing any more.
+        await page.getByRole('button', { name: 'でる' }).click();
+        await page.waitForSelector('body[data-ready="sign-in"]');
+        assert.equal((await request(fixture, 'api/teacher/table?operation=0&level=0', { cookie: `pelmora_teacher=${cookie.value}` })).status, 401);
+    },
+
+    async startTheClassAskedFirst(fixture) {
+        const teacher = await openTeacherPage(await fixture.browser(), fixture);
+        await signIn(teacher);
+        const pupil = await openAs(await fixture.browser(), fixture, 'あおい');
+        await pupil.waitForTimeout(300); // its live channel connected
+        await teacher.getByLabel('モード').selectOption({ label: 'ひき算 むずかしい' });
+        await teacher.getByLabel('シート ばんごう').fill('4242');
+
+        // The question's default is やめる: Enter starts nothing.
+        await teacher.getByRole('button', { name: 'いっせい スタート' }).click();
+        const question = teacher.getByRole('dialog');
+        assert.equal(await question.locator('.text').textContent(),
+                     'クラスの みんなの まどで いま はじめます。\n\nひき算 むずかしい\nシート ばんごう 4242\n\nはじめますか？');
+        assert.equal(await teacher.evaluate(() => document.activeElement.textContent), 'やめる');
+        await teacher.keyboard.press('Enter');
+        await until(async () => !(await question.isVisible()), 'the question closed');
+        assert.deepEqual(fixture.sql('SELECT count(*) FROM class_starts'), [['0']]);
+
+        // A sheet number out of range is told, not asked.
+        await teacher.getByLabel('シート ばんごう').fill('4294967296');
+        await teacher.getByRole('button', { name: 'いっせい スタート' }).click();
+        assert.equal(await teacher.locator('#message').textContent(), 'シート ばんごうは 0 から 4294967295 まで です。');
+        assert.equal(await question.isVisible(), false);
+
+        await teacher.getByLabel('シート ばんごう').fill('4242');
+        await teacher.getByRole('button', { name: 'いっせい スタート' }).click();
+        await teacher.getByRole('button', { name: 'はじめる' }).click();
+        await until(async () => (await valueOf(pupil, 'status')) === '左－上', 'the pupil\'s page started');
+        assert.equal(await teacher.locator('#message').textContent(), 'いっせい スタート: ひき算 むずかしい（シート ばんごう 4242）');
+        assert.deepEqual(fixture.sql('SELECT operation, level, sheet FROM class_starts'), [['1', '1', '4242']]);
+    },
+
+    async classCsvDownloaded(fixture) {
+        for (const [name, score] of [['さくら', 97], ['あおい', 100], ['さくら', 88]])
+            assert.equal((await request(fixture, 'api/drills', { method: 'POST', body: drillBody(fixture.childId(name), score) })).status, 201);
+        const page = await openTeacherPage(await fixture.browser({ acceptDownloads: true }), fixture);
+        await signIn(page);
+        const downloading = page.waitForEvent('download');
+        await page.getByRole('link', { name: 'CSV（この しゅう）' }).click();
+        const download = await downloading;
+        assert.match(download.suggestedFilename(), /^クラスの-きろく-\d+-\d+〜\d+-\d+\.csv$/);
+        const text = fs.readFileSync(await download.path(), 'utf8');
+        assert.equal(text.charCodeAt(0), 0xfeff, 'a byte order mark, as the window writes it');
+        const [heading, ...lines] = text.slice(1).trim().split(/\r?\n/).map(line => line.split(','));
+        const column = name => heading.indexOf(name);
+        assert.deepEqual(heading.slice(0, 2), ['出席番号', 'なまえ']);
+        // By 出席番号, each child's oldest first, the child without a number left out.
+        assert.deepEqual(lines.map(cells => [cells[0], cells[column('なまえ')], cells[column('点数')], cells[column('シート')]]),
+                         [['1', 'あおい', '100', '4242'], ['3', 'さくら', '97', '4242'], ['3', 'さくら', '88', '4242']]);
+    },
+
+    async reportForParentsDownloaded(fixture) {
+        for (const name of ['さくら', 'あおい'])
+            assert.equal((await request(fixture, 'api/drills', { method: 'POST', body: drillBody(fixture.childId(name)) })).status, 201);
+        const page = await openTeacherPage(await fixture.browser({ acceptDownloads: true }), fixture);
+        await signIn(page);
+        const downloading = page.waitForEvent('download');
+        await page.getByRole('link', { name: 'おたより（クラスで 1 つの PDF）' }).click();
+        const download = await downloading;
+        assert.match(download.suggestedFilename(), /^おたより-.+\.pdf$/);
+        const pdf = await download.path();
+        // A page a child, in 出席番号 order, as the window's report has them.
+        const pages = Number(/Pages:\s+(\d+)/.exec(fixture.run('/usr/bin/pdfinfo', [pdf]))[1]);
+        assert.equal(pages, 3);
+        const names = [1, 2, 3].map(n => fixture.run('/usr/bin/pdftotext', ['-f', String(n), '-l', String(n), pdf, '-']));
+        assert.ok(names[0].includes('あおい'), names[0]);
+        assert.ok(names[1].includes(MarkupName), names[1]);
+        assert.ok(names[2].includes('さくら'), names[2]);
+        assert.ok(!names.some(text => text.includes('ゆう')));
+    },
+
+    async rosterUploadedAsTheWindowTakesIt(fixture) {
+        const page = await openTeacherPage(await fixture.browser(), fixture);
+        await signIn(page);
+        const names = () => fixture.sql('SELECT pupil_number, name FROM children ORDER BY id').map(row => row.join(' '));
+        const before = names();
+        // As Excel on a Japanese Windows writes it: Shift_JIS.
+        const upload = async text => {
+            const buffer = execFileSync('iconv', ['-f', 'UTF-8', '-t', 'CP932'], { input: text });
+            await page.locator('#roster-file').setInputFiles({ name: 'めいぼ.csv', mimeType: 'text/csv', buffer });
+        };
+        const message = () => page.locator('#message').textContent();
+
+        await upload('出席番号,なまえ\r\n1,あおい\r\n2,\r\n');
+        await until(async () => (await message()) !== '', 'the roster refused');
+        assert.match(await message(), /^めいぼを よみこめませんでした。だれも ついか していません。\n3 行め: /);
+        assert.deepEqual(names(), before);
+
+        await upload('出席番号,なまえ\r\n1,あおい\r\n4,はると\r\n');
+        await until(async () => (await message()).startsWith('めいぼを よみこみました'), 'the roster taken');
+        assert.equal(await message(), 'めいぼを よみこみました: 2 にん（あたらしく 1 にん、なまえを かえた 0 にん、ばんごうが かわった 0 にん）');
+        await until(async () => (await shownTable(page)).length === 4, 'the new child on the table');
+        assert.deepEqual((await shownTable(page))[3].slice(0, 2), ['4', 'はると']);
+
+        // A rename is asked first, やめる the default: Enter changes nothing.
+        await upload('1,あおいちゃん\r\n');
+        const question = page.getByRole('dialog', { name: 'なまえを かえる' });
+        await question.waitFor();
+        assert.match(await question.locator('.text').textContent(), /^この めいぼで 1 にんの なまえが かわります。\n\n1 ばん あおい → あおいちゃん/);
+        assert.equal(await page.evaluate(() => document.activeElement.textContent), 'やめる');
+        await page.keyboard.press('Enter');
+        await until(async () => (await message()) === 'めいぼを よみこみませんでした。だれの なまえも かえていません。', 'the renames declined');
+        assert.equal(fixture.childId('あおい') > 0, true);
+
+        await upload('1,あおいちゃん\r\n');
+        await question.waitFor();
+        await question.getByRole('button', { name: 'なまえを かえる' }).click();
+        await until(async () => (await shownTable(page))[0][1] === 'あおいちゃん', 'the renamed child on the table');
+        // The refusal and the questions above are answers the page expects, not faults.
+        assert.deepEqual(page.problems.filter(problem => !/status of (409|422)/.test(problem)), []);
+    },
+
+    async refusedWithoutTheSession(fixture) {
+        const teacherContext = await fixture.browser();
+        const teacher = await openTeacherPage(teacherContext, fixture);
+        await signIn(teacher);
+        const cookie = `pelmora_teacher=${(await teacherCookie(teacherContext)).value}`;
+        const origin = new URL(fixture.url).origin;
+
+        // A pupil's page, of the same origin but without the teacher's cookie.
+        const pupil = await openAs(await fixture.browser(), fixture, 'あおい');
+        const statuses = await pupil.evaluate(async () => {
+            const post = (path, body) => fetch(path, { method: 'POST', headers: { 'Content-Type': 'application/json' },
+                                                       body: JSON.stringify(body) });
+            const closed = await new Promise(resolve => {
+                const socket = new WebSocket(new URL('api/teacher/live', location.href).href.replace('http', 'ws'));
+                socket.onclose = () => resolve(true);
+                setTimeout(() => resolve(false), 5000);
+            });
+            return { table: (await fetch('api/teacher/table?operation=0&level=0')).status,
+                     roster: (await post('api/teacher/roster', { csv: btoa('9,x'), renames: true })).status,
+                     csv: (await fetch('api/teacher/class.csv')).status,
+                     report: (await fetch('api/teacher/report.pdf?operation=0&level=0')).status,
+                     start: (await post('api/teacher/start', { operation: 0, level: 0, sheet: '' })).status,
+                     signOut: (await post('api/teacher/signout', {})).status, liveClosed: closed };
+        });
+        assert.deepEqual(statuses, { table: 401, roster: 401, csv: 401, report: 401, start: 401, signOut: 401, liveClosed: true });
+
+        // The teacher's cookie sent by another site's page, or with no Origin: nothing changes.
+        for (const from of ['http://elsewhere.example', null]) {
+            const answer = await request(fixture, 'api/teacher/start', { method: 'POST', cookie, origin: from,
+                                                                           body: { operation: 0, level: 0, sheet: '' } });
+            assert.equal(answer.status, 403, `from ${from}`);
+        }
+        assert.equal((await request(fixture, 'api/teacher/start', { method: 'POST', cookie: 'pelmora_teacher=forged', origin,
+                                                                    body: { operation: 0, level: 0, sheet: '' } })).status, 401);
+        assert.deepEqual(fixture.sql('SELECT count(*) FROM class_starts'), [['0']]);
+        // A sign-in posted by another site is refused before any password is tried.
+        assert.equal((await request(fixture, 'api/teacher/session', { method: 'POST', origin: 'http://elsewhere.example',
+                                                                      body: { login: TeacherLogin, password: TeacherPassword } })).status, 403);
+        // And the teacher's own, from the page's origin, still works.
+        assert.equal((await request(fixture, 'api/teacher/start', { method: 'POST', cookie, origin,
+                                                                    body: { operation: 2, level: 0, sheet: '' } })).status, 200);
+    },
+
+    async markupNameShownAsText(fixture) {
+        const page = await openTeacherPage(await fixture.browser(), fixture);
+        await signIn(page);
+        const cell = page.locator('#rows tr').nth(1).locator('td').nth(1);
+        assert.equal(await cell.textContent(), MarkupName);
+        assert.equal(await page.locator('#class-table img').count(), 0);
+        const response = await page.request.get(new URL('teacher.html', fixture.url).href);
+        const policy = response.headers()['content-security-policy'];
+        assert.match(policy, /script-src 'self'/);
+        assert.doesNotMatch(policy, /unsafe-inline/);
+        await page.waitForTimeout(300); // an image's error would have run by now
+        assert.deepEqual(page.problems, []);
+    },
+
+    async wrongPasswordsSlowDown(fixture) {
+        const page = await openTeacherPage(await fixture.browser(), fixture);
+        for (let i = 0; i < 5; ++i)
+            assert.equal((await signIn(page, TeacherLogin, `guess-${i}`)).status, 401);
+        // The sixth try, even with the right password, waits; the page says how long.
+        const held = await signIn(page);
+        assert.equal(held.status, 429);
+        assert.ok(Number(held.retryAfter) >= 1 && Number(held.retryAfter) <= 60, held.retryAfter);
+        assert.equal(held.message, `まちがいが つづきました。${held.retryAfter} びょう まってから ためしてください。`);
+        // Nothing was tried meanwhile: a login that does not exist is held back the same way.
+        assert.equal((await signIn(page, 'nobody_here', 'x')).status, 429);
+    },
+};
+
+await runCase(cases, Class, addTeacher);
