@@ -28,12 +28,15 @@ QString rosterRefusedText(const RosterError &error)
     return QStringLiteral("めいぼを よみこめませんでした。だれも ついか していません。\n%1").arg(error.text());
 }
 
-QString renameQuestionText(const QList<records::RosterRename> &renames)
+QString renameQuestionText(const QList<records::RosterRename> &renames, bool changedMeanwhile)
 {
     QStringList lines;
     for (const records::RosterRename &rename : renames)
         lines << renameText(rename);
-    return QStringLiteral("この めいぼで %1 にんの なまえが かわります。\n\n%2\n\n"
+    const QString lead = changedMeanwhile
+                             ? QStringLiteral("きいている あいだに クラスの なまえが かわりました。まだ なにも かえていません。\n\n")
+                             : QString();
+    return lead + QStringLiteral("この めいぼで %1 にんの なまえが かわります。\n\n%2\n\n"
                           "なまえの かきまちがいを なおした だけ なら「なまえを かえる」を おしてください。"
                           "べつの 子なら やめて、めいぼの ばんごうを なおしてください。")
         .arg(QString::number(renames.size()), lines.join(u'\n'));

@@ -16,9 +16,10 @@ QString renameText(const records::RosterRename &rename);
 QString importedText(const records::RosterPlan &plan, qsizetype pupils);
 // A roster refused whole, its bad line named.
 QString rosterRefusedText(const RosterError &error);
-// The question before renames are made, its answers "なまえを かえる" and "やめる"; and what is
-// told when the teacher stops there.
-QString renameQuestionText(const QList<records::RosterRename> &renames);
+// The question before renames are made, its answers "なまえを かえる" and "やめる", led by what
+// happened when the class changed while the teacher was being asked; and what is told when the
+// teacher stops there.
+QString renameQuestionText(const QList<records::RosterRename> &renames, bool changedMeanwhile = false);
 QString renamesDeclinedText();
 
 } // namespace class_records

@@ -250,11 +250,7 @@ void ClassWindow::importRosterFile(const QString &path)
 // child given the number. Only the teacher knows which.
 bool ClassWindow::askToRename(const QList<records::RosterRename> &renames, bool changedMeanwhile)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("なまえを かえる"),
-                    (changedMeanwhile ? QStringLiteral("きいている あいだに クラスの なまえが かわりました。"
-                                                       "まだ なにも かえていません。\n\n")
-                                      : QString())
-                        + renameQuestionText(renames),
+    QMessageBox box(QMessageBox::Question, QStringLiteral("なまえを かえる"), renameQuestionText(renames, changedMeanwhile),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setObjectName(QStringLiteral("renameQuestion"));
     box.button(QMessageBox::Yes)->setText(QStringLiteral("なまえを かえる"));

@@ -214,14 +214,56 @@ std::optional<Refusal> readStart(const QByteArray &body, StartRequest &start)
     return std::nullopt;
 }
 
-std::optional<Refusal> readRosterUpload(const QByteArray &body, QByteArray &file, bool &renames)
+namespace {
+
+// The plan as the 409 gave it; only compared with the plan made in the import's transaction.
+std::optional<records::RosterPlan> readShownPlan(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const QStringList keys = object.keys();
+    if (QSet<QString>(keys.begin(), keys.end()) != QSet<QString>{"added", "numbered", "renamed"})
+        return std::nullopt;
+    const auto added = wholeNumber(object.value(QLatin1String("added")), 0, 100000);
+    const auto numbered = wholeNumber(object.value(QLatin1String("numbered")), 0, 100000);
+    const QJsonValue renamed = object.value(QLatin1String("renamed"));
+    if (!added || !numbered || !renamed.isArray() || renamed.toArray().size() > 100000)
+        return std::nullopt;
+    records::RosterPlan plan{int(*added), int(*numbered), {}, false, false};
+    for (const QJsonValue &entry : renamed.toArray()) {
+        const QJsonObject rename = entry.toObject();
+        const auto number = wholeNumber(rename.value(QLatin1String("number")), 1, 100000);
+        const QJsonValue oldName = rename.value(QLatin1String("oldName"));
+        const QJsonValue newName = rename.value(QLatin1String("newName"));
+        if (rename.size() != 3 || !number || !oldName.isString() || !newName.isString())
+            return std::nullopt;
+        plan.renamed.append({int(*number), oldName.toString(), newName.toString(), 0});
+    }
+    return plan;
+}
+
+} // namespace
+
+std::optional<Refusal> readRosterUpload(const QByteArray &body, QByteArray &file, bool &renames,
+                                        std::optional<records::RosterPlan> &shown)
 {
     QJsonObject object;
-    if (const auto refusal = readObject(body, {QStringLiteral("csv"), QStringLiteral("renames")}, object))
-        return refusal;
+    if (const auto refusal = readObject(body, {"csv", "renames"}, object)) {
+        if (refusal->status != 400 || readObject(body, {"csv", "renames", "plan"}, object))
+            return refusal;
+    }
     const QJsonValue csv = object.value(QLatin1String("csv"));
     if (!csv.isString() || !object.value(QLatin1String("renames")).isBool())
         return Refusal{400, QStringLiteral("fields")};
+    // Renames only as they were shown: without the plan a rename would be made unasked.
+    if (object.value(QLatin1String("renames")).toBool() != object.contains(QLatin1String("plan")))
+        return Refusal{400, QStringLiteral("fields")};
+    if (object.contains(QLatin1String("plan"))) {
+        shown = readShownPlan(object.value(QLatin1String("plan")));
+        if (!shown)
+            return impossible(QStringLiteral("plan"));
+    }
     const auto decoded = QByteArray::fromBase64Encoding(csv.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return impossible(QStringLiteral("csv"));

@@ -9,6 +9,7 @@
 
 #include "records/class_store.h"
 #include "records/drill_result.h"
+#include "records/roster_plan.h"
 #include "records/store.h"
 
 #include <QByteArray>
@@ -51,5 +52,8 @@ struct StartRequest {
 std::optional<Refusal> readSignIn(const QByteArray &body, records::Login &login);
 // A roster file sent whole, {"csv":"BASE64","renames":false}: the file's bytes, and whether
 // renames may be made.
-std::optional<Refusal> readRosterUpload(const QByteArray &body, QByteArray &file, bool &renames);
+// With "renames":true the upload carries the plan the teacher was shown ("plan", as the 409 gave
+// it): the import then does that plan or nothing.
+std::optional<Refusal> readRosterUpload(const QByteArray &body, QByteArray &file, bool &renames,
+                                        std::optional<records::RosterPlan> &shown);
 std::optional<Refusal> readStart(const QByteArray &body, StartRequest &start);

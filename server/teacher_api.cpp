@@ -146,16 +146,29 @@ Reply startForEveryone(ClassStore &store, Mode mode, std::optional<quint32> shee
 
 // The roster taken whole as the window takes it; renames only when allowed, else the question
 // to ask (409) and nothing changed.
-Reply importRoster(ClassStore &store, const QList<class_records::Pupil> &pupils, bool renames)
+Reply importRoster(ClassStore &store, const QList<class_records::Pupil> &pupils, bool renames,
+                   const std::optional<records::RosterPlan> &shown)
 {
     QList<records::RosterEntry> roster;
     for (const class_records::Pupil &pupil : pupils)
         roster.append({pupil.number, pupil.name});
-    const records::RosterPlan plan = store.importRoster(roster, renames);
-    if (!plan.imported)
-        return Reply::json(409, {{QStringLiteral("error"), QStringLiteral("renames")},
-                                 {QStringLiteral("question"), class_records::renameQuestionText(plan.renamed)},
-                                 {QStringLiteral("declined"), class_records::renamesDeclinedText()}});
+    const records::RosterPlan plan = store.importRoster(roster, renames, shown);
+    if (!plan.imported) {
+        // The plan goes with the question and comes back with the answer: what was agreed to is
+        // done, or nothing, and the teacher is asked again.
+        QJsonArray renamed;
+        for (const records::RosterRename &rename : plan.renamed)
+            renamed.append(QJsonObject{{QStringLiteral("number"), rename.number},
+                                       {QStringLiteral("oldName"), rename.oldName},
+                                       {QStringLiteral("newName"), rename.newName}});
+        return Reply::json(
+            409, {{QStringLiteral("error"), QStringLiteral("renames")},
+                  {QStringLiteral("question"), class_records::renameQuestionText(plan.renamed, plan.changedMeanwhile)},
+                  {QStringLiteral("declined"), class_records::renamesDeclinedText()},
+                  {QStringLiteral("plan"), QJsonObject{{QStringLiteral("added"), plan.added},
+                                                       {QStringLiteral("numbered"), plan.numbered},
+                                                       {QStringLiteral("renamed"), renamed}}}});
+    }
     return Reply::json(200, {{QStringLiteral("message"), class_records::importedText(plan, pupils.size())}});
 }
 
@@ -239,14 +252,15 @@ void TeacherApi::serve(const QHttpServerRequest &request, const QByteArray &meth
             return answer(Reply::error(405, QStringLiteral("method")));
         QByteArray file;
         bool renames = false;
-        if (const auto refusal = readRosterUpload(request.body(), file, renames))
+        std::optional<records::RosterPlan> shown;
+        if (const auto refusal = readRosterUpload(request.body(), file, renames, shown))
             return answer(Reply::error(refusal->status, refusal->why));
         const class_records::Roster roster = class_records::readRoster(file);
         if (roster.error)
             return answer(Reply::json(422, {{QStringLiteral("error"), QStringLiteral("roster")},
                                             {QStringLiteral("message"), class_records::rosterRefusedText(*roster.error)}}));
-        return submit(*worker, [pupils = roster.pupils, renames](ClassStore &store) {
-            return importRoster(store, pupils, renames);
+        return submit(*worker, [pupils = roster.pupils, renames, shown](ClassStore &store) {
+            return importRoster(store, pupils, renames, shown);
         }, socket, close, context);
     }
     if (path == QLatin1String("start")) {

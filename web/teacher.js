@@ -234,10 +234,11 @@ async function importRoster(file) {
     try {
         let response = await post('api/teacher/roster', { csv, renames: false });
         let answer = await response.json().catch(() => ({}));
-        if (response.status === 409) {
+        // Asked again while another import changes the class meanwhile: what is done is what was shown.
+        while (response.status === 409) {
             if (!await askToRename(answer.question ?? ''))
                 return showMessage(answer.declined ?? '', false);
-            response = await post('api/teacher/roster', { csv, renames: true });
+            response = await post('api/teacher/roster', { csv, renames: true, plan: answer.plan });
             answer = await response.json().catch(() => ({}));
         }
         if (response.status === 401)

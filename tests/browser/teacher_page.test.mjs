@@ -185,8 +185,16 @@ const cases = {
         await until(async () => (await message()) === 'めいぼを よみこみませんでした。だれの なまえも かえていません。', 'the renames declined');
         assert.equal(fixture.childId('あおい') > 0, true);
 
+        // Another teacher renames her while this one is asked: the answer given was to another
+        // plan, so nothing changes and the question comes again.
         await upload('1,あおいちゃん\r\n');
         await question.waitFor();
+        fixture.sql("UPDATE children SET name = 'あおいさん' WHERE pupil_number = 1");
+        await question.getByRole('button', { name: 'なまえを かえる' }).click();
+        await until(async () => /^きいている あいだに クラスの なまえが かわりました。/.test(
+            await question.locator('.text').textContent()), 'asked again');
+        assert.match(await question.locator('.text').textContent(), /1 ばん あおいさん → あおいちゃん/);
+        assert.ok(names().includes('1 あおいさん'), names().join(', '));
         await question.getByRole('button', { name: 'なまえを かえる' }).click();
         await until(async () => (await shownTable(page))[0][1] === 'あおいちゃん', 'the renamed child on the table');
         // The refusal and the questions above are answers the page expects, not faults.
