@@ -20,10 +20,12 @@
 #include "records/store.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QUuid>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 
 class QSqlError;
@@ -173,10 +175,20 @@ public:
 
     // The whole class at once: every child and every drill (in one read transaction).
     ClassSnapshot snapshot();
+    // The class without its drills: the children and their settings.
+    ClassSnapshot namesAndSettings();
+    // The drills filed after the drill `afterId` (by their ids), with their missed facts: of one
+    // child, or of everyone. By child, each child's oldest first. Read through the drills' key
+    // (with the child's id): what it costs follows what was filed since, not the class's past.
+    QHash<qint64, QList<StoredDrill>> drillsAfter(qint64 afterId, std::optional<qint64> childId = std::nullopt);
 
 private:
     QSqlQuery run(const QString &sql, const QVariantList &values = {});
     QVariant firstValue(const QString &sql, const QVariantList &values = {});
+    // The statement prepared on this connection the first time, then run again as it is.
+    QSqlQuery &prepared(const QString &sql);
+    QSqlQuery &runPrepared(const QString &sql, const QVariantList &values);
+    void readNamesAndSettings(ClassSnapshot &into);
     [[noreturn]] void fail(const QSqlError &error);
     // A failure whose SQLSTATE `changedMeanwhile` accepts becomes ChangedMeanwhile.
     template <typename Work>
@@ -188,6 +200,7 @@ private:
     QString m_connectionName;
     QSqlDatabase m_db;
     DrillQueries m_queries;
+    std::map<QString, QSqlQuery> m_prepared; // by their SQL; a map's entries stay where they are
     bool m_canChangeChildren = false;
     std::optional<qint64> m_lastUsed;
 };

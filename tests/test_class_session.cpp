@@ -13,7 +13,9 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/test_database.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -91,6 +93,87 @@ class TestClassSession : public QObject {
         QVERIFY(TestDatabase::exec(m_database, insertDrillOf(QString::number(chosen))));
         QTRY_COMPARE_WITH_TIMEOUT(session.drillCount(chosen), before + 1, Patience);
         connect(&session, &ClassSession::changed, &session, [&reads] { ++reads; });
+    }
+
+
+    // Another child's long past: drills with a missed fact each, filed before the session starts.
+    static QString pastOf(qint64 child, int drills)
+    {
+        return QStringLiteral("WITH filed AS (INSERT INTO drills (uuid, child_id, finished_at_ms, utc_offset_s,"
+                              " operation, level, duration_ms, score) SELECT gen_random_uuid(), %1, n, 32400, 2, 0,"
+                              " 60000, 99 FROM generate_series(1, %2) AS n RETURNING id, child_id)"
+                              " INSERT INTO missed_facts (drill_id, position, child_id, operation, left_number,"
+                              " top_number, result) SELECT id, 0, child_id, 2, 7, 8, 56 FROM filed")
+            .arg(child).arg(drills);
+    }
+
+    // What the server has counted since the last reset of the statements that read the drills or
+    // their missed facts: each statement's text as prepared, and the rows they returned.
+    struct DrillReads {
+        QStringList statements;
+        qint64 rows = 0;
+    };
+    DrillReads drillReads() const
+    {
+        DrillReads reads;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("test-statements"));
+        {
+            records::ClassStore::useConnection(db, m_database);
+            if (!db.open())
+                return reads;
+            QSqlQuery query(db);
+            query.exec("SELECT query, rows FROM pg_stat_statements WHERE dbid = (SELECT oid FROM pg_database"
+                       " WHERE datname = current_database()) AND query ~* '\\mfrom\\s+(drills|missed_facts)\\M'");
+            while (query.next()) {
+                reads.statements << query.value(0).toString();
+                reads.rows += query.value(1).toLongLong();
+            }
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("test-statements"));
+        return reads;
+    }
+
+    // The scans of the drills or their missed facts in a plan (EXPLAIN's JSON) that no condition
+    // on an index bounds.
+    static QStringList unboundedScans(const QJsonObject &node)
+    {
+        QStringList found;
+        const QString type = node.value("Node Type").toString();
+        const QString relation = node.value("Relation Name").toString();
+        const bool ours = relation == "drills" || relation == "missed_facts" || type == "Bitmap Index Scan";
+        if (ours && (type == "Seq Scan" || (type.contains("Index") && !node.contains("Index Cond"))))
+            found << type + " " + relation + node.value("Index Name").toString();
+        for (const QJsonValue &child : node.value("Plans").toArray())
+            found << unboundedScans(child.toObject());
+        return found;
+    }
+
+    // The plan the server makes for a statement whatever its values (a generic plan, as for a
+    // statement prepared once and run often), with every other way preferred to reading a table
+    // whole: an unbounded scan left in it has no index to bound it.
+    QJsonObject genericPlan(QString statement) const
+    {
+        statement.remove(QRegularExpression("^\\s*prepare\\s+\\S+\\s+as\\s+", QRegularExpression::CaseInsensitiveOption));
+        QJsonObject plan;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("test-plans"));
+        {
+            records::ClassStore::useConnection(db, m_database);
+            QSqlQuery query(db);
+            QStringList nulls;
+            for (const QRegularExpressionMatch &parameter : QRegularExpression("\\$(\\d+)").globalMatch(statement))
+                nulls.resize(std::max<qsizetype>(nulls.size(), parameter.captured(1).toInt()), "NULL");
+            if (db.open() && query.exec("SET plan_cache_mode = force_generic_plan") && query.exec("SET enable_seqscan = off")
+                && query.exec("PREPARE probe AS " + statement)
+                && query.exec("EXPLAIN (FORMAT JSON) EXECUTE probe" + (nulls.isEmpty() ? QString() : "(" + nulls.join(',') + ")"))
+                && query.next())
+                plan = QJsonDocument::fromJson(query.value(0).toString().toUtf8()).array().first().toObject().value("Plan").toObject();
+            else
+                qWarning() << statement << query.lastError().text();
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("test-plans"));
+        return plan;
     }
 
 private slots:
@@ -563,6 +646,62 @@ private slots:
         connect(&session, &ClassSession::startRequested, this, [&] { ++starts; });
         ClassStore(m_database).startForEveryone(2, 0, std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(starts, 1, Patience);
+    }
+
+    // A notice of the chosen child's drill reads that child's new drills, not the class: counted
+    // by the server in rows, with another child's long past there to be read by mistake.
+    void noticeReadsOnlyTheChosenChildsNewDrills()
+    {
+        const qint64 other = ClassStore(m_database).addChild("じろう");
+        QVERIFY(TestDatabase::exec(m_database, pastOf(other, 300)));
+        QVERIFY(TestDatabase::exec(m_database, "CREATE EXTENSION IF NOT EXISTS pg_stat_statements"));
+        ClassSession session(m_database, m_outbox->path(), NeverUnasked, Soon);
+        session.setLastUsedChild(m_child);
+        int reads = 0;
+        readsCounted(session, reads);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(session.drillCount(other), 300); // the whole class, read once at the start
+
+        QVERIFY(TestDatabase::exec(m_database, "SELECT pg_stat_statements_reset()"));
+        QVERIFY(TestDatabase::exec(m_database, insertDrillOf(QString::number(m_child))));
+        QTRY_COMPARE_WITH_TIMEOUT(session.drillCount(m_child), 2, Patience);
+        const DrillReads counted = drillReads();
+        QVERIFY2(!counted.statements.isEmpty(), "the server counted no read");
+        QVERIFY2(counted.rows <= 2, qPrintable(QString::number(counted.rows) + " rows: " + counted.statements.join(" | ")));
+        QCOMPARE(session.drillCount(other), 300);
+        QCOMPARE(session.history(other).back().result.missed, QList<records::Fact>({{7, 8, 56}}));
+    }
+
+    // Whatever a refresh runs after the first read (a notice of the chosen child's drill, of the
+    // class as a whole, the fallback read of everyone's new drills) reads the drills and their
+    // missed facts only through an index bounded by a child or by the ids already read.
+    void refreshesReadThroughBoundedIndexes()
+    {
+        const qint64 other = ClassStore(m_database).addChild("じろう");
+        QVERIFY(TestDatabase::exec(m_database, pastOf(other, 50)));
+        QVERIFY(TestDatabase::exec(m_database, "CREATE EXTENSION IF NOT EXISTS pg_stat_statements"));
+        ClassSession session(m_database, m_outbox->path(), {500, 500}, Soon);
+        session.setLastUsedChild(m_child);
+        int reads = 0;
+        readsCounted(session, reads);
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(TestDatabase::exec(m_database, "SELECT pg_stat_statements_reset()"));
+        QVERIFY(TestDatabase::exec(m_database, insertDrillOf(QString::number(m_child))));
+        QTRY_COMPARE_WITH_TIMEOUT(session.drillCount(m_child), 2, Patience);
+        QVERIFY(TestDatabase::exec(m_database, "NOTIFY pelmora_drills, ''"));
+        QVERIFY(TestDatabase::exec(m_database, insertDrillOf(QString::number(other))));
+        QTRY_COMPARE_WITH_TIMEOUT(session.drillCount(other), 51, Patience); // by the fallback read
+        const DrillReads counted = drillReads();
+        QVERIFY2(!counted.statements.isEmpty(), "the server counted no read");
+        for (const QString &statement : counted.statements) {
+            const QJsonObject plan = genericPlan(statement);
+            QVERIFY2(!plan.isEmpty(), qPrintable(statement));
+            const QStringList unbounded = unboundedScans(plan);
+            QVERIFY2(unbounded.isEmpty(), qPrintable(statement + ": " + unbounded.join(", ")));
+        }
     }
 
     // The names last read are there at the next start, before the server answers, or without it.
