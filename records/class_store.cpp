@@ -205,8 +205,14 @@ const QList<QStringList> MigrationSteps = {
             .arg(FunctionSearchPath),
         QStringLiteral("REVOKE ALL ON FUNCTION pelmora_set_playing FROM PUBLIC"),
     },
+    // 7: indexes for the reads after the first: a child's drills and missed facts filed after the
+    // newest drill read, found from its id, whatever the child's past.
+    {
+        QStringLiteral("CREATE INDEX drills_by_child_id ON drills (child_id, id)"),
+        QStringLiteral("CREATE INDEX missed_by_child_drill ON missed_facts (child_id, drill_id)"),
+    },
 };
-static_assert(ClassStore::SchemaVersion == 6, "add a migration step for the new version");
+static_assert(ClassStore::SchemaVersion == 7, "add a migration step for the new version");
 
 // Two setups at once wait for each other rather than both creating the tables.
 constexpr qint64 SetupLock = 0x504C4D52;

@@ -63,7 +63,7 @@ struct WaitLimits {
 
 class ClassStore : public Store {
 public:
-    static constexpr int SchemaVersion = 6;
+    static constexpr int SchemaVersion = 7;
     static constexpr int ConnectTimeoutS = 3;
     // The drills, reads and notices of every day: each statement takes milliseconds, and a lock is
     // held by another of ours for as long (an import, a delete). Longer means someone holds the

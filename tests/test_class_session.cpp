@@ -134,15 +134,16 @@ class TestClassSession : public QObject {
         return reads;
     }
 
-    // The scans of the drills or their missed facts in a plan (EXPLAIN's JSON) that no condition
-    // on an index bounds.
+    // The scans of the drills or their missed facts in a plan (EXPLAIN's JSON) that an index does
+    // not bound by the ids already read: those read the child's or the class's whole past.
     static QStringList unboundedScans(const QJsonObject &node)
     {
         QStringList found;
         const QString type = node.value("Node Type").toString();
         const QString relation = node.value("Relation Name").toString();
         const bool ours = relation == "drills" || relation == "missed_facts" || type == "Bitmap Index Scan";
-        if (ours && (type == "Seq Scan" || (type.contains("Index") && !node.contains("Index Cond"))))
+        static const QRegularExpression byIds("\\b(drill_)?id > ");
+        if (ours && type != "Bitmap Heap Scan" && !node.value("Index Cond").toString().contains(byIds))
             found << type + " " + relation + node.value("Index Name").toString();
         for (const QJsonValue &child : node.value("Plans").toArray())
             found << unboundedScans(child.toObject());
@@ -675,7 +676,7 @@ private slots:
 
     // Whatever a refresh runs after the first read (a notice of the chosen child's drill, of the
     // class as a whole, the fallback read of everyone's new drills) reads the drills and their
-    // missed facts only through an index bounded by a child or by the ids already read.
+    // missed facts only through an index, from the ids already read on.
     void refreshesReadThroughBoundedIndexes()
     {
         const qint64 other = ClassStore(m_database).addChild("じろう");
