@@ -381,7 +381,7 @@ QVariant ClassStore::firstValue(const QString &sql, const QVariantList &values)
     return query.next() ? query.value(0) : QVariant();
 }
 
-QSqlQuery &ClassStore::prepared(const QString &sql)
+QSqlQuery &ClassStore::prepared(const QString &sql, const QVariantList &values)
 {
     auto found = m_prepared.find(sql);
     if (found == m_prepared.end()) {
@@ -391,14 +391,14 @@ QSqlQuery &ClassStore::prepared(const QString &sql)
             fail(query.lastError());
         found = m_prepared.emplace(sql, std::move(query)).first;
     }
+    for (int i = 0; i < int(values.size()); ++i)
+        found->second.bindValue(i, values[i]);
     return found->second;
 }
 
 QSqlQuery &ClassStore::runPrepared(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery &query = prepared(sql);
-    for (int i = 0; i < int(values.size()); ++i)
-        query.bindValue(i, values[i]);
+    QSqlQuery &query = prepared(sql, values);
     if (!query.exec())
         fail(query.lastError());
     return query;
@@ -710,19 +710,16 @@ qint64 ClassStore::addDrill(qint64 childId, const DrillResult &drill, const QUui
     QStringList missed;
     for (const Fact &fact : drill.missed)
         missed.append(QStringLiteral("{%1,%2,%3}").arg(fact.left).arg(fact.top).arg(fact.result));
-    QSqlQuery filed(m_db);
-    filed.setForwardOnly(true);
-    if (!filed.prepare(QStringLiteral("SELECT filed_id, is_new FROM pelmora_file_drill(CAST(? AS uuid), CAST(? AS bigint),"
-                                      " CAST(? AS bigint), CAST(? AS integer), CAST(? AS integer), CAST(? AS integer),"
-                                      " CAST(? AS bigint), CAST(? AS integer), CAST(? AS bigint), CAST(? AS boolean),"
-                                      " CAST(? AS integer[]))")))
-        fail(filed.lastError());
-    for (const QVariant &value :
-         QVariantList{drillId.toString(QUuid::WithoutBraces), childId, drill.finishedAt.toMSecsSinceEpoch(),
-                      drill.finishedAt.offsetFromUtc(), drill.operation, drill.level, drill.durationMs, drill.score,
-                      nullable(drill.seed ? std::optional<qint64>(*drill.seed) : std::nullopt), drill.paper,
-                      QStringLiteral("{%1}").arg(missed.join(QLatin1Char(',')))})
-        filed.addBindValue(value);
+    // Prepared once on this connection: the same statement for every drill.
+    QSqlQuery &filed = prepared(
+        QStringLiteral("SELECT filed_id, is_new FROM pelmora_file_drill(CAST(? AS uuid), CAST(? AS bigint),"
+                       " CAST(? AS bigint), CAST(? AS integer), CAST(? AS integer), CAST(? AS integer),"
+                       " CAST(? AS bigint), CAST(? AS integer), CAST(? AS bigint), CAST(? AS boolean),"
+                       " CAST(? AS integer[]))"),
+        {drillId.toString(QUuid::WithoutBraces), childId, drill.finishedAt.toMSecsSinceEpoch(),
+         drill.finishedAt.offsetFromUtc(), drill.operation, drill.level, drill.durationMs, drill.score,
+         nullable(drill.seed ? std::optional<qint64>(*drill.seed) : std::nullopt), drill.paper,
+         QStringLiteral("{%1}").arg(missed.join(QLatin1Char(',')))});
     if (!filed.exec()) {
         if (filed.lastError().nativeErrorCode() == QLatin1String("23503")) // foreign_key_violation
             throw StoreError::childGone(m_shown, childId);

@@ -185,8 +185,9 @@ public:
 private:
     QSqlQuery run(const QString &sql, const QVariantList &values = {});
     QVariant firstValue(const QString &sql, const QVariantList &values = {});
-    // The statement prepared on this connection the first time, then run again as it is.
-    QSqlQuery &prepared(const QString &sql);
+    // The statement prepared on this connection the first time it is asked for, then kept: the
+    // server plans it once, not at every drill. With the values bound; runPrepared runs it too.
+    QSqlQuery &prepared(const QString &sql, const QVariantList &values);
     QSqlQuery &runPrepared(const QString &sql, const QVariantList &values);
     void readNamesAndSettings(ClassSnapshot &into);
     [[noreturn]] void fail(const QSqlError &error);
