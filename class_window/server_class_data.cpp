@@ -42,8 +42,13 @@ QSet<int> ServerClassData::playingNow()
 
 QList<ClassDrill> ServerClassData::drills(QDate first, QDate last)
 {
-    // A class's drills fit in memory: read whole in one view, then picked out by day.
-    return drillsOf(withStore([](records::ClassStore &store) { return store.snapshot(); }), first, last);
+    // The drills of the days only, by the time they ended: a day on any computer's clock lies
+    // within 18 hours of the same day in UTC; then picked out exactly.
+    constexpr qint64 LargestOffsetMs = 18 * 3600 * 1000;
+    const qint64 fromMs = first.startOfDay(Qt::UTC).toMSecsSinceEpoch() - LargestOffsetMs;
+    const qint64 toMs = last.addDays(1).startOfDay(Qt::UTC).toMSecsSinceEpoch() + LargestOffsetMs;
+    return drillsOf(withStore([&](records::ClassStore &store) { return store.snapshotBetween(fromMs, toMs); }), first,
+                    last);
 }
 
 records::RosterPlan ServerClassData::importRoster(const QList<Pupil> &pupils, bool renames,

@@ -205,11 +205,13 @@ const QList<QStringList> MigrationSteps = {
             .arg(FunctionSearchPath),
         QStringLiteral("REVOKE ALL ON FUNCTION pelmora_set_playing FROM PUBLIC"),
     },
-    // 7: indexes for the reads after the first: a child's drills and missed facts filed after the
-    // newest drill read, found from its id, whatever the child's past.
+    // 7: indexes for reads that follow what is shown, whatever the class's past: a child's drills
+    // and missed facts filed after the newest drill read, found from its id; the drills of some days.
     {
         QStringLiteral("CREATE INDEX drills_by_child_id ON drills (child_id, id)"),
         QStringLiteral("CREATE INDEX missed_by_child_drill ON missed_facts (child_id, drill_id)"),
+        // The teacher's weeks and terms: the drills that ended in them, whoever played them.
+        QStringLiteral("CREATE INDEX drills_by_end ON drills (finished_at_ms)"),
     },
 };
 static_assert(ClassStore::SchemaVersion == 7, "add a migration step for the new version");
@@ -742,6 +744,35 @@ ClassSnapshot ClassStore::snapshot()
         readNamesAndSettings(snapshot);
         snapshot.drills = m_queries.everyonesDrills();
     });
+    return snapshot;
+}
+
+ClassSnapshot ClassStore::snapshotBetween(qint64 fromMs, qint64 toMs)
+{
+    ClassSnapshot snapshot;
+    inTransaction([&] {
+        run(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        snapshot.children = children();
+        QHash<qint64, StoredDrill *> byId;
+        QSqlQuery &rows = runPrepared(QStringLiteral("SELECT %1, child_id FROM drills WHERE finished_at_ms BETWEEN ? AND ?"
+                                                     " ORDER BY finished_at_ms, id").arg(DrillColumns), {fromMs, toMs});
+        while (rows.next())
+            snapshot.drills[rows.value(DrillColumnCount).toLongLong()].append(drillOfRow(rows));
+        QStringList ids;
+        for (QList<StoredDrill> &childs : snapshot.drills)
+            for (StoredDrill &drill : childs) {
+                byId.insert(drill.id, &drill);
+                ids.append(QString::number(drill.id));
+            }
+        // Those drills' facts by their ids: found through the index whatever the days' number.
+        QSqlQuery &facts = runPrepared(QStringLiteral("SELECT drill_id, left_number, top_number, result FROM missed_facts"
+                                                      " WHERE drill_id = ANY (CAST(? AS bigint[])) ORDER BY drill_id, position"),
+                                       {QStringLiteral("{%1}").arg(ids.join(QLatin1Char(',')))});
+        while (facts.next())
+            if (StoredDrill *drill = byId.value(facts.value(0).toLongLong()))
+                drill->result.missed.append(factOfRow(facts, 1));
+    });
+    snapshot.canChangeChildren = m_canChangeChildren;
     return snapshot;
 }
 

@@ -175,6 +175,10 @@ public:
 
     // The whole class at once: every child and every drill (in one read transaction).
     ClassSnapshot snapshot();
+    // The children, and the drills that ended from `fromMs` to `toMs` (ms since the epoch, both
+    // included) with their missed facts, in one view: read through the drills' end, so that the
+    // cost follows the days asked for, not the class's past. No settings.
+    ClassSnapshot snapshotBetween(qint64 fromMs, qint64 toMs);
     // The class without its drills: the children and their settings.
     ClassSnapshot namesAndSettings();
     // The drills filed after the drill `afterId` (by their ids), with their missed facts: of one

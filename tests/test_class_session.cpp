@@ -11,11 +11,10 @@
 #include "records/class_setup.h"
 #include "records/class_store.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/query_plans.h"
 #include "tests/support/test_database.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -105,76 +104,6 @@ class TestClassSession : public QObject {
                               " INSERT INTO missed_facts (drill_id, position, child_id, operation, left_number,"
                               " top_number, result) SELECT id, 0, child_id, 2, 7, 8, 56 FROM filed")
             .arg(child).arg(drills);
-    }
-
-    // What the server has counted since the last reset of the statements that read the drills or
-    // their missed facts: each statement's text as prepared, and the rows they returned.
-    struct DrillReads {
-        QStringList statements;
-        qint64 rows = 0;
-    };
-    DrillReads drillReads() const
-    {
-        DrillReads reads;
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("test-statements"));
-        {
-            records::ClassStore::useConnection(db, m_database);
-            if (!db.open())
-                return reads;
-            QSqlQuery query(db);
-            query.exec("SELECT query, rows FROM pg_stat_statements WHERE dbid = (SELECT oid FROM pg_database"
-                       " WHERE datname = current_database()) AND query ~* '\\mfrom\\s+(drills|missed_facts)\\M'");
-            while (query.next()) {
-                reads.statements << query.value(0).toString();
-                reads.rows += query.value(1).toLongLong();
-            }
-        }
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("test-statements"));
-        return reads;
-    }
-
-    // The scans of the drills or their missed facts in a plan (EXPLAIN's JSON) that an index does
-    // not bound by the ids already read: those read the child's or the class's whole past.
-    static QStringList unboundedScans(const QJsonObject &node)
-    {
-        QStringList found;
-        const QString type = node.value("Node Type").toString();
-        const QString relation = node.value("Relation Name").toString();
-        const bool ours = relation == "drills" || relation == "missed_facts" || type == "Bitmap Index Scan";
-        static const QRegularExpression byIds("\\b(drill_)?id > ");
-        if (ours && type != "Bitmap Heap Scan" && !node.value("Index Cond").toString().contains(byIds))
-            found << type + " " + relation + node.value("Index Name").toString();
-        for (const QJsonValue &child : node.value("Plans").toArray())
-            found << unboundedScans(child.toObject());
-        return found;
-    }
-
-    // The plan the server makes for a statement whatever its values (a generic plan, as for a
-    // statement prepared once and run often), with every other way preferred to reading a table
-    // whole: an unbounded scan left in it has no index to bound it.
-    QJsonObject genericPlan(QString statement) const
-    {
-        statement.remove(QRegularExpression("^\\s*prepare\\s+\\S+\\s+as\\s+", QRegularExpression::CaseInsensitiveOption));
-        QJsonObject plan;
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("test-plans"));
-        {
-            records::ClassStore::useConnection(db, m_database);
-            QSqlQuery query(db);
-            QStringList nulls;
-            for (const QRegularExpressionMatch &parameter : QRegularExpression("\\$(\\d+)").globalMatch(statement))
-                nulls.resize(std::max<qsizetype>(nulls.size(), parameter.captured(1).toInt()), "NULL");
-            if (db.open() && query.exec("SET plan_cache_mode = force_generic_plan") && query.exec("SET enable_seqscan = off")
-                && query.exec("PREPARE probe AS " + statement)
-                && query.exec("EXPLAIN (FORMAT JSON) EXECUTE probe" + (nulls.isEmpty() ? QString() : "(" + nulls.join(',') + ")"))
-                && query.next())
-                plan = QJsonDocument::fromJson(query.value(0).toString().toUtf8()).array().first().toObject().value("Plan").toObject();
-            else
-                qWarning() << statement << query.lastError().text();
-        }
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("test-plans"));
-        return plan;
     }
 
 private slots:
@@ -667,7 +596,7 @@ private slots:
         QVERIFY(TestDatabase::exec(m_database, "SELECT pg_stat_statements_reset()"));
         QVERIFY(TestDatabase::exec(m_database, insertDrillOf(QString::number(m_child))));
         QTRY_COMPARE_WITH_TIMEOUT(session.drillCount(m_child), 2, Patience);
-        const DrillReads counted = drillReads();
+        const query_plans::DrillReads counted = query_plans::drillReads(m_database);
         QVERIFY2(!counted.statements.isEmpty(), "the server counted no read");
         QVERIFY2(counted.rows <= 2, qPrintable(QString::number(counted.rows) + " rows: " + counted.statements.join(" | ")));
         QCOMPARE(session.drillCount(other), 300);
@@ -695,12 +624,12 @@ private slots:
         QVERIFY(TestDatabase::exec(m_database, "NOTIFY pelmora_drills, ''"));
         QVERIFY(TestDatabase::exec(m_database, insertDrillOf(QString::number(other))));
         QTRY_COMPARE_WITH_TIMEOUT(session.drillCount(other), 51, Patience); // by the fallback read
-        const DrillReads counted = drillReads();
+        const query_plans::DrillReads counted = query_plans::drillReads(m_database);
         QVERIFY2(!counted.statements.isEmpty(), "the server counted no read");
         for (const QString &statement : counted.statements) {
-            const QJsonObject plan = genericPlan(statement);
+            const QJsonObject plan = query_plans::genericPlan(m_database, statement);
             QVERIFY2(!plan.isEmpty(), qPrintable(statement));
-            const QStringList unbounded = unboundedScans(plan);
+            const QStringList unbounded = query_plans::unboundedScans(plan, query_plans::ByIds);
             QVERIFY2(unbounded.isEmpty(), qPrintable(statement + ": " + unbounded.join(", ")));
         }
     }
