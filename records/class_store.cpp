@@ -758,16 +758,17 @@ ClassSnapshot ClassStore::snapshotBetween(qint64 fromMs, qint64 toMs)
                                                      " ORDER BY finished_at_ms, id").arg(DrillColumns), {fromMs, toMs});
         while (rows.next())
             snapshot.drills[rows.value(DrillColumnCount).toLongLong()].append(drillOfRow(rows));
-        QStringList ids;
         for (QList<StoredDrill> &childs : snapshot.drills)
-            for (StoredDrill &drill : childs) {
+            for (StoredDrill &drill : childs)
                 byId.insert(drill.id, &drill);
-                ids.append(QString::number(drill.id));
-            }
-        // Those drills' facts by their ids: found through the index whatever the days' number.
-        QSqlQuery &facts = runPrepared(QStringLiteral("SELECT drill_id, left_number, top_number, result FROM missed_facts"
-                                                      " WHERE drill_id = ANY (CAST(? AS bigint[])) ORDER BY drill_id, position"),
-                                       {QStringLiteral("{%1}").arg(ids.join(QLatin1Char(',')))});
+        // Each drill's facts looked up by its id (LATERAL keeps the server from reading all the
+        // class's missed facts to join them, which it prefers for a few thousand drills).
+        QSqlQuery &facts = runPrepared(QStringLiteral("SELECT drill.id, fact.left_number, fact.top_number, fact.result"
+                                                      " FROM drills AS drill CROSS JOIN LATERAL (SELECT position, left_number,"
+                                                      "  top_number, result FROM missed_facts WHERE drill_id = drill.id"
+                                                      "  ORDER BY position) AS fact"
+                                                      " WHERE drill.finished_at_ms BETWEEN ? AND ? ORDER BY drill.id, fact.position"),
+                                       {fromMs, toMs});
         while (facts.next())
             if (StoredDrill *drill = byId.value(facts.value(0).toLongLong()))
                 drill->result.missed.append(factOfRow(facts, 1));

@@ -25,7 +25,7 @@ namespace query_plans {
 // Conditions that bound a scan: by the ids already read, or by the time the drills ended (and
 // the missed facts of drills found so).
 inline const QRegularExpression ByIds(QStringLiteral("\\b(drill_)?id > "));
-inline const QRegularExpression ByEnd(QStringLiteral("\\bfinished_at_ms >=|\\bdrill_id = ANY "));
+inline const QRegularExpression ByEnd(QStringLiteral("\\bfinished_at_ms >=|\\bdrill_id = "));
 
 // What the server has counted since the last pg_stat_statements_reset() of the statements that
 // read the drills or their missed facts: each statement's text as prepared, and the rows they returned.
