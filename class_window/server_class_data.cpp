@@ -42,12 +42,8 @@ QSet<int> ServerClassData::playingNow()
 
 QList<ClassDrill> ServerClassData::drills(QDate first, QDate last)
 {
-    // The drills of the days only, by the time they ended: a day on any computer's clock lies
-    // within 18 hours of the same day in UTC; then picked out exactly.
-    constexpr qint64 LargestOffsetMs = 18 * 3600 * 1000;
-    const qint64 fromMs = first.startOfDay(Qt::UTC).toMSecsSinceEpoch() - LargestOffsetMs;
-    const qint64 toMs = last.addDays(1).startOfDay(Qt::UTC).toMSecsSinceEpoch() + LargestOffsetMs;
-    return drillsOf(withStore([&](records::ClassStore &store) { return store.snapshotBetween(fromMs, toMs); }), first,
+    // The drills of those days only, not the class's whole past.
+    return drillsOf(withStore([&](records::ClassStore &store) { return snapshotOfDays(store, first, last); }), first,
                     last);
 }
 
