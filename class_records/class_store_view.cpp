@@ -42,4 +42,11 @@ QList<ClassDrill> drillsOf(const records::ClassSnapshot &snapshot, QDate first, 
     return found;
 }
 
+records::ClassSnapshot snapshotOfDays(records::ClassStore &store, QDate first, QDate last)
+{
+    constexpr qint64 LargestOffsetMs = 18 * 3600 * 1000;
+    return store.snapshotBetween(first.startOfDay(Qt::UTC).toMSecsSinceEpoch() - LargestOffsetMs,
+                                 last.addDays(1).startOfDay(Qt::UTC).toMSecsSinceEpoch() + LargestOffsetMs);
+}
+
 } // namespace class_records

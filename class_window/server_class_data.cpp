@@ -42,8 +42,9 @@ QSet<int> ServerClassData::playingNow()
 
 QList<ClassDrill> ServerClassData::drills(QDate first, QDate last)
 {
-    // A class's drills fit in memory: read whole in one view, then picked out by day.
-    return drillsOf(withStore([](records::ClassStore &store) { return store.snapshot(); }), first, last);
+    // The drills of those days only, not the class's whole past.
+    return drillsOf(withStore([&](records::ClassStore &store) { return snapshotOfDays(store, first, last); }), first,
+                    last);
 }
 
 records::RosterPlan ServerClassData::importRoster(const QList<Pupil> &pupils, bool renames,

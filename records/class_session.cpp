@@ -55,6 +55,7 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
     connect(m_worker, &ClassWorker::sent, this, &ClassSession::takeSent);
     connect(m_worker, &ClassWorker::settingsWritten, this, &ClassSession::takeSettingsWritten);
     connect(m_worker, &ClassWorker::read, this, &ClassSession::takeSnapshot);
+    connect(m_worker, &ClassWorker::readMore, this, &ClassSession::takeUpdate);
     connect(m_worker, &ClassWorker::failed, this, &ClassSession::takeFailure);
     connect(m_worker, &ClassWorker::clockMeasured, this, [this](qint64 serverAheadMs) {
         m_serverAheadMs = std::abs(serverAheadMs) > ClockToleranceMs ? serverAheadMs : 0;
@@ -116,8 +117,22 @@ void ClassSession::takeSnapshot(const ClassSnapshot &snapshot)
 {
     const bool newChildren = snapshot.children != m_snapshot.children || !m_hasRead;
     m_snapshot = snapshot;
-    m_hasRead = true;
     m_sentUnread.clear(); // read after they were sent: the snapshot has them
+    tookRead(newChildren);
+}
+
+void ClassSession::takeUpdate(const ClassUpdate &update)
+{
+    const QList<Child> before = m_snapshot.children;
+    applyUpdate(m_snapshot, update);
+    // Read after they were sent: the snapshot has those of the children read.
+    m_sentUnread.removeIf([&](const auto &sent) { return !update.child || sent.value().childId == *update.child; });
+    tookRead(m_snapshot.children != before || !m_hasRead);
+}
+
+void ClassSession::tookRead(bool newChildren)
+{
+    m_hasRead = true;
     if (!m_chooseWhenRead.isEmpty())
         for (const Child &child : m_snapshot.children)
             if (normalName(child.name) == m_chooseWhenRead) {

@@ -104,6 +104,8 @@ private:
     void takeSent(const QUuid &id);
     void takeSettingsWritten(quint64 number);
     void takeSnapshot(const records::ClassSnapshot &snapshot);
+    void takeUpdate(const records::ClassUpdate &update);
+    void tookRead(bool newChildren); // after the snapshot took what was read
     void takeFailure(const QString &message, const QString &summary);
     QList<StoredDrill> drillsOf(qint64 childId) const; // read and on their way
     void keepChildren() const; // into childrenFile()

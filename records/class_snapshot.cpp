@@ -5,6 +5,7 @@
 #include "records/class_snapshot.h"
 
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 
@@ -23,6 +24,33 @@ QList<StoredDrill> inMode(const QList<StoredDrill> &drills, int operation, int l
 }
 
 } // namespace
+
+void applyUpdate(ClassSnapshot &snapshot, const ClassUpdate &update)
+{
+    if (update.names) {
+        QHash<qint64, QList<StoredDrill>> drills;
+        drills.swap(snapshot.drills);
+        snapshot = *update.names;
+        for (const Child &child : std::as_const(snapshot.children))
+            if (drills.contains(child.id))
+                snapshot.drills.insert(child.id, drills.take(child.id));
+    }
+    for (auto read = update.drills.cbegin(); read != update.drills.cend(); ++read) {
+        if (update.names && !std::any_of(snapshot.children.cbegin(), snapshot.children.cend(),
+                                         [&](const Child &child) { return child.id == read.key(); }))
+            continue; // deleted after its drills were read
+        QList<StoredDrill> &known = snapshot.drills[read.key()];
+        QSet<qint64> ids;
+        for (const StoredDrill &drill : std::as_const(known))
+            ids.insert(drill.id);
+        const qsizetype before = known.size();
+        for (const StoredDrill &drill : read.value())
+            if (!ids.contains(drill.id))
+                known.append(drill);
+        if (known.size() != before)
+            sortByEnd(known);
+    }
+}
 
 void sortByEnd(QList<StoredDrill> &drills)
 {

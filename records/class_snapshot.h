@@ -13,6 +13,7 @@
 #include <QMetaType>
 
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace records {
@@ -24,6 +25,18 @@ struct ClassSnapshot {
     QHash<qint64, ChildSettings> childSettings;                          // children without are at the defaults
     std::map<std::tuple<qint64, int, int>, ModeSetting> modeSettings; // by child, operation and level
 };
+
+// What a read after the first brings: the drills filed since an earlier read, of one child or of
+// everyone, some of which may be known already; and the names and settings when they were read too.
+struct ClassUpdate {
+    std::optional<qint64> child;              // whose drills were read (0: nobody's); none: everyone's
+    QHash<qint64, QList<StoredDrill>> drills; // by child, each child's oldest first
+    std::optional<ClassSnapshot> names;       // the children and settings (no drills in it)
+};
+
+// The snapshot with the update in it: the drills it knows (by id) are not added again; a child no
+// longer among the names read goes with its drills.
+void applyUpdate(ClassSnapshot &snapshot, const ClassUpdate &update);
 
 ModeSummary summaryOf(const QList<StoredDrill> &drills, int operation, int level);
 // Each day's fastest drill (the better score among equal times), by the drill's own local day.
@@ -37,3 +50,4 @@ void sortByEnd(QList<StoredDrill> &drills);
 } // namespace records
 
 Q_DECLARE_METATYPE(records::ClassSnapshot)
+Q_DECLARE_METATYPE(records::ClassUpdate)

@@ -6,6 +6,7 @@
 
 #include "records/child_name.h"
 #include "records/connection_text.h"
+#include "records/drill_rows.h"
 #include "records/paper_drill.h"
 
 #include <QRegularExpression>
@@ -204,8 +205,16 @@ const QList<QStringList> MigrationSteps = {
             .arg(FunctionSearchPath),
         QStringLiteral("REVOKE ALL ON FUNCTION pelmora_set_playing FROM PUBLIC"),
     },
+    // 7: indexes for reads that follow what is shown, whatever the class's past: a child's drills
+    // and missed facts filed after the newest drill read, found from its id; the drills of some days.
+    {
+        QStringLiteral("CREATE INDEX drills_by_child_id ON drills (child_id, id)"),
+        QStringLiteral("CREATE INDEX missed_by_child_drill ON missed_facts (child_id, drill_id)"),
+        // The teacher's weeks and terms: the drills that ended in them, whoever played them.
+        QStringLiteral("CREATE INDEX drills_by_end ON drills (finished_at_ms)"),
+    },
 };
-static_assert(ClassStore::SchemaVersion == 6, "add a migration step for the new version");
+static_assert(ClassStore::SchemaVersion == 7, "add a migration step for the new version");
 
 // Two setups at once wait for each other rather than both creating the tables.
 constexpr qint64 SetupLock = 0x504C4D52;
@@ -213,6 +222,20 @@ constexpr qint64 SetupLock = 0x504C4D52;
 QVariant nullable(const std::optional<qint64> &value)
 {
     return value ? QVariant(*value) : QVariant(QMetaType::fromType<qint64>());
+}
+
+// A mode's target time and sheet from the columns target_ms, sheet, found from the column
+// `first` on: within what a mode can have, whatever was written by hand.
+ModeSetting modeSettingOfRow(const QSqlQuery &row, int first)
+{
+    ModeSetting setting;
+    bool ok = false;
+    if (const qint64 target = row.value(first).toLongLong(&ok); ok && !row.value(first).isNull())
+        setting.targetMs = std::clamp<qint64>(target, 0, LongestDurationMs);
+    if (const qint64 sheet = row.value(first + 1).toLongLong(&ok);
+        ok && !row.value(first + 1).isNull() && sheet >= 0 && sheet <= qint64(UINT32_MAX))
+        setting.sheet = std::uint32_t(sheet);
+    return setting;
 }
 
 QString uniqueConnectionName()
@@ -309,6 +332,7 @@ ClassStore::~ClassStore()
 
 void ClassStore::closeConnection()
 {
+    m_prepared.clear(); // before their connection goes
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -357,6 +381,29 @@ QVariant ClassStore::firstValue(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query = run(sql, values);
     return query.next() ? query.value(0) : QVariant();
+}
+
+QSqlQuery &ClassStore::prepared(const QString &sql, const QVariantList &values)
+{
+    auto found = m_prepared.find(sql);
+    if (found == m_prepared.end()) {
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            fail(query.lastError());
+        found = m_prepared.emplace(sql, std::move(query)).first;
+    }
+    for (int i = 0; i < int(values.size()); ++i)
+        found->second.bindValue(i, values[i]);
+    return found->second;
+}
+
+QSqlQuery &ClassStore::runPrepared(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery &query = prepared(sql, values);
+    if (!query.exec())
+        fail(query.lastError());
+    return query;
 }
 
 template <typename Work>
@@ -665,19 +712,16 @@ qint64 ClassStore::addDrill(qint64 childId, const DrillResult &drill, const QUui
     QStringList missed;
     for (const Fact &fact : drill.missed)
         missed.append(QStringLiteral("{%1,%2,%3}").arg(fact.left).arg(fact.top).arg(fact.result));
-    QSqlQuery filed(m_db);
-    filed.setForwardOnly(true);
-    if (!filed.prepare(QStringLiteral("SELECT filed_id, is_new FROM pelmora_file_drill(CAST(? AS uuid), CAST(? AS bigint),"
-                                      " CAST(? AS bigint), CAST(? AS integer), CAST(? AS integer), CAST(? AS integer),"
-                                      " CAST(? AS bigint), CAST(? AS integer), CAST(? AS bigint), CAST(? AS boolean),"
-                                      " CAST(? AS integer[]))")))
-        fail(filed.lastError());
-    for (const QVariant &value :
-         QVariantList{drillId.toString(QUuid::WithoutBraces), childId, drill.finishedAt.toMSecsSinceEpoch(),
-                      drill.finishedAt.offsetFromUtc(), drill.operation, drill.level, drill.durationMs, drill.score,
-                      nullable(drill.seed ? std::optional<qint64>(*drill.seed) : std::nullopt), drill.paper,
-                      QStringLiteral("{%1}").arg(missed.join(QLatin1Char(',')))})
-        filed.addBindValue(value);
+    // Prepared once on this connection: the same statement for every drill.
+    QSqlQuery &filed = prepared(
+        QStringLiteral("SELECT filed_id, is_new FROM pelmora_file_drill(CAST(? AS uuid), CAST(? AS bigint),"
+                       " CAST(? AS bigint), CAST(? AS integer), CAST(? AS integer), CAST(? AS integer),"
+                       " CAST(? AS bigint), CAST(? AS integer), CAST(? AS bigint), CAST(? AS boolean),"
+                       " CAST(? AS integer[]))"),
+        {drillId.toString(QUuid::WithoutBraces), childId, drill.finishedAt.toMSecsSinceEpoch(),
+         drill.finishedAt.offsetFromUtc(), drill.operation, drill.level, drill.durationMs, drill.score,
+         nullable(drill.seed ? std::optional<qint64>(*drill.seed) : std::nullopt), drill.paper,
+         QStringLiteral("{%1}").arg(missed.join(QLatin1Char(',')))});
     if (!filed.exec()) {
         if (filed.lastError().nativeErrorCode() == QLatin1String("23503")) // foreign_key_violation
             throw StoreError::childGone(m_shown, childId);
@@ -697,20 +741,85 @@ ClassSnapshot ClassStore::snapshot()
     inTransaction([&] {
         // One view of the class: a drill filed meanwhile is in it whole or not at all.
         run(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY"));
-        snapshot.children = children();
+        readNamesAndSettings(snapshot);
         snapshot.drills = m_queries.everyonesDrills();
-        QSqlQuery children = run(QStringLiteral("SELECT child_id, hide_time FROM child_settings"));
-        while (children.next())
-            snapshot.childSettings.insert(children.value(0).toLongLong(), {children.value(1).toBool()});
-        QSqlQuery modes = run(QStringLiteral("SELECT child_id, operation, level FROM mode_settings"));
-        QList<std::tuple<qint64, int, int>> keys;
-        while (modes.next())
-            keys.append({modes.value(0).toLongLong(), modes.value(1).toInt(), modes.value(2).toInt()});
-        for (const auto &[childId, operation, level] : keys)
-            snapshot.modeSettings[{childId, operation, level}] = modeSetting(childId, operation, level);
+    });
+    return snapshot;
+}
+
+ClassSnapshot ClassStore::snapshotBetween(qint64 fromMs, qint64 toMs)
+{
+    ClassSnapshot snapshot;
+    inTransaction([&] {
+        run(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        snapshot.children = children();
+        QHash<qint64, StoredDrill *> byId;
+        QSqlQuery &rows = runPrepared(QStringLiteral("SELECT %1, child_id FROM drills WHERE finished_at_ms BETWEEN ? AND ?"
+                                                     " ORDER BY finished_at_ms, id").arg(DrillColumns), {fromMs, toMs});
+        while (rows.next())
+            snapshot.drills[rows.value(DrillColumnCount).toLongLong()].append(drillOfRow(rows));
+        for (QList<StoredDrill> &childs : snapshot.drills)
+            for (StoredDrill &drill : childs)
+                byId.insert(drill.id, &drill);
+        // Each drill's facts looked up by its id (LATERAL keeps the server from reading all the
+        // class's missed facts to join them, which it prefers for a few thousand drills).
+        QSqlQuery &facts = runPrepared(QStringLiteral("SELECT drill.id, fact.left_number, fact.top_number, fact.result"
+                                                      " FROM drills AS drill CROSS JOIN LATERAL (SELECT position, left_number,"
+                                                      "  top_number, result FROM missed_facts WHERE drill_id = drill.id"
+                                                      "  ORDER BY position) AS fact"
+                                                      " WHERE drill.finished_at_ms BETWEEN ? AND ? ORDER BY drill.id, fact.position"),
+                                       {fromMs, toMs});
+        while (facts.next())
+            if (StoredDrill *drill = byId.value(facts.value(0).toLongLong()))
+                drill->result.missed.append(factOfRow(facts, 1));
     });
     snapshot.canChangeChildren = m_canChangeChildren;
     return snapshot;
+}
+
+ClassSnapshot ClassStore::namesAndSettings()
+{
+    ClassSnapshot snapshot;
+    readNamesAndSettings(snapshot);
+    return snapshot;
+}
+
+void ClassStore::readNamesAndSettings(ClassSnapshot &into)
+{
+    into.children = children();
+    QSqlQuery children = run(QStringLiteral("SELECT child_id, hide_time FROM child_settings"));
+    while (children.next())
+        into.childSettings.insert(children.value(0).toLongLong(), {children.value(1).toBool()});
+    QSqlQuery modes = run(QStringLiteral("SELECT child_id, operation, level, target_ms, sheet FROM mode_settings"));
+    while (modes.next())
+        into.modeSettings[{modes.value(0).toLongLong(), modes.value(1).toInt(), modes.value(2).toInt()}] =
+            modeSettingOfRow(modes, 3);
+    into.canChangeChildren = m_canChangeChildren;
+}
+
+QHash<qint64, QList<StoredDrill>> ClassStore::drillsAfter(qint64 afterId, std::optional<qint64> childId)
+{
+    const QString ofChild = childId ? QStringLiteral("child_id = ? AND ") : QString();
+    QVariantList values;
+    if (childId)
+        values.append(*childId);
+    values.append(afterId);
+    QHash<qint64, QList<StoredDrill>> drills;
+    QSqlQuery &rows = runPrepared(QStringLiteral("SELECT %1, child_id FROM drills WHERE %2id > ?"
+                                                 " ORDER BY finished_at_ms, id").arg(DrillColumns, ofChild), values);
+    while (rows.next())
+        drills[rows.value(DrillColumnCount).toLongLong()].append(drillOfRow(rows));
+    // Read after the drills, so that a drill filed meanwhile cannot lose its facts.
+    QHash<qint64, QList<Fact>> missed;
+    QSqlQuery &facts = runPrepared(QStringLiteral("SELECT drill_id, left_number, top_number, result FROM missed_facts"
+                                                  " WHERE %1drill_id > ? ORDER BY drill_id, position").arg(ofChild),
+                                   values);
+    while (facts.next())
+        missed[facts.value(0).toLongLong()].append(factOfRow(facts, 1));
+    for (QList<StoredDrill> &childs : drills)
+        for (StoredDrill &drill : childs)
+            drill.result.missed = missed.value(drill.id);
+    return drills;
 }
 
 ModeSummary ClassStore::summary(qint64 childId, int operation, int level)
@@ -769,19 +878,10 @@ void ClassStore::setChildSettings(qint64 childId, const ChildSettings &settings)
 
 ModeSetting ClassStore::modeSetting(qint64 childId, int operation, int level)
 {
-    ModeSetting setting;
     QSqlQuery query = run(QStringLiteral("SELECT target_ms, sheet FROM mode_settings"
                                          " WHERE child_id = ? AND operation = ? AND level = ?"),
                           {childId, operation, level});
-    if (query.next()) {
-        bool ok = false;
-        if (const qint64 target = query.value(0).toLongLong(&ok); ok && !query.value(0).isNull())
-            setting.targetMs = std::clamp<qint64>(target, 0, LongestDurationMs);
-        if (const qint64 sheet = query.value(1).toLongLong(&ok); ok && !query.value(1).isNull() && sheet >= 0
-                                                                  && sheet <= qint64(UINT32_MAX))
-            setting.sheet = std::uint32_t(sheet);
-    }
-    return setting;
+    return query.next() ? modeSettingOfRow(query, 0) : ModeSetting();
 }
 
 void ClassStore::setModeSetting(qint64 childId, int operation, int level, const ModeSetting &setting)

@@ -20,10 +20,12 @@
 #include "records/store.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QUuid>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 
 class QSqlError;
@@ -61,7 +63,7 @@ struct WaitLimits {
 
 class ClassStore : public Store {
 public:
-    static constexpr int SchemaVersion = 6;
+    static constexpr int SchemaVersion = 7;
     static constexpr int ConnectTimeoutS = 3;
     // The drills, reads and notices of every day: each statement takes milliseconds, and a lock is
     // held by another of ours for as long (an import, a delete). Longer means someone holds the
@@ -173,10 +175,25 @@ public:
 
     // The whole class at once: every child and every drill (in one read transaction).
     ClassSnapshot snapshot();
+    // The children, and the drills that ended from `fromMs` to `toMs` (ms since the epoch, both
+    // included) with their missed facts, in one view: read through the drills' end, so that the
+    // cost follows the days asked for, not the class's past. No settings.
+    ClassSnapshot snapshotBetween(qint64 fromMs, qint64 toMs);
+    // The class without its drills: the children and their settings.
+    ClassSnapshot namesAndSettings();
+    // The drills filed after the drill `afterId` (by their ids), with their missed facts: of one
+    // child, or of everyone. By child, each child's oldest first. Read through the drills' key
+    // (with the child's id): what it costs follows what was filed since, not the class's past.
+    QHash<qint64, QList<StoredDrill>> drillsAfter(qint64 afterId, std::optional<qint64> childId = std::nullopt);
 
 private:
     QSqlQuery run(const QString &sql, const QVariantList &values = {});
     QVariant firstValue(const QString &sql, const QVariantList &values = {});
+    // The statement prepared on this connection the first time it is asked for, then kept: the
+    // server plans it once, not at every drill. With the values bound; runPrepared runs it too.
+    QSqlQuery &prepared(const QString &sql, const QVariantList &values);
+    QSqlQuery &runPrepared(const QString &sql, const QVariantList &values);
+    void readNamesAndSettings(ClassSnapshot &into);
     [[noreturn]] void fail(const QSqlError &error);
     // A failure whose SQLSTATE `changedMeanwhile` accepts becomes ChangedMeanwhile.
     template <typename Work>
@@ -188,6 +205,7 @@ private:
     QString m_connectionName;
     QSqlDatabase m_db;
     DrillQueries m_queries;
+    std::map<QString, QSqlQuery> m_prepared; // by their SQL; a map's entries stay where they are
     bool m_canChangeChildren = false;
     std::optional<qint64> m_lastUsed;
 };

@@ -4,7 +4,10 @@
 
 #include "records/class_worker.h"
 
+#include <QSet>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace records {
 
@@ -32,8 +35,10 @@ void ClassWorker::start()
     connect(m_listener, &ClassListener::classChanged, this, &ClassWorker::takeNotice);
     connect(m_listener, &ClassListener::startHeard, this, &ClassWorker::takeStart);
     connect(m_listener, &ClassListener::listeningChanged, this, [this](bool listening) {
-        if (listening)
-            readSoon(); // what was filed while nobody listened
+        if (listening) { // what was filed while nobody listened
+            m_wanted.names = m_wanted.everyone = true;
+            readSoon();
+        }
         else if (m_timer && m_timer->remainingTime() > m_intervals.deafMs)
             again(m_intervals.deafMs);
         emit listeningChanged(listening);
@@ -56,8 +61,11 @@ void ClassWorker::readSoon()
 
 void ClassWorker::takeNotice(qint64 childId)
 {
-    if (childId == 0 || childId == m_chosenChild)
-        readSoon();
+    if (childId != 0 && childId != m_chosenChild)
+        return;
+    m_wanted.chosen = true; // the class as a whole covers the chosen child's drills too
+    m_wanted.names = m_wanted.names || childId == 0;
+    readSoon();
 }
 
 void ClassWorker::chooseChild(qint64 childId)
@@ -65,6 +73,8 @@ void ClassWorker::chooseChild(qint64 childId)
     if (childId == m_chosenChild)
         return;
     m_chosenChild = childId;
+    m_chosenSeenUpTo = m_seenUpTo; // everyone's reads brought its drills up to there
+    m_wanted.chosen = true;
     if (m_timer) // started: the newly chosen child's figures are read now, not at the fallback
         passAndRead();
 }
@@ -134,8 +144,9 @@ void ClassWorker::passAndRead()
     sendAndRead(true);
 }
 
-// Sends what waits, each drill in a transaction of its own; reads the class when asked, or when
-// the last read is ReadMs old: not after every drill, which forty computers would pay for.
+// Sends what waits, each drill in a transaction of its own; then reads what was asked for, and
+// the names and everyone's new drills when the last such read is ReadMs old: not after every
+// drill, which forty computers would pay for.
 void ClassWorker::sendAndRead(bool readNow)
 {
     try {
@@ -151,10 +162,34 @@ void ClassWorker::sendAndRead(bool readNow)
             }
             emit settingsWritten(m_settings.takeFirst().first);
         }
-        // Listed once a pass: a drill put in the outbox meanwhile comes with a pass of its own.
+        sendWaitingDrills(server);
+        if (m_stopping)
+            return;
+        const int readEvery = readMs();
+        if (!m_sinceEveryoneRead.isValid() || m_sinceEveryoneRead.hasExpired(readEvery))
+            m_wanted.names = m_wanted.everyone = true;
+        if (readNow || m_wanted.everyone)
+            readWanted(server);
+        again(int(readEvery - std::min<qint64>(m_sinceEveryoneRead.elapsed(), readEvery)));
+    } catch (const StoreError &error) {
+        failedWith(error);
+    }
+}
+
+// Every drill in the outbox, a drill put there while others were sent too: a drill never waits
+// behind a read.
+void ClassWorker::sendWaitingDrills(ClassStore &server)
+{
+    QSet<QUuid> tried;
+    for (bool more = true; more;) {
+        more = false;
         for (const OutgoingDrill &drill : m_outbox.waiting()) {
             if (m_stopping)
                 return;
+            if (tried.contains(drill.id))
+                continue;
+            tried.insert(drill.id);
+            more = true;
             try {
                 if (!drill.pending.childId) // an outbox file written by hand: nobody's, never sent
                     throw StoreError::childGone(QString(), 0);
@@ -169,17 +204,55 @@ void ClassWorker::sendAndRead(bool readNow)
             }
             emit sent(drill.id);
         }
-        if (m_stopping)
-            return;
-        const int readEvery = readMs();
-        if (readNow || !m_sinceRead.isValid() || m_sinceRead.hasExpired(readEvery)) {
-            emit read(server.snapshot());
-            m_sinceRead.start();
-        }
-        again(int(readEvery - std::min<qint64>(m_sinceRead.elapsed(), readEvery)));
-    } catch (const StoreError &error) {
-        failedWith(error);
     }
+}
+
+namespace {
+
+qint64 newestId(const QHash<qint64, QList<StoredDrill>> &drills, qint64 newest)
+{
+    for (const QList<StoredDrill> &childs : drills)
+        for (const StoredDrill &drill : childs)
+            newest = std::max(newest, drill.id);
+    return newest;
+}
+
+} // namespace
+
+// The whole class the first time; then only what is asked for, from a little before the newest
+// drill read, so that none filed late is missed.
+void ClassWorker::readWanted(ClassStore &server)
+{
+    const Wanted wanted = m_wanted;
+    m_wanted = {};
+    if (!m_readWhole) {
+        const ClassSnapshot snapshot = server.snapshot();
+        m_seenUpTo = m_chosenSeenUpTo = newestId(snapshot.drills, 0);
+        m_readWhole = true;
+        m_sinceEveryoneRead.start();
+        m_sinceRead.start();
+        emit read(snapshot);
+        return;
+    }
+    ClassUpdate update;
+    if (wanted.names)
+        update.names = server.namesAndSettings();
+    if (wanted.everyone) {
+        update.drills = server.drillsAfter(std::max<qint64>(0, m_seenUpTo - IdsReadAgain));
+        m_seenUpTo = newestId(update.drills, m_seenUpTo);
+        m_chosenSeenUpTo = std::max(m_chosenSeenUpTo, m_seenUpTo);
+        m_sinceEveryoneRead.start();
+    } else if (wanted.chosen && m_chosenChild != 0) {
+        update.child = m_chosenChild;
+        update.drills = server.drillsAfter(std::max<qint64>(0, m_chosenSeenUpTo - IdsReadAgain), m_chosenChild);
+        m_chosenSeenUpTo = newestId(update.drills, m_chosenSeenUpTo);
+    } else if (!wanted.names) {
+        return; // nothing asked for
+    } else {
+        update.child = 0; // no child's drills: the names only
+    }
+    m_sinceRead.start();
+    emit readMore(update);
 }
 
 void ClassWorker::addChild(const QString &name)
@@ -189,6 +262,7 @@ void ClassWorker::addChild(const QString &name)
     } catch (const StoreError &error) {
         return failedWith(error);
     }
+    m_wanted.names = true;
     passAndRead();
 }
 
@@ -199,6 +273,7 @@ void ClassWorker::deleteChild(qint64 childId)
     } catch (const StoreError &error) {
         return failedWith(error);
     }
+    m_wanted.names = true;
     passAndRead();
 }
 

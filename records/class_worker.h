@@ -6,9 +6,10 @@
 // The class's server, spoken to from a thread of its own with a connection of its own: sends the
 // drills in the outbox, oldest first, removing each after the server's COMMIT, then reads the
 // class afresh; again after every drill, every few seconds while drills wait or the server cannot
-// be reached, and now and then to see other computers' drills. A listener on the same thread
-// (with a second connection) hears of drills, and the class is read at once when they are the
-// chosen child's (forty computers do not each read the class at every drill of anybody; the
+// be reached, and now and then to see other computers' drills. The whole class is read once;
+// after that only what was filed since, by the drills' ids, and no more than is asked for. A
+// listener on the same thread (with a second connection) hears of drills, and the chosen child's
+// new drills are read at once (forty computers do not each read at every drill of anybody; the
 // others' come with the fallback read); of changes to the names or settings, read at once too;
 // and of the teacher's start for everyone: the newest start is read back and handed on once.
 // Results go out as signals (queued to the window's thread). Nothing here ever runs on the
@@ -50,6 +51,10 @@ class ClassWorker : public QObject {
 public:
     static constexpr int ReadMs = ClassReadIntervals().deafMs;
     static constexpr int NoticeReadGapMs = 250; // reads for other computers' drills, at most this often
+    // Drills are read from this many ids before the newest one read: ids are taken when a drill is
+    // filed, so one filed meanwhile on another computer may be seen after a newer one. Filing a
+    // drill takes one short statement, in which forty computers file far fewer.
+    static constexpr qint64 IdsReadAgain = 1000;
 
     // The clock is the one drills are timed by (read on the worker's thread too).
     ClassWorker(QString connection, Outbox outbox, const Clock &clock, ClassReadIntervals intervals = {},
@@ -87,8 +92,10 @@ signals:
     void sent(const QUuid &id);
     // The server has every setting up to this number.
     void settingsWritten(quint64 number);
-    // The class as read just now: every drill sent before it is in it.
+    // The class as read just now, whole: every drill sent before it is in it.
     void read(const records::ClassSnapshot &snapshot);
+    // What was read since: every drill sent before it, of the children it read, is in it.
+    void readMore(const records::ClassUpdate &update);
     // The teacher started the class: read back from its row, each start once.
     void started(const records::ClassStart &start);
     // At each connection: how far the server's clock is ahead of this computer's (behind: below 0).
@@ -104,6 +111,8 @@ private:
     void failedWith(const StoreError &error);
     void again(int ms);
     void sendAndRead(bool readNow);
+    void sendWaitingDrills(ClassStore &server);
+    void readWanted(ClassStore &server);
     int readMs() const;
     void readSoon(); // for a notice: coalesced, NoticeReadGapMs after the last read at the soonest
     void takeNotice(qint64 childId); // 0: the class as a whole
@@ -123,11 +132,21 @@ private:
     qint64 m_lastStartRead = 0; // the newest start whose row was read
     bool m_startReadAsked = false;
     qint64 m_chosenChild = 0;
+    // What the next read brings, asked for since the last one.
+    struct Wanted {
+        bool chosen = false;   // the chosen child's new drills
+        bool names = false;    // the children and their settings
+        bool everyone = false; // every child's new drills
+    } m_wanted;
+    bool m_readWhole = false; // the whole class has been read: only what is new is read from then on
+    qint64 m_seenUpTo = 0;       // every drill up to this id has been read, but those filed late
+    qint64 m_chosenSeenUpTo = 0; // the same for the chosen child's
     qint64 m_playing = 0;          // as this computer has it
     qint64 m_playingOnServer = 0;  // as last written there
     bool m_playingToWrite = false;
     std::atomic<bool> m_stopping{false};
-    QElapsedTimer m_sinceRead; // invalid until the first read
+    QElapsedTimer m_sinceRead;         // invalid until the first read
+    QElapsedTimer m_sinceEveryoneRead; // since everyone's drills were read; invalid until then
     QList<std::pair<quint64, std::function<void(ClassStore &)>>> m_settings; // in the order set
 };
 

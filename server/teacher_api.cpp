@@ -72,7 +72,7 @@ Reply classTable(ClassStore &store, Mode mode, QDate day)
 {
     const QDate monday = class_records::weekStart(day);
     const QList<qint64> playingIds = store.childrenPlaying();
-    const records::ClassSnapshot snapshot = store.snapshot();
+    const records::ClassSnapshot snapshot = class_records::snapshotOfDays(store, monday.addDays(-7), monday.addDays(6));
     const QSet<int> playing = class_records::playingNumbers(snapshot.children, playingIds);
     // The week before is read too, for the change of the best.
     const QList<class_records::WeekRow> rows =
@@ -95,7 +95,7 @@ Reply classTable(ClassStore &store, Mode mode, QDate day)
 
 Reply classCsv(ClassStore &store, QDate first, QDate last)
 {
-    const records::ClassSnapshot snapshot = store.snapshot();
+    const records::ClassSnapshot snapshot = class_records::snapshotOfDays(store, first, last);
     return {200,
             class_records::classCsvText(class_records::rosterOf(snapshot.children),
                                         class_records::drillsOf(snapshot, first, last)),
@@ -122,7 +122,7 @@ QByteArray csvDisposition(QDate first, QDate last)
 // The term's reports for parents of the whole class, in one PDF, drawn on this (the worker's) thread.
 Reply classReport(ClassStore &store, Mode chartMode, const class_records::Term &term)
 {
-    const records::ClassSnapshot snapshot = store.snapshot();
+    const records::ClassSnapshot snapshot = class_records::snapshotOfDays(store, term.first, term.last);
     const QList<class_records::ChildReport> reports = class_records::classReports(
         class_records::rosterOf(snapshot.children), class_records::drillsOf(snapshot, term.first, term.last), chartMode,
         term);

@@ -11,6 +11,7 @@
 #include "records/class_setup.h"
 #include "records/class_store.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/query_plans.h"
 #include "tests/support/test_database.h"
 
 #include <QJsonDocument>
@@ -91,6 +92,18 @@ class TestClassSession : public QObject {
         QVERIFY(TestDatabase::exec(m_database, insertDrillOf(QString::number(chosen))));
         QTRY_COMPARE_WITH_TIMEOUT(session.drillCount(chosen), before + 1, Patience);
         connect(&session, &ClassSession::changed, &session, [&reads] { ++reads; });
+    }
+
+
+    // Another child's long past: drills with a missed fact each, filed before the session starts.
+    static QString pastOf(qint64 child, int drills)
+    {
+        return QStringLiteral("WITH filed AS (INSERT INTO drills (uuid, child_id, finished_at_ms, utc_offset_s,"
+                              " operation, level, duration_ms, score) SELECT gen_random_uuid(), %1, n, 32400, 2, 0,"
+                              " 60000, 99 FROM generate_series(1, %2) AS n RETURNING id, child_id)"
+                              " INSERT INTO missed_facts (drill_id, position, child_id, operation, left_number,"
+                              " top_number, result) SELECT id, 0, child_id, 2, 7, 8, 56 FROM filed")
+            .arg(child).arg(drills);
     }
 
 private slots:
@@ -563,6 +576,62 @@ private slots:
         connect(&session, &ClassSession::startRequested, this, [&] { ++starts; });
         ClassStore(m_database).startForEveryone(2, 0, std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(starts, 1, Patience);
+    }
+
+    // A notice of the chosen child's drill reads that child's new drills, not the class: counted
+    // by the server in rows, with another child's long past there to be read by mistake.
+    void noticeReadsOnlyTheChosenChildsNewDrills()
+    {
+        const qint64 other = ClassStore(m_database).addChild("じろう");
+        QVERIFY(TestDatabase::exec(m_database, pastOf(other, 300)));
+        QVERIFY(TestDatabase::exec(m_database, "CREATE EXTENSION IF NOT EXISTS pg_stat_statements"));
+        ClassSession session(m_database, m_outbox->path(), NeverUnasked, Soon);
+        session.setLastUsedChild(m_child);
+        int reads = 0;
+        readsCounted(session, reads);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(session.drillCount(other), 300); // the whole class, read once at the start
+
+        QVERIFY(TestDatabase::exec(m_database, "SELECT pg_stat_statements_reset()"));
+        QVERIFY(TestDatabase::exec(m_database, insertDrillOf(QString::number(m_child))));
+        QTRY_COMPARE_WITH_TIMEOUT(session.drillCount(m_child), 2, Patience);
+        const query_plans::DrillReads counted = query_plans::drillReads(m_database);
+        QVERIFY2(!counted.statements.isEmpty(), "the server counted no read");
+        QVERIFY2(counted.rows <= 2, qPrintable(QString::number(counted.rows) + " rows: " + counted.statements.join(" | ")));
+        QCOMPARE(session.drillCount(other), 300);
+        QCOMPARE(session.history(other).back().result.missed, QList<records::Fact>({{7, 8, 56}}));
+    }
+
+    // Whatever a refresh runs after the first read (a notice of the chosen child's drill, of the
+    // class as a whole, the fallback read of everyone's new drills) reads the drills and their
+    // missed facts only through an index, from the ids already read on.
+    void refreshesReadThroughBoundedIndexes()
+    {
+        const qint64 other = ClassStore(m_database).addChild("じろう");
+        QVERIFY(TestDatabase::exec(m_database, pastOf(other, 50)));
+        QVERIFY(TestDatabase::exec(m_database, "CREATE EXTENSION IF NOT EXISTS pg_stat_statements"));
+        ClassSession session(m_database, m_outbox->path(), {500, 500}, Soon);
+        session.setLastUsedChild(m_child);
+        int reads = 0;
+        readsCounted(session, reads);
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(TestDatabase::exec(m_database, "SELECT pg_stat_statements_reset()"));
+        QVERIFY(TestDatabase::exec(m_database, insertDrillOf(QString::number(m_child))));
+        QTRY_COMPARE_WITH_TIMEOUT(session.drillCount(m_child), 2, Patience);
+        QVERIFY(TestDatabase::exec(m_database, "NOTIFY pelmora_drills, ''"));
+        QVERIFY(TestDatabase::exec(m_database, insertDrillOf(QString::number(other))));
+        QTRY_COMPARE_WITH_TIMEOUT(session.drillCount(other), 51, Patience); // by the fallback read
+        const query_plans::DrillReads counted = query_plans::drillReads(m_database);
+        QVERIFY2(!counted.statements.isEmpty(), "the server counted no read");
+        for (const QString &statement : counted.statements) {
+            const QJsonObject plan = query_plans::genericPlan(m_database, statement);
+            QVERIFY2(!plan.isEmpty(), qPrintable(statement));
+            const QStringList unbounded = query_plans::unboundedScans(plan, query_plans::ByIds);
+            QVERIFY2(unbounded.isEmpty(), qPrintable(statement + ": " + unbounded.join(", ")));
+        }
     }
 
     // The names last read are there at the next start, before the server answers, or without it.

@@ -83,6 +83,7 @@ private slots:
         QTest::newRow("before the settings") << 2 << 0 << ClassStore::SchemaVersion << "brought from schema version 2";
         QTest::newRow("before the roster") << 3 << 0 << ClassStore::SchemaVersion << "brought from schema version 3";
         QTest::newRow("before who is playing") << 4 << 0 << ClassStore::SchemaVersion << "brought from schema version 4";
+        QTest::newRow("before the refresh indexes") << 6 << 0 << ClassStore::SchemaVersion << "brought from schema version 6";
         QTest::newRow("up to date") << ClassStore::SchemaVersion << 0 << ClassStore::SchemaVersion << "up to date";
         QTest::newRow("newer schema") << ClassStore::SchemaVersion + 1 << 1 << ClassStore::SchemaVersion + 1
                                       << QStringLiteral("schema version %1, this program knows %2")
@@ -531,7 +532,8 @@ private slots:
 
         const SetupRun run = setUp(database);
         QCOMPARE(run.status, 0);
-        QVERIFY2(run.err.contains("brought from schema version 4 to 6"), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QString("brought from schema version 4 to %1").arg(ClassStore::SchemaVersion)),
+                 qPrintable(run.err));
         QVERIFY2(run.err.contains("5 drills that no drill can be"), qPrintable(run.err));
         QCOMPARE(TestDatabase::value(database, "SELECT string_agg(duration_ms || ':' || score, ',' ORDER BY id) FROM drills").toString(),
                  QString("3600000:0,61000:99"));

@@ -8,12 +8,15 @@
 // question, reach a listening pupil; a server stopped is told in the message line and the window
 // recovers; and `pelmora --class` with --import-roster and --report, run as the program.
 
+#include "class_window/server_class_data.h"
 #include "class_window/server_class_window.h"
 #include "records/class_listener.h"
 #include "records/class_session.h"
 #include "records/clock.h"
 #include "tests/support/message_box_catcher.h"
+#include "tests/support/query_plans.h"
 #include "tests/support/question_answerer.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/sheet_pages.h"
 #include "tests/support/test_database.h"
 
@@ -393,6 +396,57 @@ private slots:
 
     // pelmora --class --report: this term's page per child, by 出席番号, the chart in the mode
     // played most.
+    // The teacher's window reads the days it shows, through the drills' end: a drill counts on its
+    // day by this computer's clock, whatever offset it was filed with, to the millisecond at both
+    // ends, in zones far from UTC either way; and the class's other days are not read.
+    void drillsOfTheDaysShown_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::newRow("UTC+14") << "Pacific/Kiritimati";
+        QTest::newRow("UTC-11") << "Pacific/Pago_Pago";
+        QTest::newRow("UTC") << "UTC";
+    }
+    void drillsOfTheDaysShown()
+    {
+        QFETCH(QString, zone);
+        ScopedEnvironment clock({"TZ=" + zone});
+        importFixture();
+        QVERIFY(TestDatabase::exec(m_database, "CREATE EXTENSION IF NOT EXISTS pg_stat_statements"));
+        const QDate first(2026, 11, 9), last(2026, 11, 15);
+        const QDateTime firstMoment = first.startOfDay(), afterLast = last.addDays(1).startOfDay();
+        {
+            records::ClassStore store(m_database);
+            const auto file = [&](const QDateTime &at, int offsetHours, qint64 ms) {
+                const QDateTime filed = at.toOffsetFromUtc(offsetHours * 3600);
+                store.addDrill(childNumbered(1), {filed, 2, 0, ms, 100, {{7, 8, 56}}, std::nullopt, false});
+            };
+            file(firstMoment, 9, 61000);
+            file(firstMoment.addMSecs(-1), -10, 71000);
+            file(afterLast.addMSecs(-1), -10, 62000);
+            file(afterLast, 9, 72000);
+            for (int day = 1; day <= 30; ++day) // the class's past
+                file(firstMoment.addDays(-day - 30), 0, 80000 + day);
+        }
+        QVERIFY(TestDatabase::exec(m_database, "SELECT pg_stat_statements_reset()"));
+        ServerClassData data(m_database);
+        QList<qint64> times;
+        for (const ClassDrill &drill : data.drills(first, last)) {
+            times << drill.result.durationMs;
+            QCOMPARE(drill.result.missed, QList<records::Fact>({{7, 8, 56}}));
+        }
+        std::sort(times.begin(), times.end());
+        QCOMPARE(times, QList<qint64>({61000, 62000}));
+
+        const query_plans::DrillReads counted = query_plans::drillReads(m_database);
+        QVERIFY2(counted.rows <= 8, qPrintable(QString::number(counted.rows) + " rows: " + counted.statements.join(" | ")));
+        for (const QString &statement : counted.statements) {
+            const QJsonObject plan = query_plans::genericPlan(m_database, statement);
+            QVERIFY2(!plan.isEmpty(), qPrintable(statement));
+            const QStringList unbounded = query_plans::unboundedScans(plan, query_plans::ByEnd);
+            QVERIFY2(unbounded.isEmpty(), qPrintable(statement + ": " + unbounded.join(", ")));
+        }
+    }
+
     void reportCommandWritesTheClass()
     {
         importFixture();

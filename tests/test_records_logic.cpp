@@ -7,6 +7,7 @@
 
 #include "drill/drill_commands.h"
 #include "records/chart_data.h"
+#include "records/class_snapshot.h"
 #include "records/csv_export.h"
 #include "records/drill_timer.h"
 #include "records/paper_drill.h"
@@ -79,13 +80,78 @@ QList<QStringList> parseCsv(const QString &text)
     return rows;
 }
 
+// A drill of the class with its id, ended on a day of November 2026.
+records::StoredDrill classDrill(qint64 id, int day)
+{
+    return {id, {QDateTime(QDate(2026, 11, day), QTime(9, 0), Qt::UTC), 2, 0, 60000, 100, {}, std::nullopt, false}};
+}
+
+// Each child's drills of a snapshot, "child: ids in their order", by child id, and the names.
+QString drillsByChild(const records::ClassSnapshot &snapshot)
+{
+    QStringList children;
+    for (const records::Child &child : snapshot.children)
+        children << child.name;
+    QList<qint64> ids = snapshot.drills.keys();
+    std::sort(ids.begin(), ids.end());
+    QStringList lines{children.join(',')};
+    for (const qint64 id : ids) {
+        QStringList drills;
+        for (const records::StoredDrill &drill : snapshot.drills.value(id))
+            drills << QString::number(drill.id);
+        lines << QStringLiteral("%1: %2").arg(id).arg(drills.join(','));
+    }
+    return lines.join(" | ");
+}
+
 } // namespace
+
 
 class TestRecordsLogic : public QObject {
     Q_OBJECT
 private slots:
     // Each step: "start", "finish" (the drill has ended), "wait N" (N ms pass); then the
     // durations reported by each finish, -1 for a finish that reports nothing.
+    // A read after the first puts what it brings into the class as read before: a drill read
+    // again (the ids read from a little before the newest) is there once, the new ones in the
+    // order they ended; names read with it replace the old ones, and a child gone takes its
+    // drills with it, those read with the names too.
+    void classUpdate_data()
+    {
+        QTest::addColumn<records::ClassUpdate>("update");
+        QTest::addColumn<QString>("after");
+        const auto names = [](const QList<records::Child> &children) {
+            records::ClassSnapshot read;
+            read.children = children;
+            return std::optional<records::ClassSnapshot>(read);
+        };
+        QTest::newRow("one child's, one known already")
+            << records::ClassUpdate{1, {{1, {classDrill(12, 3), classDrill(13, 2)}}}, std::nullopt}
+            << "はなこ,じろう | 1: 10,13,12 | 2: 11";
+        QTest::newRow("nothing new") << records::ClassUpdate{1, {}, std::nullopt} << "はなこ,じろう | 1: 10,12 | 2: 11";
+        QTest::newRow("everyone's, a child deleted meanwhile")
+            << records::ClassUpdate{std::nullopt, {{1, {classDrill(14, 4)}}, {2, {classDrill(15, 4)}}},
+                                    names({{1, "はなこ", std::nullopt}})}
+            << "はなこ | 1: 10,12,14";
+        QTest::newRow("names only, one renamed")
+            << records::ClassUpdate{0, {}, names({{1, "はな", 1}, {2, "じろう", 2}})}
+            << "はな,じろう | 1: 10,12 | 2: 11";
+        QTest::newRow("a new child's first drill")
+            << records::ClassUpdate{std::nullopt, {{3, {classDrill(16, 5)}}},
+                                    names({{1, "はなこ", std::nullopt}, {2, "じろう", std::nullopt}, {3, "さくら", std::nullopt}})}
+            << "はなこ,じろう,さくら | 1: 10,12 | 2: 11 | 3: 16";
+    }
+    void classUpdate()
+    {
+        QFETCH(records::ClassUpdate, update);
+        QFETCH(QString, after);
+        records::ClassSnapshot snapshot;
+        snapshot.children = {{1, "はなこ", std::nullopt}, {2, "じろう", std::nullopt}};
+        snapshot.drills = {{1, {classDrill(10, 1), classDrill(12, 3)}}, {2, {classDrill(11, 2)}}};
+        records::applyUpdate(snapshot, update);
+        QCOMPARE(drillsByChild(snapshot), after);
+    }
+
     void timer_data()
     {
         QTest::addColumn<QStringList>("steps");

@@ -33,7 +33,7 @@ pg_control() { # scratch stop|start
   port=$(cat "$scratch/port")
   case "$2" in
     start) as_server_user "$bin/pg_ctl" -D "$scratch/data" -l "$scratch/server.log" -w -t 60 \
-             -o "-k $scratch/socket -p $port -c listen_addresses='' -c fsync=off" start > /dev/null ;;
+             -o "-k $scratch/socket -p $port -c listen_addresses='' -c fsync=off -c shared_preload_libraries=pg_stat_statements" start > /dev/null ;;
     stop) as_server_user "$bin/pg_ctl" -D "$scratch/data" -m fast -w -t 60 stop > /dev/null ;;
     *) echo "run-postgres: unknown control '$2'" >&2; return 2 ;;
   esac

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Pelmora developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+# The teacher's table read against the size of the class's past (a minute or two; not part of
+# ./test.sh): on a private PostgreSQL server, a class of PUPILS numbered children, each with N
+# drills three hours apart back from now (one missed fact each), for each N of HISTORIES; the two
+# weeks the window shows read as the window reads them, and the whole class read as it was read
+# before (bench_class_teacher_read), ROUNDS times each.
+# Prints a Markdown table for docs/performance.md.
+#   bench/class_teacher_read.sh    environment: PUPILS (default 40), HISTORIES (default
+#                                  "1000 10000"), ROUNDS (default 5), PELMORA_BUILD_DIR (default build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${PELMORA_BUILD_DIR:-build}
+
+if [ -z "${PELMORA_TEST_DATABASE:-}" ]; then
+  ./scripts/setup.sh test bench
+  [ -f "$build/CMakeCache.txt" ] || ./scripts/build.sh --target records > /dev/null
+  cmake -S . -B "$build" -DPELMORA_BENCH=ON > /dev/null
+  cmake --build "$build" -j"$(nproc)" --target bench_class_teacher_read pelmora > /dev/null
+  exec tests/support/run-postgres.sh "$0" "$@"
+fi
+bench=$root/$build/bench/bench_class_teacher_read
+pupils=${PUPILS:-40}
+rounds=${ROUNDS:-5}
+
+echo "| Class holding | Two weeks read (now), median / max | Whole class read (before), median / max | Drills in the two weeks |"
+echo "|---|---:|---:|---:|"
+for history in ${HISTORIES:-1000 10000}; do
+  name=teacher_$history
+  psql "$PELMORA_TEST_DATABASE" -qc "CREATE DATABASE $name"
+  database="$PELMORA_TEST_DATABASE dbname=$name"
+  "$root/$build/bin/pelmora" --class-setup --class-db "$database" > /dev/null
+  psql "$database" -q \
+    -c "INSERT INTO children (name, pupil_number) SELECT 'pupil ' || n, n FROM generate_series(1, $pupils) AS n" \
+    -c "WITH filed AS (INSERT INTO drills (uuid, child_id, finished_at_ms, utc_offset_s, operation, level,
+          duration_ms, score) SELECT gen_random_uuid(), child.id,
+          (extract(epoch FROM now()) * 1000)::bigint - n::bigint * 10800000, 32400, 2, n % 2, 60000 + n % 5000, 99
+          FROM children AS child, generate_series(1, $history) AS n RETURNING id, child_id)
+        INSERT INTO missed_facts (drill_id, position, child_id, operation, left_number, top_number, result)
+          SELECT id, 0, child_id, 2, 7, 8, 56 FROM filed" \
+    -c "VACUUM ANALYZE" > /dev/null
+  measured=$("$bench" "$database" "$rounds")
+  read -r _ weeks_median weeks_max weeks_found <<< "$(grep '^weeks' <<< "$measured")"
+  read -r _ whole_median whole_max whole_found <<< "$(grep '^whole' <<< "$measured")"
+  [ "$weeks_found" = "$whole_found" ] || { echo "$0: $weeks_found drills against $whole_found" >&2; exit 1; }
+  echo "| $pupils × $history drills | $weeks_median / $weeks_max ms | $whole_median / $whole_max ms | $weeks_found |"
+done
