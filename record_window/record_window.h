@@ -12,6 +12,8 @@
 // drill window's signals, and a record file it cannot use never stops the drill.
 
 #include "record_window/drill_window_link.h"
+#include "record_window/record_file.h"
+#include "record_window/running_time.h"
 #include "records/child_name.h"
 #include "records/class_session.h"
 #include "records/record_book.h"
@@ -19,19 +21,18 @@
 
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 
 class BackgroundJob;
-class QCheckBox;
-class QComboBox;
+class BesidePlacement;
+class ChildPicker;
+class FigureTabs;
 class QLabel;
-class QTreeWidget;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class UnownedDrillBar;
 namespace records { class CsvExport; }
-class TimeChart;
 
 class RecordWindow : public QWidget, private DrillListener {
     Q_OBJECT
@@ -39,7 +40,7 @@ public:
     // The longest name a child can be given, in characters.
     static constexpr int MaxNameLength = records::MaxNameLength;
     // How often the running time is shown anew.
-    static constexpr int RunningTimeIntervalMs = 100;
+    static constexpr int RunningTimeIntervalMs = RunningTime::IntervalMs;
 
     // A top-level window of its own; with a parent it closes and goes with it. The file's kind of
     // file system is asked of statfs, or of the function given.
@@ -68,7 +69,6 @@ signals:
     void printRequested(int operation, int level);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
@@ -109,21 +109,12 @@ private:
     // computer changed them, or the names came from this computer's copy before the first read).
     void reloadChangedSettings();
     void useSheet(std::optional<std::uint32_t> sheet);
-    void showRunningTime();
     void showPlayer();
-    void refreshModes(std::optional<qint64> child);
-    void refreshUnowned();
     void childDeleted(const QString &failure); // when the deleting job has ended
     bool startJob(BackgroundJob *job); // one at a time; false when one runs
     // A job's end: the file back to the window, when it was lent, and the drills that waited filed.
     void jobEnded();
     std::optional<qint64> chosenChild() const;
-    QString chosenName() const; // whole, as it was typed
-    QString nameOf(qint64 childId) const;
-    // As the name list shows a child: the 出席番号 before the name where the class gives one.
-    QString listedName(const records::Child &child) const;
-    // A name as a label shows it: cut short with "…" where it is longer than the window's room.
-    QString shownName(const QString &name) const;
 
     // Tries the drills that wait again, and at the end of the program once more.
     void retryWaiting();
@@ -133,10 +124,8 @@ private:
     const records::Clock &m_clock;
     records::RecordBook m_book;
     QTimer *m_retry = nullptr; // runs while drills wait
-    QTimer *m_tick = nullptr;  // runs while a drill runs, for the running time
     DrillWindowLink *m_drillWindow = nullptr;
     std::optional<std::uint32_t> m_startSheet; // the program's --seed, for an empty きょうの シート
-    bool m_hidePlaying = false;                // the running drill's time is hidden
     struct SettingsKey {
         std::optional<qint64> child;
         int operation = -1, level = -1;
@@ -151,42 +140,19 @@ private:
         records::DrillResult drill;
     };
     QList<FinishedDrill> m_toRecord; // ended, to be filed and shown once the drill window has painted
-    QString m_storePath;
-    records::StatfsFunction m_statfs = nullptr;
-    std::unique_ptr<records::RecordStore> m_store;
-    // A file on a network file system is locked by the one connection that has it open: while a
-    // job runs, the job's connection has it, and the window none.
-    bool m_storeLent = false;
+    RecordFile m_file; // in a class, only the place of the drills that wait
     records::ClassSession *m_class = nullptr; // in a class, the store instead of the file
     int m_operation = 0;
     int m_level = 0;
-    BackgroundJob *m_job = nullptr;      // the export or deletion running, if any
     std::optional<qint64> m_deleting;    // the child being deleted: not listed, not chosen
+    BesidePlacement *m_placement = nullptr;
 
-    QComboBox *m_children = nullptr;
-    QLineEdit *m_newName = nullptr;
-    QPushButton *m_addChild = nullptr;
-    QLabel *m_namesNote = nullptr; // in a class, for a pupil: who keeps the names
-    QLabel *m_player = nullptr;
-    QLabel *m_runningTime = nullptr;
-    QCheckBox *m_hideTime = nullptr;
-    QLabel *m_target = nullptr;
-    QLabel *m_finalBest = nullptr;
+    ChildPicker *m_picker = nullptr;
+    RunningTime *m_running = nullptr;
     QLineEdit *m_sheet = nullptr;
     QLineEdit *m_targetEdit = nullptr;
-    QLabel *m_mode = nullptr;
-    QLabel *m_lastTime = nullptr;
-    QLabel *m_bestTime = nullptr;
-    QLabel *m_count = nullptr;
-    QLabel *m_celebration = nullptr;
-    TimeChart *m_chart = nullptr;
-    QLabel *m_lastMissed = nullptr;
-    QLabel *m_mostMissed = nullptr;
-    QTreeWidget *m_modes = nullptr;
-    QWidget *m_unowned = nullptr; // だれの ドリル?
-    QLabel *m_unownedDrill = nullptr;
-    QComboBox *m_unownedChild = nullptr;
-    QPushButton *m_giveUnowned = nullptr;
+    FigureTabs *m_tabs = nullptr;
+    UnownedDrillBar *m_unowned = nullptr; // だれの ドリル?
     QLabel *m_seed = nullptr;
     QPushButton *m_paper = nullptr;
     QLabel *m_message = nullptr; // a problem with the file, or what was done (the export)
