@@ -6,7 +6,9 @@
 
 #include "record_window/background_job.h"
 #include "record_window/child_picker.h"
+#include "record_window/csv_saving.h"
 #include "record_window/figure_tabs.h"
+#include "record_window/mode_settings.h"
 #include "record_window/paper_drill_dialog.h"
 #include "record_window/unowned_drill_bar.h"
 #include "record_window/window_label.h"
@@ -18,8 +20,6 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,8 +38,7 @@ namespace {
 
 // Posted by drillFinished, to file the drill once the drill window has painted.
 const QEvent::Type RecordFinishedEvent = QEvent::Type(QEvent::registerEventType());
-// A drill the window cannot write (it waits RecordFile::WindowBusyTimeoutMs for a locked file)
-// waits on disk and is tried again every RetryMs.
+// A drill the window cannot write waits on disk and is tried again every RetryMs.
 constexpr int RetryMs = 2000;
 // The window's sizes are at 100 % (96 logical dpi).
 const QSize PreferredSize{400, 479};
@@ -54,74 +53,18 @@ QAccessibleInterface *recordWindowAccessible(const QString &, QObject *object)
     return nullptr;
 }
 
-// Files the drill; false when its child was deleted meanwhile (in another window): a drill is never
-// filed under someone else.
-bool fileDrill(Store &store, qint64 child, const records::DrillResult &drill)
-{
-    try {
-        store.addDrill(child, drill);
-        return true;
-    } catch (const StoreError &error) {
-        if (error.kind() != StoreError::Kind::ChildGone)
-            throw;
-        return false;
-    }
-}
-
 } // namespace
-
-// The file
-
-Store *RecordWindow::store()
-{
-    if (m_class)
-        return m_class;
-    if (m_file.lent()) {
-        showMessage(QStringLiteral("きろくの ファイルを つかって います。おわるまで まってください。"), false);
-        return nullptr;
-    }
-    if (!m_file.store()) {
-        try {
-            if (const std::optional<QString> network = m_file.open().networkFileSystem())
-                showMessage(QStringLiteral("きろくの ファイルは ネットワークの フォルダ (%1) に あります。"
-                                           "いちどに ひとつの Pelmora だけが つかえます。").arg(*network), false);
-            else if (!m_book.hasWaiting())
-                m_message->hide();
-        } catch (const StoreError &error) {
-            showMessage(error.message(), true);
-        }
-    }
-    return m_file.store();
-}
-
-template <typename Work>
-bool RecordWindow::useStore(Work &&work)
-{
-    Store *opened = store();
-    if (!opened)
-        return false;
-    try {
-        work(*opened);
-        return true;
-    } catch (const StoreError &error) {
-        showMessage(error.message(), true);
-        // A file found broken or too new is let go; it is tried afresh at the next use.
-        if (error.kind() == StoreError::Kind::Corrupt || error.kind() == StoreError::Kind::NewerSchema)
-            m_file.close();
-        return false;
-    }
-}
 
 RecordWindow::RecordWindow(const records::Clock &clock, const QString &storePath, QWidget *parent,
                            records::StatfsFunction statfsFunction)
-    : QWidget(parent, Qt::Window), m_clock(clock), m_book(clock), m_file(storePath, statfsFunction)
+    : QWidget(parent, Qt::Window), m_clock(clock), m_book(clock), m_access(storePath, statfsFunction)
 {
     start();
 }
 
 RecordWindow::RecordWindow(const records::Clock &clock, records::ClassSession *session, QWidget *parent)
     : QWidget(parent, Qt::Window), m_clock(clock), m_book(clock),
-      m_file(session->outboxFolder() + QStringLiteral("/records"), nullptr),
+      m_access(session),
       m_class(session)
 {
     session->setParent(this);
@@ -134,7 +77,7 @@ RecordWindow::RecordWindow(const records::Clock &clock, records::ClassSession *s
     connect(session, &records::ClassSession::changed, this, [this] {
         runHandler(this, [this] {
             showClassState();
-            reloadChangedSettings();
+            m_settings->forgetChanged(*m_class);
             refresh();
         });
     });
@@ -155,12 +98,18 @@ void RecordWindow::start()
     m_retry = new QTimer(this);
     m_retry->setInterval(RetryMs);
     connect(m_retry, &QTimer::timeout, this, [this] { runHandler(this, [this] { retryWaiting(); }); });
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { runHandler(this, [this] { lastTryAtQuit(); }); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this,
+            [this] { runHandler(this, [this] { m_access.lastTryAtQuit(m_book, this); }); });
+    connect(&m_access, &StoreAccess::said, this, &RecordWindow::showMessage);
+    connect(&m_access, &StoreAccess::opened, this, [this] {
+        if (!m_book.hasWaiting())
+            m_message->hide();
+    });
     // Drills an earlier run could not write; in a class only where the outbox is ours alone.
     if (!m_class || m_class->outboxProblem().isEmpty())
-        m_book.keepOnDisk(records::PendingDrills(m_file.path()));
+        m_book.keepOnDisk(records::PendingDrills(m_access.pendingPath()));
     std::optional<qint64> last;
-    useStore([&](Store &store) { last = store.lastUsedChild(); });
+    m_access.use([&](Store &store) { last = store.lastUsedChild(); });
     reloadChildren(last);
     if (m_book.hasWaiting())
         saveFinished();
@@ -176,64 +125,12 @@ void RecordWindow::retryWaiting()
     refresh();
 }
 
-void RecordWindow::lastTryAtQuit()
-{
-    if (!m_book.hasWaiting())
-        return;
-    if (m_class)
-        return lastClassTryAtQuit();
-    // Once more, waiting as long as any writer would.
-    try {
-        const std::unique_ptr<RecordStore> store = m_file.openPatiently();
-        m_book.fileWaiting([&](qint64 child, const records::DrillResult &drill) { return fileDrill(*store, child, drill); });
-    } catch (const StoreError &) {
-    }
-    if (m_book.hasWaiting())
-        QMessageBox::information(nullptr, windowTitle(),
-                                 QStringLiteral("かきこめなかった ドリルが あります。つぎに きろくを ひらいた ときに かきこみます。\n%1")
-                                     .arg(records::PendingDrills(m_file.path()).path()));
-}
-
-// A class's drill waits here only when this computer's own disk did not take it (full, or an
-// outbox that is not safe to use): it would be gone with the program, so the child is asked
-// first, with the drill named, and can make room and try again.
-void RecordWindow::lastClassTryAtQuit()
-{
-    for (;;) {
-        QString problem;
-        try {
-            m_book.fileWaiting([&](qint64 child, const records::DrillResult &drill) { return fileDrill(*m_class, child, drill); });
-        } catch (const StoreError &error) {
-            problem = error.message().section(u'\n', 0, 0);
-        }
-        if (!m_book.hasWaiting())
-            return;
-        QStringList drills;
-        for (const records::PendingDrill &waiting : m_book.waiting())
-            drills << QStringLiteral("・%1 %2・%3 %4")
-                          .arg(waiting.drill.finishedAt.toString(QStringLiteral("M/d H:mm")),
-                               records::operationName(waiting.drill.operation), records::levelName(waiting.drill.level),
-                               records::durationText(waiting.drill.durationMs));
-        QMessageBox box(QMessageBox::Warning, windowTitle(),
-                        QStringLiteral("この ドリルを きろくできませんでした。このまま おわると きえます。\n%1\n\n"
-                                       "ディスクに あきを つくってから「もう いちど」を おしてください。\n%2")
-                            .arg(drills.join(u'\n'), problem),
-                        QMessageBox::Retry | QMessageBox::Discard);
-        box.setObjectName(QStringLiteral("unkeptDrills"));
-        box.button(QMessageBox::Retry)->setText(QStringLiteral("もう いちど"));
-        box.button(QMessageBox::Discard)->setText(QStringLiteral("おわる"));
-        box.setDefaultButton(QMessageBox::Retry);
-        if (box.exec() != QMessageBox::Retry)
-            return;
-    }
-}
-
 RecordWindow::~RecordWindow()
 {
     // Closing the window takes the focus from a field, which then says its editing has finished:
     // by then this window's own parts are gone.
-    for (QObject *field : std::initializer_list<QObject *>{m_picker, m_sheet, m_targetEdit})
-        disconnect(field, nullptr, this, nullptr);
+    for (QObject *part : std::initializer_list<QObject *>{m_picker, m_settings})
+        disconnect(part, nullptr, this, nullptr);
 }
 
 void RecordWindow::buildControls()
@@ -244,19 +141,8 @@ void RecordWindow::buildControls()
     m_running = new RunningTime(m_book, this);
     column->addWidget(m_running);
 
-    auto *settings = new QHBoxLayout;
-    const auto addField = [&](const char *name, const QString &caption, const QString &placeholder, int maxLength) {
-        settings->addWidget(new QLabel(caption, this));
-        auto *field = new QLineEdit(this);
-        field->setObjectName(QLatin1String(name));
-        field->setPlaceholderText(placeholder);
-        field->setMaxLength(maxLength);
-        settings->addWidget(field, 1);
-        return field;
-    };
-    m_sheet = addField("sheet", QStringLiteral("きょうの シート"), QStringLiteral("ばんごう"), 10);
-    m_targetEdit = addField("targetEdit", QStringLiteral("めあて"), QStringLiteral("1:30"), 7);
-    column->addLayout(settings);
+    m_settings = new ModeSettings(m_access, *m_running, this);
+    column->addWidget(m_settings);
 
     m_tabs = new FigureTabs(this);
     column->addWidget(m_tabs, 1);
@@ -292,6 +178,7 @@ void RecordWindow::buildControls()
         buttons->addWidget(each);
     column->addLayout(buttons);
     m_placement = new BesidePlacement(*this, PreferredSize, SmallestSize);
+    m_csv = new CsvSaving(*this, m_access);
 
     // Every entry from Qt into our code goes through runHandler.
     const auto handle = [this](void (RecordWindow::*member)()) {
@@ -308,9 +195,24 @@ void RecordWindow::buildControls()
     connect(m_paper, &QPushButton::clicked, this, handle(&RecordWindow::enterPaperDrill));
     connect(m_unowned, &UnownedDrillBar::giveRequested, this, handle(&RecordWindow::giveUnowned));
     connect(m_unowned, &UnownedDrillBar::dropRequested, this, handle(&RecordWindow::dropUnowned));
-    connect(m_running, &RunningTime::hideTimeClicked, this, handle(&RecordWindow::hideTimeToggled));
-    connect(m_targetEdit, &QLineEdit::editingFinished, this, handle(&RecordWindow::targetEdited));
-    connect(m_sheet, &QLineEdit::editingFinished, this, handle(&RecordWindow::sheetEdited));
+    connect(m_running, &RunningTime::hideTimeClicked, this,
+            [this] { runHandler(this, [this] { m_settings->keepHideTime(chosenChild()); }); });
+    connect(m_settings, &ModeSettings::targetEdited, this,
+            [this] { runHandler(this, [this] { m_settings->keepTarget(chosenChild(), m_operation, m_level); }); });
+    connect(m_settings, &ModeSettings::sheetEdited, this,
+            [this] { runHandler(this, [this] { m_settings->keepSheet(chosenChild(), m_operation, m_level); }); });
+    connect(m_settings, &ModeSettings::said, this, &RecordWindow::showMessage);
+    connect(m_settings, &ModeSettings::kept, m_message, &QWidget::hide);
+    connect(m_settings, &ModeSettings::sheetChosen, this, &RecordWindow::useSheet);
+    connect(m_csv, &CsvSaving::said, this, [this](const QString &text, bool problem) {
+        showMessage(text, problem);
+        refresh();
+    });
+    connect(m_csv, &CsvSaving::jobFinished, this, [this](const QString &text, bool problem) {
+        jobEnded();
+        showMessage(text, problem);
+        refresh();
+    });
 }
 
 void RecordWindow::follow(DrillWindowLink &drillWindow)
@@ -319,7 +221,7 @@ void RecordWindow::follow(DrillWindowLink &drillWindow)
     m_startSheet = drillWindow.sheet(); // --seed S: what an empty きょうの シート means
     m_operation = drillWindow.chosenOperation();
     m_level = drillWindow.chosenLevel();
-    m_settingsFor.reset();
+    m_settings->forget();
     drillWindow.listen(*this, *this);
     refresh();
 }
@@ -339,10 +241,10 @@ bool RecordWindow::event(QEvent *event)
         });
         return true;
     }
-    if (event->type() == QEvent::WindowActivate && !m_file.store() && !m_class && !m_file.lent())
+    if (event->type() == QEvent::WindowActivate && m_access.closed() && !m_access.lent())
         runHandler(this, [this] {
             std::optional<qint64> last;
-            if (useStore([&](Store &store) { last = store.lastUsedChild(); })) {
+            if (m_access.use([&](Store &store) { last = store.lastUsedChild(); })) {
                 reloadChildren(last);
                 refresh();
             }
@@ -387,7 +289,7 @@ void RecordWindow::recordFinished(std::optional<qint64> child, const records::Dr
     }
     std::optional<records::ModeSummary> before;
     std::optional<qint64> target;
-    useStore([&](Store &store) {
+    m_access.use([&](Store &store) {
         before = store.summary(*child, result.operation, result.level);
         target = store.modeSetting(*child, result.operation, result.level).targetMs;
     });
@@ -409,8 +311,8 @@ void RecordWindow::choicesChanged(int operation, int level)
 void RecordWindow::saveFinished()
 {
     bool setAside = false;
-    const bool saved = useStore([&](Store &store) {
-        setAside = m_book.fileWaiting([&](qint64 child, const records::DrillResult &drill) { return fileDrill(store, child, drill); });
+    const bool saved = m_access.use([&](Store &store) {
+        setAside = StoreAccess::fileWaiting(m_book, store);
     });
     if (setAside) {
         showMessage(QStringLiteral("この ドリルの なまえは けされました。きろくには のこりません。"), true);
@@ -470,7 +372,7 @@ std::optional<qint64> RecordWindow::chosenChild() const { return m_picker->chose
 void RecordWindow::reloadChildren(std::optional<qint64> choose)
 {
     QList<records::Child> children;
-    useStore([&](Store &store) { children = store.children(); });
+    m_access.use([&](Store &store) { children = store.children(); });
     // A pupil's computer: nobody until the child chooses here.
     m_picker->fill(children, m_deleting, choose, m_class != nullptr);
 }
@@ -486,7 +388,7 @@ void RecordWindow::addChild()
     }
     qint64 id = 0;
     bool listed = false;
-    if (!useStore([&](Store &store) {
+    if (!m_access.use([&](Store &store) {
             id = store.addChild(name);
             // A class's server adds the name later: the session chooses it once it is read back,
             // and until then there is no child to remember or to choose here.
@@ -510,29 +412,17 @@ void RecordWindow::addChild()
 void RecordWindow::childChosen()
 {
     if (const std::optional<qint64> child = chosenChild())
-        useStore([&](Store &store) { store.setLastUsedChild(*child); });
+        m_access.use([&](Store &store) { store.setLastUsedChild(*child); });
     if (m_book.hasWaiting())
         saveFinished();
     m_running->hideCelebration();
     refresh();
 }
 
-// Puts a written export in place unless its writing failed, and says how it went.
-void RecordWindow::commitCsv(records::CsvExport &csv, const QString &path, QString problem)
-{
-    if (problem.isEmpty())
-        problem = csv.commit().value_or(QString());
-    if (problem.isEmpty())
-        showMessage(QStringLiteral("ほぞんしました: %1").arg(path), false);
-    else
-        showMessage(QStringLiteral("CSV を ほぞん できませんでした: %1 (%2)").arg(path, problem), true);
-    refresh();
-}
-
 void RecordWindow::deleteChild()
 {
     const std::optional<qint64> child = chosenChild();
-    if (!child || m_file.busy())
+    if (!child || m_access.busy())
         return;
     QMessageBox box(QMessageBox::Question, windowTitle(),
                     QStringLiteral("%1 さんの きろくを ぜんぶ けします。もとに もどせません。").arg(m_picker->shownName(m_picker->chosenName())),
@@ -545,7 +435,7 @@ void RecordWindow::deleteChild()
     if (m_class) {
         // The teacher's, at once here: the worker deletes on the server, away from this thread.
         std::optional<qint64> next;
-        if (useStore([&](Store &store) {
+        if (m_access.use([&](Store &store) {
                 store.deleteChild(*child);
                 next = store.lastUsedChild();
             })) {
@@ -558,7 +448,7 @@ void RecordWindow::deleteChild()
     }
     // Off the window's thread. Meanwhile the child is no longer listed, and a drill finished for
     // another child waits until the file takes it.
-    BackgroundJob *job = m_file.deletionJob(this, *child);
+    BackgroundJob *job = m_access.deletionJob(this, *child);
     connect(job, &BackgroundJob::finished, this,
             [this](const QString &failure) { runHandler(this, [&] { childDeleted(failure); }); });
     // Off the list before the job may take the file.
@@ -577,14 +467,14 @@ void RecordWindow::childDeleted(const QString &failure)
         showMessage(QStringLiteral("きろくを けせませんでした: %1").arg(failure), true);
     std::optional<qint64> next = chosenChild();
     if (!next)
-        useStore([&](Store &store) { next = store.lastUsedChild(); });
+        m_access.use([&](Store &store) { next = store.lastUsedChild(); });
     reloadChildren(next);
     refresh();
 }
 
 bool RecordWindow::startJob(BackgroundJob *job)
 {
-    if (!m_file.startJob(job))
+    if (!m_access.startJob(job))
         return false;
     refresh(); // the buttons that would start another
     return true;
@@ -592,10 +482,10 @@ bool RecordWindow::startJob(BackgroundJob *job)
 
 void RecordWindow::jobEnded()
 {
-    if (!m_file.endJob())
+    if (!m_access.endJob())
         return;
-    m_settingsFor.reset(); // not read while the job had the file
-    store();
+    m_settings->forget(); // not read while the job had the file
+    m_access.store();
     if (m_book.hasWaiting())
         saveFinished();
 }
@@ -615,39 +505,10 @@ void RecordWindow::exportEveryonesCsv()
 
 void RecordWindow::saveCsv(const QString &suggestedName, std::optional<qint64> childId)
 {
-    if (m_file.busy())
+    if (m_access.busy())
         return;
-    // A name is the child's to choose: a "/" in it must not lead the suggestion into another folder.
-    QString fileName = suggestedName;
-    fileName.replace(QLatin1Char('/'), QLatin1Char('_'));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("CSV で ほぞん"),
-                                                      QDir::home().filePath(fileName), QStringLiteral("CSV (*.csv)"));
-    if (path.isEmpty())
-        return;
-    // Written on the job's thread, put in place here: a cancel seen here, however late, leaves no file.
-    auto csv = std::make_shared<records::CsvExport>(path);
-    if (m_class) {
-        // A class is read already, and in memory: written here, at once.
-        QString problem;
-        if (!useStore([&](Store &store) { problem = csv->write(store, childId).value_or(QString()); }))
-            return; // the window says why
-        commitCsv(*csv, path, problem);
-        return;
-    }
-    BackgroundJob *job = m_file.exportJob(this, csv, childId);
-    connect(job, &BackgroundJob::finished, this, [this, job, csv, path](const QString &failure) {
-        runHandler(this, [&] {
-            jobEnded();
-            QString problem = failure;
-            if (job->cancelled() || csv->stopped()) {
-                showMessage(QStringLiteral("CSV の ほぞんを やめました。"), false);
-                refresh();
-                return;
-            }
-            commitCsv(*csv, path, problem);
-        });
-    });
-    startJob(job);
+    if (BackgroundJob *job = m_csv->save(suggestedName, childId))
+        startJob(job);
 }
 
 // What is shown
@@ -655,24 +516,24 @@ void RecordWindow::saveCsv(const QString &suggestedName, std::optional<qint64> c
 void RecordWindow::refresh()
 {
     const std::optional<qint64> child = chosenChild();
-    m_export->setEnabled(child.has_value() && !m_file.busy());
-    m_exportEveryone->setEnabled(m_picker->count() > 0 && !m_file.busy());
-    m_delete->setEnabled(child.has_value() && !m_file.busy());
+    m_export->setEnabled(child.has_value() && !m_access.busy());
+    m_exportEveryone->setEnabled(m_picker->count() > 0 && !m_access.busy());
+    m_delete->setEnabled(child.has_value() && !m_access.busy());
     // Filed like a drill window's, so it waits out a deletion; but not typed in while a job has
     // the file, when nothing can be read or changed in it (and the figures are empty).
-    const bool lent = m_file.lent();
+    const bool lent = m_access.lent();
     m_paper->setEnabled(child.has_value() && !lent);
     m_picker->setNamesEnabled(!lent);
     m_running->setHideTimeEnabled(!lent);
-    for (QWidget *control : std::initializer_list<QWidget *>{m_sheet, m_targetEdit, m_unowned})
-        control->setEnabled(!lent);
+    m_settings->setFieldsEnabled(!lent);
+    m_unowned->setEnabled(!lent);
     if (!lent)
-        loadSettings();
+        m_settings->load(child, m_operation, m_level);
     showPlayer();
 
     FigureTabs::Figures figures;
     if (child)
-        useStore([&](Store &store) {
+        m_access.use([&](Store &store) {
             figures.summary = store.summary(*child, m_operation, m_level);
             figures.days = store.dailyBests(*child, m_operation, m_level);
             figures.often = store.mostMissed(*child, m_operation, FigureTabs::MostMissedShown);
@@ -682,7 +543,7 @@ void RecordWindow::refresh()
     if (!figures.last && figures.summary.last)
         figures.last = figures.summary.last->result;
     if (child)
-        useStore([&](Store &store) { figures.totals = store.modeSummaries(*child); });
+        m_access.use([&](Store &store) { figures.totals = store.modeSummaries(*child); });
     m_tabs->showFigures(m_operation, m_level, figures);
     m_lastSeed = figures.last ? figures.last->seed : std::nullopt;
     m_seed->setText(m_lastSeed ? QStringLiteral("シート ばんごう %1").arg(*m_lastSeed) : QString());
@@ -701,102 +562,17 @@ void RecordWindow::showPlayer()
 }
 
 
-// The settings of a child and a mode
-
-void RecordWindow::reloadChangedSettings()
-{
-    if (!m_settingsFor || !m_settingsFor->child)
-        return;
-    const qint64 child = *m_settingsFor->child;
-    if (m_class->childSettings(child) != m_loadedChildSettings
-        || m_class->modeSetting(child, m_settingsFor->operation, m_settingsFor->level) != m_loadedModeSetting)
-        m_settingsFor.reset(); // read at the refresh
-}
-
-void RecordWindow::loadSettings()
-{
-    const SettingsKey key{chosenChild(), m_operation, m_level};
-    if (m_settingsFor == key)
-        return;
-    m_settingsFor = key;
-    records::ChildSettings child;
-    records::ModeSetting mode;
-    if (key.child)
-        useStore([&](Store &store) {
-            child = store.childSettings(*key.child);
-            mode = store.modeSetting(*key.child, m_operation, m_level);
-        });
-    m_loadedChildSettings = child;
-    m_loadedModeSetting = mode;
-    m_running->setHidesTime(child.hideTime);
-    m_sheet->setText(mode.sheet ? QString::number(*mode.sheet) : QString());
-    m_targetEdit->setText(mode.targetMs ? records::durationText(*mode.targetMs).chopped(2) : QString());
-    m_running->showTarget(mode.targetMs ? QStringLiteral("めあて %1").arg(m_targetEdit->text()) : QString());
-    useSheet(mode.sheet);
-}
-
 void RecordWindow::useSheet(std::optional<std::uint32_t> sheet)
 {
     if (m_drillWindow)
         m_drillWindow->useSheet(sheet ? sheet : m_startSheet);
 }
 
-void RecordWindow::hideTimeToggled()
-{
-    if (const std::optional<qint64> child = chosenChild())
-        useStore([&](Store &store) { store.setChildSettings(*child, {m_running->hidesTime()}); });
-}
-
-void RecordWindow::targetEdited()
-{
-    const QString text = m_targetEdit->text().trimmed();
-    const std::optional<qint64> target = records::parseDurationText(text);
-    if (!text.isEmpty() && (!target || *target <= 0)) {
-        showMessage(QStringLiteral("めあては 1:30 の ように いれてください。"), true);
-        return;
-    }
-    const std::optional<qint64> child = chosenChild();
-    if (!child)
-        return;
-    records::ModeSetting setting;
-    if (!useStore([&](Store &store) {
-            setting = store.modeSetting(*child, m_operation, m_level);
-            setting.targetMs = text.isEmpty() ? std::nullopt : target;
-            store.setModeSetting(*child, m_operation, m_level, setting);
-        }))
-        return;
-    m_message->hide();
-    m_running->showTarget(setting.targetMs
-                              ? QStringLiteral("めあて %1").arg(records::durationText(*setting.targetMs).chopped(2))
-                              : QString());
-}
-
-void RecordWindow::sheetEdited()
-{
-    bool ok = false;
-    const std::optional<std::uint32_t> sheet = records::parseSheetNumber(m_sheet->text(), &ok);
-    if (!ok) {
-        showMessage(QStringLiteral("シート ばんごうは 0 から 4294967295 までの かずです。"), true);
-        return;
-    }
-    if (const std::optional<qint64> child = chosenChild()) {
-        const bool kept = useStore([&](Store &store) {
-            records::ModeSetting setting = store.modeSetting(*child, m_operation, m_level);
-            setting.sheet = sheet;
-            store.setModeSetting(*child, m_operation, m_level, setting);
-        });
-        if (kept)
-            m_message->hide();
-    }
-    useSheet(sheet);
-}
-
 std::optional<std::uint32_t> RecordWindow::sheetToPrint() const
 {
     if (m_lastSeed)
         return m_lastSeed;
-    bool ok = false;
-    const std::optional<std::uint32_t> today = records::parseSheetNumber(m_sheet->text(), &ok);
+    const std::optional<std::uint32_t> today = m_settings->todaysSheet();
     return today ? today : m_startSheet;
 }
 
@@ -807,8 +583,7 @@ void RecordWindow::enterPaperDrill()
     const std::optional<qint64> child = chosenChild();
     if (!child)
         return;
-    bool ok = false;
-    PaperDrillDialog dialog(m_clock, m_operation, m_level, records::parseSheetNumber(m_sheet->text(), &ok), this);
+    PaperDrillDialog dialog(m_clock, m_operation, m_level, m_settings->todaysSheet(), this);
     dialog.setWindowTitle(QStringLiteral("%1 さんの かみの ドリル").arg(m_picker->shownName(m_picker->chosenName())));
     if (dialog.exec() != QDialog::Accepted || !dialog.drill())
         return;

@@ -12,7 +12,7 @@
 // drill window's signals, and a record file it cannot use never stops the drill.
 
 #include "record_window/drill_window_link.h"
-#include "record_window/record_file.h"
+#include "record_window/store_access.h"
 #include "record_window/running_time.h"
 #include "records/child_name.h"
 #include "records/class_session.h"
@@ -26,13 +26,13 @@
 class BackgroundJob;
 class BesidePlacement;
 class ChildPicker;
+class CsvSaving;
 class FigureTabs;
+class ModeSettings;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTimer;
 class UnownedDrillBar;
-namespace records { class CsvExport; }
 
 class RecordWindow : public QWidget, private DrillListener {
     Q_OBJECT
@@ -73,15 +73,11 @@ protected:
 
 private:
     void buildControls();
-    records::Store *store(); // opens the file on first use or after a failure; null if it cannot
     void start(); // the constructors' common part
     void showClassState(); // in a class: whether the server is there, and who may change the names
     // In a class: the teacher started a drill for everyone; a drill under way here goes on.
     void teacherStarted(int operation, int level, std::optional<std::uint32_t> sheet);
     void showMessage(const QString &text, bool problem);
-    // Runs work on the store; a StoreError is shown in the window, not raised. False on failure.
-    template <typename Work>
-    bool useStore(Work &&work);
 
     void reloadChildren(std::optional<qint64> choose);
     void addChild();
@@ -92,23 +88,12 @@ private:
     void refresh();
     void exportCsv();
     void exportEveryonesCsv(); // every child's drills in one file, for a teacher
-    // Asks where, then writes the child's drills (everyone's without a child) on a thread of its own.
     void saveCsv(const QString &suggestedName, std::optional<qint64> childId);
-    void commitCsv(records::CsvExport &csv, const QString &path, QString problem);
     void deleteChild();
     void enterPaperDrill();
     void giveUnowned();
     void dropUnowned();
-    void hideTimeToggled();
-    void targetEdited();
-    void sheetEdited();
-    // The chosen child's settings for the shown mode into the fields, and today's sheet to the
-    // drill window; only when the child or the mode has changed.
-    void loadSettings();
-    // In a class: the settings read anew when the server's differ from those shown (another
-    // computer changed them, or the names came from this computer's copy before the first read).
-    void reloadChangedSettings();
-    void useSheet(std::optional<std::uint32_t> sheet);
+    void useSheet(std::optional<std::uint32_t> sheet); // today's, to the drill window
     void showPlayer();
     void childDeleted(const QString &failure); // when the deleting job has ended
     bool startJob(BackgroundJob *job); // one at a time; false when one runs
@@ -116,41 +101,30 @@ private:
     void jobEnded();
     std::optional<qint64> chosenChild() const;
 
-    // Tries the drills that wait again, and at the end of the program once more.
-    void retryWaiting();
-    void lastTryAtQuit();
-    void lastClassTryAtQuit();
+    void retryWaiting(); // the drills that wait, tried again
 
     const records::Clock &m_clock;
     records::RecordBook m_book;
     QTimer *m_retry = nullptr; // runs while drills wait
     DrillWindowLink *m_drillWindow = nullptr;
     std::optional<std::uint32_t> m_startSheet; // the program's --seed, for an empty きょうの シート
-    struct SettingsKey {
-        std::optional<qint64> child;
-        int operation = -1, level = -1;
-        bool operator==(const SettingsKey &) const = default;
-    };
-    std::optional<SettingsKey> m_settingsFor;
-    records::ChildSettings m_loadedChildSettings; // as read for m_settingsFor
-    records::ModeSetting m_loadedModeSetting;
     std::optional<std::uint32_t> m_lastSeed; // the last drill's sheet in the shown mode
     struct FinishedDrill {
         std::optional<qint64> child;
         records::DrillResult drill;
     };
     QList<FinishedDrill> m_toRecord; // ended, to be filed and shown once the drill window has painted
-    RecordFile m_file; // in a class, only the place of the drills that wait
+    StoreAccess m_access;
     records::ClassSession *m_class = nullptr; // in a class, the store instead of the file
     int m_operation = 0;
     int m_level = 0;
     std::optional<qint64> m_deleting;    // the child being deleted: not listed, not chosen
     BesidePlacement *m_placement = nullptr;
+    CsvSaving *m_csv = nullptr;
 
     ChildPicker *m_picker = nullptr;
     RunningTime *m_running = nullptr;
-    QLineEdit *m_sheet = nullptr;
-    QLineEdit *m_targetEdit = nullptr;
+    ModeSettings *m_settings = nullptr;
     FigureTabs *m_tabs = nullptr;
     UnownedDrillBar *m_unowned = nullptr; // だれの ドリル?
     QLabel *m_seed = nullptr;
