@@ -4,6 +4,9 @@
 
 #include "record_window/child_picker.h"
 
+#include "record_window/store_access.h"
+#include "widgets/error_box.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -27,7 +30,7 @@ public:
 
 } // namespace
 
-ChildPicker::ChildPicker(QWidget *parent) : QWidget(parent)
+ChildPicker::ChildPicker(StoreAccess &access, QWidget *parent) : QWidget(parent), m_access(access)
 {
     auto *names = new QGridLayout(this);
     names->setContentsMargins(0, 0, 0, 0);
@@ -54,21 +57,22 @@ ChildPicker::ChildPicker(QWidget *parent) : QWidget(parent)
     names->addWidget(m_namesNote, 1, 1, 1, 2);
     names->setColumnStretch(1, 1);
 
-    connect(m_addChild, &QPushButton::clicked, this, &ChildPicker::addRequested);
-    connect(m_newName, &QLineEdit::returnPressed, this, &ChildPicker::addRequested);
+    connect(m_addChild, &QPushButton::clicked, this, [this] { runHandler(window(), [this] { add(); }); });
+    connect(m_newName, &QLineEdit::returnPressed, this, [this] { runHandler(window(), [this] { add(); }); });
     connect(m_newName, &QLineEdit::inputRejected, this, [this] {
         if (records::nameLength(records::normalName(m_newName->text())) >= records::MaxNameLength)
-            emit nameTooLong();
+            emit said(QStringLiteral("なまえは %1 もじ までです。").arg(records::MaxNameLength), true);
     });
     connect(m_children, &QComboBox::activated, this, &ChildPicker::chosen);
 }
 
-void ChildPicker::fill(const QList<records::Child> &children, std::optional<qint64> left, std::optional<qint64> choose,
-                       bool nobodyByDefault)
+void ChildPicker::reload(std::optional<qint64> choose)
 {
+    QList<records::Child> children;
+    m_access.use([&](records::Store &store) { children = store.children(); });
     m_children->clear();
     for (const records::Child &child : children) {
-        if (child.id == left)
+        if (child.id == m_leftOut)
             continue;
         // In the order the store gives: a class's is the 出席番号's, shown before the name.
         const QString listed = child.number ? QStringLiteral("%1 %2").arg(*child.number).arg(shownName(child.name))
@@ -78,8 +82,40 @@ void ChildPicker::fill(const QList<records::Child> &children, std::optional<qint
     }
     if (choose)
         m_children->setCurrentIndex(std::max(0, m_children->findData(*choose)));
-    else if (nobodyByDefault) // the list chose the first
+    else if (m_access.classSession()) // the list chose the first
         m_children->setCurrentIndex(-1);
+}
+
+void ChildPicker::add()
+{
+    const QString name = records::normalName(m_newName->text().simplified());
+    if (name.isEmpty())
+        return;
+    if (records::nameLength(name) > records::MaxNameLength) { // typed names stop there; this is for any other way in
+        emit said(QStringLiteral("なまえは %1 もじ までです。").arg(records::MaxNameLength), true);
+        return;
+    }
+    qint64 id = 0;
+    bool listed = false;
+    if (!m_access.use([&](records::Store &store) {
+            id = store.addChild(name);
+            // A class's server adds the name later: the session chooses it once it is read back,
+            // and until then there is no child to remember or to choose here.
+            const QList<records::Child> children = store.children();
+            listed = std::any_of(children.begin(), children.end(), [&](const records::Child &child) { return child.id == id; });
+            if (listed && id != m_leftOut)
+                store.setLastUsedChild(id);
+        }))
+        return;
+    if (id == m_leftOut) { // the name is still in the file until the deletion ends
+        emit said(QStringLiteral("%1 さんの きろくを けして います。").arg(shownName(name)), true);
+        return;
+    }
+    m_newName->clear();
+    if (!listed)
+        return;
+    reload(id);
+    emit added();
 }
 
 void ChildPicker::setPlaceholderText(const QString &text) { m_children->setPlaceholderText(text); }
@@ -114,10 +150,6 @@ QString ChildPicker::nameOf(qint64 childId) const
 }
 
 int ChildPicker::count() const { return m_children->count(); }
-
-QString ChildPicker::typedName() const { return m_newName->text(); }
-
-void ChildPicker::clearTypedName() { m_newName->clear(); }
 
 QString ChildPicker::shownName(const QString &name) const
 {

@@ -3,11 +3,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// Whose drills are kept: the list of names to choose from, and a field and a button to add one
-// (or, where the names are not this computer's to change, a note that says who keeps them).
+// Whose drills are kept: the list of names to choose from, as the store has them, and a field and
+// a button to add one (or, where the names are not this computer's to change, a note that says
+// who keeps them).
 
 #include "records/child_name.h"
-#include "records/store.h"
 
 #include <QWidget>
 
@@ -17,16 +17,18 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class StoreAccess;
 
 class ChildPicker : public QWidget {
     Q_OBJECT
 public:
-    explicit ChildPicker(QWidget *parent);
+    ChildPicker(StoreAccess &access, QWidget *parent);
 
-    // The children in the store's order, but `left` out; `choose` chosen (else the first, or
-    // nobody with `nobodyByDefault`).
-    void fill(const QList<records::Child> &children, std::optional<qint64> left, std::optional<qint64> choose,
-              bool nobodyByDefault);
+    // The children anew, in the store's order; `choose` chosen, else the first (in a class
+    // nobody, until the child chooses here).
+    void reload(std::optional<qint64> choose);
+    // A child being deleted: not listed, not chosen, not added again meanwhile.
+    void leaveOut(std::optional<qint64> child) { m_leftOut = child; }
     // Shown while nobody is chosen.
     void setPlaceholderText(const QString &text);
     // Whether the names can be added to here; when not, a note says who adds them.
@@ -40,18 +42,19 @@ public:
     int count() const;
     // The list as it shows the names, to be offered elsewhere.
     const QComboBox &list() const { return *m_children; }
-    // What is typed as a new name, as it was typed.
-    QString typedName() const;
-    void clearTypedName();
     // A name as a label shows it: cut short with "…" where it is longer than the window's room.
     QString shownName(const QString &name) const;
 
 signals:
-    void addRequested(); // the button, or Return in the field
-    void chosen();       // a name chosen in the list
-    void nameTooLong();  // a character refused at the longest name
+    void chosen(); // a name chosen in the list
+    void added();  // a name added, and chosen
+    void said(const QString &text, bool problem);
 
 private:
+    void add(); // the typed name
+
+    StoreAccess &m_access;
+    std::optional<qint64> m_leftOut;
     QComboBox *m_children = nullptr;
     QLineEdit *m_newName = nullptr;
     QPushButton *m_addChild = nullptr;

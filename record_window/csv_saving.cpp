@@ -18,6 +18,8 @@ CsvSaving::CsvSaving(QWidget &window, StoreAccess &access) : QObject(&window), m
 
 BackgroundJob *CsvSaving::save(const QString &suggestedName, std::optional<qint64> childId)
 {
+    if (m_access.busy()) // one job at a time
+        return nullptr;
     // A name is the child's to choose: a "/" in it must not lead the suggestion into another folder.
     QString fileName = suggestedName;
     fileName.replace(QLatin1Char('/'), QLatin1Char('_'));

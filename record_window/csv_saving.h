@@ -22,7 +22,8 @@ public:
     CsvSaving(QWidget &window, StoreAccess &access);
 
     // Asks where, then writes the child's drills (everyone's without a child). The file's are
-    // written by the job returned, not started yet, whose end jobFinished tells; none otherwise.
+    // written by the job returned, not started yet, whose end jobFinished tells; none otherwise,
+    // and none while another job runs.
     BackgroundJob *save(const QString &suggestedName, std::optional<qint64> childId);
 
 signals:

@@ -4,6 +4,7 @@
 
 #include "record_window/figure_tabs.h"
 
+#include "record_window/store_access.h"
 #include "record_window/time_chart.h"
 #include "record_window/window_label.h"
 #include "drill/mode_names.h"
@@ -29,7 +30,8 @@ QString factsText(int operation, const QList<records::Fact> &facts)
 
 } // namespace
 
-FigureTabs::FigureTabs(QWidget *parent) : QTabWidget(parent)
+FigureTabs::FigureTabs(StoreAccess &access, const records::RecordBook &book, QWidget *parent)
+    : QTabWidget(parent), m_access(access), m_book(book)
 {
     setObjectName(QStringLiteral("tabs"));
     auto *modePage = new QWidget(this);
@@ -87,9 +89,27 @@ FigureTabs::FigureTabs(QWidget *parent) : QTabWidget(parent)
     addTab(missedPage, QStringLiteral("まちがい"));
 }
 
-void FigureTabs::showFigures(int operation, int level, const Figures &figures)
+std::optional<records::DrillResult> FigureTabs::showFigures(std::optional<qint64> child, int operation, int level)
 {
     m_mode->setText(records::operationName(operation) + QStringLiteral("・") + records::levelName(level));
+    Figures figures;
+    if (child)
+        m_access.use([&](records::Store &store) {
+            figures.summary = store.summary(*child, operation, level);
+            figures.days = store.dailyBests(*child, operation, level);
+            figures.often = store.mostMissed(*child, operation, MostMissedShown);
+        });
+    figures.last = m_book.unfiledLast(child, operation, level);
+    if (!figures.last && figures.summary.last)
+        figures.last = figures.summary.last->result;
+    if (child)
+        m_access.use([&](records::Store &store) { figures.totals = store.modeSummaries(*child); });
+    show(operation, figures);
+    return figures.last;
+}
+
+void FigureTabs::show(int operation, const Figures &figures)
+{
     const std::optional<records::DrillResult> &last = figures.last;
     m_lastTime->setText(last ? records::durationText(last->durationMs) : NoValue);
     m_bestTime->setText(figures.summary.bestMs ? records::durationText(*figures.summary.bestMs) : NoValue);

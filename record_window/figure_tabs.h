@@ -7,6 +7,7 @@
 // chart of the times; a table of every mode; the facts missed in the last drill and often lately.
 
 #include "records/drill_result.h"
+#include "records/record_book.h"
 #include "records/store.h"
 
 #include <QTabWidget>
@@ -15,15 +16,23 @@
 
 class QLabel;
 class QTreeWidget;
+class StoreAccess;
 class TimeChart;
 
 class FigureTabs : public QTabWidget {
     Q_OBJECT
 public:
+    FigureTabs(StoreAccess &access, const records::RecordBook &book, QWidget *parent);
+
+    // The child's figures (nobody's: none) in the mode, read from the store; the drill just
+    // finished stands in for the store's last drill when the store could not take it. Returns
+    // the last drill.
+    std::optional<records::DrillResult> showFigures(std::optional<qint64> child, int operation, int level);
+
+private:
     // How many of the facts missed most often are shown.
     static constexpr int MostMissedShown = 5;
 
-    // One child's figures, or nobody's when all is empty.
     struct Figures {
         records::ModeSummary summary; // of the shown mode
         std::optional<records::DrillResult> last; // in the shown mode
@@ -32,13 +41,11 @@ public:
         QList<records::ModeTotals> totals; // of every mode played
     };
 
-    explicit FigureTabs(QWidget *parent);
-
-    void showFigures(int operation, int level, const Figures &figures);
-
-private:
+    void show(int operation, const Figures &figures);
     void showModes(const QList<records::ModeTotals> &totals);
 
+    StoreAccess &m_access;
+    const records::RecordBook &m_book;
     QLabel *m_mode = nullptr;
     QLabel *m_lastTime = nullptr;
     QLabel *m_bestTime = nullptr;

@@ -5,34 +5,29 @@
 #include "record_window/record_window.h"
 
 #include "record_window/background_job.h"
+#include "record_window/child_deletion.h"
 #include "record_window/child_picker.h"
 #include "record_window/csv_saving.h"
 #include "record_window/figure_tabs.h"
 #include "record_window/mode_settings.h"
 #include "record_window/paper_drill_dialog.h"
+#include "record_window/record_buttons.h"
 #include "record_window/unowned_drill_bar.h"
 #include "record_window/window_label.h"
 #include "records/paper_drill.h"
-#include "records/csv_export.h"
 #include "widgets/beside_placement.h"
 #include "widgets/error_box.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-using records::RecordStore;
 using records::Store;
-using records::StoreError;
 
 namespace {
 
@@ -72,7 +67,7 @@ RecordWindow::RecordWindow(const records::Clock &clock, records::ClassSession *s
     m_picker->setPlaceholderText(QStringLiteral("なまえを えらぶ")); // shown while nobody is chosen here
     // The name list is filled anew only when the names changed, so that an open list stays open.
     connect(session, &records::ClassSession::childrenChanged, this, [this] {
-        runHandler(this, [this] { reloadChildren(m_class->lastUsedChild()); });
+        runHandler(this, [this] { m_picker->reload(m_class->lastUsedChild()); });
     });
     connect(session, &records::ClassSession::changed, this, [this] {
         runHandler(this, [this] {
@@ -110,7 +105,7 @@ void RecordWindow::start()
         m_book.keepOnDisk(records::PendingDrills(m_access.pendingPath()));
     std::optional<qint64> last;
     m_access.use([&](Store &store) { last = store.lastUsedChild(); });
-    reloadChildren(last);
+    m_picker->reload(last);
     if (m_book.hasWaiting())
         saveFinished();
     m_running->showRunningTime();
@@ -136,7 +131,7 @@ RecordWindow::~RecordWindow()
 void RecordWindow::buildControls()
 {
     auto *column = new QVBoxLayout(this);
-    m_picker = new ChildPicker(this);
+    m_picker = new ChildPicker(m_access, this);
     column->addWidget(m_picker);
     m_running = new RunningTime(m_book, this);
     column->addWidget(m_running);
@@ -144,7 +139,7 @@ void RecordWindow::buildControls()
     m_settings = new ModeSettings(m_access, *m_running, this);
     column->addWidget(m_settings);
 
-    m_tabs = new FigureTabs(this);
+    m_tabs = new FigureTabs(m_access, m_book, this);
     column->addWidget(m_tabs, 1);
     m_unowned = new UnownedDrillBar(this);
     column->addWidget(m_unowned);
@@ -155,44 +150,24 @@ void RecordWindow::buildControls()
     m_message->hide();
     column->addWidget(m_message);
 
-    const auto button = [&](const char *name, const QString &caption) {
-        auto *result = new QPushButton(caption, this);
-        result->setObjectName(QLatin1String(name));
-        result->setAutoDefault(false);
-        return result;
-    };
-    auto *sheetRow = new QHBoxLayout;
-    m_seed = windowLabel(this, "seed");
-    sheetRow->addWidget(m_seed, 1);
-    m_print = button("print", QStringLiteral("プリント"));
-    sheetRow->addWidget(m_print);
-    m_paper = button("paperDrill", QStringLiteral("かみの ドリルを いれる"));
-    sheetRow->addWidget(m_paper);
-    column->addLayout(sheetRow);
-
-    auto *buttons = new QHBoxLayout;
-    m_export = button("exportCsv", QStringLiteral("CSV で ほぞん"));
-    m_exportEveryone = button("exportEveryonesCsv", QStringLiteral("みんなの CSV"));
-    m_delete = button("deleteChild", QStringLiteral("きろくを けす"));
-    for (QPushButton *each : {m_export, m_exportEveryone, m_delete})
-        buttons->addWidget(each);
-    column->addLayout(buttons);
+    m_buttons = new RecordButtons(this);
+    column->addWidget(m_buttons);
     m_placement = new BesidePlacement(*this, PreferredSize, SmallestSize);
     m_csv = new CsvSaving(*this, m_access);
+    m_deletion = new ChildDeletion(*this, m_access, m_book, *m_picker);
 
     // Every entry from Qt into our code goes through runHandler.
     const auto handle = [this](void (RecordWindow::*member)()) {
         return [this, member] { runHandler(this, [&] { (this->*member)(); }); };
     };
-    connect(m_picker, &ChildPicker::addRequested, this, handle(&RecordWindow::addChild));
-    connect(m_picker, &ChildPicker::nameTooLong, this,
-            [this] { showMessage(QStringLiteral("なまえは %1 もじ までです。").arg(MaxNameLength), true); });
+    connect(m_picker, &ChildPicker::said, this, &RecordWindow::showMessage);
+    connect(m_picker, &ChildPicker::added, this, handle(&RecordWindow::refresh));
     connect(m_picker, &ChildPicker::chosen, this, handle(&RecordWindow::childChosen));
-    connect(m_export, &QPushButton::clicked, this, handle(&RecordWindow::exportCsv));
-    connect(m_exportEveryone, &QPushButton::clicked, this, handle(&RecordWindow::exportEveryonesCsv));
-    connect(m_delete, &QPushButton::clicked, this, handle(&RecordWindow::deleteChild));
-    connect(m_print, &QPushButton::clicked, this, [this] { emit printRequested(m_operation, m_level); });
-    connect(m_paper, &QPushButton::clicked, this, handle(&RecordWindow::enterPaperDrill));
+    connect(m_buttons, &RecordButtons::exportClicked, this, handle(&RecordWindow::exportCsv));
+    connect(m_buttons, &RecordButtons::exportEveryoneClicked, this, handle(&RecordWindow::exportEveryonesCsv));
+    connect(m_buttons, &RecordButtons::deleteClicked, this, handle(&RecordWindow::deleteChild));
+    connect(m_buttons, &RecordButtons::printClicked, this, [this] { emit printRequested(m_operation, m_level); });
+    connect(m_buttons, &RecordButtons::paperClicked, this, handle(&RecordWindow::enterPaperDrill));
     connect(m_unowned, &UnownedDrillBar::giveRequested, this, handle(&RecordWindow::giveUnowned));
     connect(m_unowned, &UnownedDrillBar::dropRequested, this, handle(&RecordWindow::dropUnowned));
     connect(m_running, &RunningTime::hideTimeClicked, this,
@@ -204,6 +179,10 @@ void RecordWindow::buildControls()
     connect(m_settings, &ModeSettings::said, this, &RecordWindow::showMessage);
     connect(m_settings, &ModeSettings::kept, m_message, &QWidget::hide);
     connect(m_settings, &ModeSettings::sheetChosen, this, &RecordWindow::useSheet);
+    connect(m_deletion, &ChildDeletion::erased, m_running, &RunningTime::hideCelebration);
+    connect(m_deletion, &ChildDeletion::jobEnding, this, &RecordWindow::jobEnded);
+    connect(m_deletion, &ChildDeletion::said, this, &RecordWindow::showMessage);
+    connect(m_deletion, &ChildDeletion::ended, this, &RecordWindow::refresh);
     connect(m_csv, &CsvSaving::said, this, [this](const QString &text, bool problem) {
         showMessage(text, problem);
         refresh();
@@ -245,7 +224,7 @@ bool RecordWindow::event(QEvent *event)
         runHandler(this, [this] {
             std::optional<qint64> last;
             if (m_access.use([&](Store &store) { last = store.lastUsedChild(); })) {
-                reloadChildren(last);
+                m_picker->reload(last);
                 refresh();
             }
         });
@@ -316,7 +295,7 @@ void RecordWindow::saveFinished()
     });
     if (setAside) {
         showMessage(QStringLiteral("この ドリルの なまえは けされました。きろくには のこりません。"), true);
-        reloadChildren(std::nullopt); // the names as the file has them now
+        m_picker->reload(std::nullopt); // the names as the file has them now
     } else if (saved && !m_class)
         m_message->hide();
     if (m_book.hasWaiting())
@@ -330,7 +309,7 @@ void RecordWindow::showClassState()
     // A pupil's login may not change the names: the controls go, and a note says why.
     const bool teacher = m_class->canChangeChildren();
     m_picker->setCanAddNames(teacher);
-    m_delete->setVisible(teacher);
+    m_buttons->setDeleteShown(teacher);
     // One short line for the child; the server's own words went to standard error.
     if (!m_class->reachable())
         showMessage(QStringLiteral("%1。ドリルは あとで おくります。")
@@ -369,46 +348,6 @@ void RecordWindow::showMessage(const QString &text, bool problem)
 
 std::optional<qint64> RecordWindow::chosenChild() const { return m_picker->chosenChild(); }
 
-void RecordWindow::reloadChildren(std::optional<qint64> choose)
-{
-    QList<records::Child> children;
-    m_access.use([&](Store &store) { children = store.children(); });
-    // A pupil's computer: nobody until the child chooses here.
-    m_picker->fill(children, m_deleting, choose, m_class != nullptr);
-}
-
-void RecordWindow::addChild()
-{
-    const QString name = records::normalName(m_picker->typedName().simplified());
-    if (name.isEmpty())
-        return;
-    if (records::nameLength(name) > MaxNameLength) { // typed names stop there; this is for any other way in
-        showMessage(QStringLiteral("なまえは %1 もじ までです。").arg(MaxNameLength), true);
-        return;
-    }
-    qint64 id = 0;
-    bool listed = false;
-    if (!m_access.use([&](Store &store) {
-            id = store.addChild(name);
-            // A class's server adds the name later: the session chooses it once it is read back,
-            // and until then there is no child to remember or to choose here.
-            const QList<records::Child> children = store.children();
-            listed = std::any_of(children.begin(), children.end(), [&](const records::Child &child) { return child.id == id; });
-            if (listed && id != m_deleting)
-                store.setLastUsedChild(id);
-        }))
-        return;
-    if (id == m_deleting) { // the name is still in the file until the deletion ends
-        showMessage(QStringLiteral("%1 さんの きろくを けして います。").arg(m_picker->shownName(name)), true);
-        return;
-    }
-    m_picker->clearTypedName();
-    if (!listed)
-        return;
-    reloadChildren(id);
-    refresh();
-}
-
 void RecordWindow::childChosen()
 {
     if (const std::optional<qint64> child = chosenChild())
@@ -422,62 +361,18 @@ void RecordWindow::childChosen()
 void RecordWindow::deleteChild()
 {
     const std::optional<qint64> child = chosenChild();
-    if (!child || m_access.busy())
+    if (!child || m_access.busy() || !m_buttons->confirmDeletion(m_picker->shownName(m_picker->chosenName())))
         return;
-    QMessageBox box(QMessageBox::Question, windowTitle(),
-                    QStringLiteral("%1 さんの きろくを ぜんぶ けします。もとに もどせません。").arg(m_picker->shownName(m_picker->chosenName())),
-                    QMessageBox::NoButton, this);
-    QPushButton *erase = box.addButton(QStringLiteral("けす"), QMessageBox::DestructiveRole);
-    box.setDefaultButton(box.addButton(QStringLiteral("やめる"), QMessageBox::RejectRole));
-    box.exec();
-    if (box.clickedButton() != erase)
-        return;
-    if (m_class) {
-        // The teacher's, at once here: the worker deletes on the server, away from this thread.
-        std::optional<qint64> next;
-        if (m_access.use([&](Store &store) {
-                store.deleteChild(*child);
-                next = store.lastUsedChild();
-            })) {
-            m_book.childDeleted(*child);
-            m_running->hideCelebration();
-            reloadChildren(next);
-        }
+    if (BackgroundJob *job = m_deletion->erase(*child))
+        startJob(job);
+    else
         refresh();
-        return;
-    }
-    // Off the window's thread. Meanwhile the child is no longer listed, and a drill finished for
-    // another child waits until the file takes it.
-    BackgroundJob *job = m_access.deletionJob(this, *child);
-    connect(job, &BackgroundJob::finished, this,
-            [this](const QString &failure) { runHandler(this, [&] { childDeleted(failure); }); });
-    // Off the list before the job may take the file.
-    m_book.childDeleted(*child);
-    m_deleting = child;
-    reloadChildren(std::nullopt);
-    m_running->hideCelebration();
-    startJob(job);
 }
 
-void RecordWindow::childDeleted(const QString &failure)
+void RecordWindow::startJob(BackgroundJob *job)
 {
-    jobEnded();
-    m_deleting.reset();
-    if (!failure.isEmpty())
-        showMessage(QStringLiteral("きろくを けせませんでした: %1").arg(failure), true);
-    std::optional<qint64> next = chosenChild();
-    if (!next)
-        m_access.use([&](Store &store) { next = store.lastUsedChild(); });
-    reloadChildren(next);
-    refresh();
-}
-
-bool RecordWindow::startJob(BackgroundJob *job)
-{
-    if (!m_access.startJob(job))
-        return false;
-    refresh(); // the buttons that would start another
-    return true;
+    if (m_access.startJob(job))
+        refresh(); // the buttons that would start another
 }
 
 void RecordWindow::jobEnded()
@@ -495,19 +390,13 @@ void RecordWindow::exportCsv()
     const std::optional<qint64> child = chosenChild();
     if (!child)
         return;
-    saveCsv(QStringLiteral("%1-きろく.csv").arg(m_picker->chosenName()), child);
+    if (BackgroundJob *job = m_csv->save(QStringLiteral("%1-きろく.csv").arg(m_picker->chosenName()), child))
+        startJob(job);
 }
 
 void RecordWindow::exportEveryonesCsv()
 {
-    saveCsv(QStringLiteral("みんなの-きろく.csv"), std::nullopt);
-}
-
-void RecordWindow::saveCsv(const QString &suggestedName, std::optional<qint64> childId)
-{
-    if (m_access.busy())
-        return;
-    if (BackgroundJob *job = m_csv->save(suggestedName, childId))
+    if (BackgroundJob *job = m_csv->save(QStringLiteral("みんなの-きろく.csv"), std::nullopt))
         startJob(job);
 }
 
@@ -516,13 +405,8 @@ void RecordWindow::saveCsv(const QString &suggestedName, std::optional<qint64> c
 void RecordWindow::refresh()
 {
     const std::optional<qint64> child = chosenChild();
-    m_export->setEnabled(child.has_value() && !m_access.busy());
-    m_exportEveryone->setEnabled(m_picker->count() > 0 && !m_access.busy());
-    m_delete->setEnabled(child.has_value() && !m_access.busy());
-    // Filed like a drill window's, so it waits out a deletion; but not typed in while a job has
-    // the file, when nothing can be read or changed in it (and the figures are empty).
     const bool lent = m_access.lent();
-    m_paper->setEnabled(child.has_value() && !lent);
+    m_buttons->enableFor(child.has_value(), m_picker->count() > 0, m_access.busy(), lent);
     m_picker->setNamesEnabled(!lent);
     m_running->setHideTimeEnabled(!lent);
     m_settings->setFieldsEnabled(!lent);
@@ -531,22 +415,9 @@ void RecordWindow::refresh()
         m_settings->load(child, m_operation, m_level);
     showPlayer();
 
-    FigureTabs::Figures figures;
-    if (child)
-        m_access.use([&](Store &store) {
-            figures.summary = store.summary(*child, m_operation, m_level);
-            figures.days = store.dailyBests(*child, m_operation, m_level);
-            figures.often = store.mostMissed(*child, m_operation, FigureTabs::MostMissedShown);
-        });
-    // The drill just finished stands in for the file's last drill when the file could not take it.
-    figures.last = m_book.unfiledLast(child, m_operation, m_level);
-    if (!figures.last && figures.summary.last)
-        figures.last = figures.summary.last->result;
-    if (child)
-        m_access.use([&](Store &store) { figures.totals = store.modeSummaries(*child); });
-    m_tabs->showFigures(m_operation, m_level, figures);
-    m_lastSeed = figures.last ? figures.last->seed : std::nullopt;
-    m_seed->setText(m_lastSeed ? QStringLiteral("シート ばんごう %1").arg(*m_lastSeed) : QString());
+    const std::optional<records::DrillResult> last = m_tabs->showFigures(child, m_operation, m_level);
+    m_lastSeed = last ? last->seed : std::nullopt;
+    m_buttons->showSheet(m_lastSeed);
     // In a class nobody is offered for a drill with no name: the child picks one, or the drill
     // would be another's.
     const QList<records::DrillResult> &unowned = m_book.unowned();
@@ -560,7 +431,6 @@ void RecordWindow::showPlayer()
     const std::optional<qint64> player = m_book.running() ? m_book.player() : chosenChild();
     m_running->showPlayer(player ? std::optional(m_picker->nameOf(*player)) : std::nullopt);
 }
-
 
 void RecordWindow::useSheet(std::optional<std::uint32_t> sheet)
 {

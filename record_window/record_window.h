@@ -9,11 +9,12 @@
 // missed, a table of every mode; the child's target time, today's sheet and whether the running
 // time is hidden; paper drills typed in, a drill played with no name given to a child afterwards;
 // CSV export, printing the last drill's sheet, deleting a child. It learns of drills only from the
-// drill window's signals, and a record file it cannot use never stops the drill.
+// drill window's signals, and a record file it cannot use never stops the drill. Each of these is
+// a part of its own; the window lays them out and wires them together.
 
 #include "record_window/drill_window_link.h"
-#include "record_window/store_access.h"
 #include "record_window/running_time.h"
+#include "record_window/store_access.h"
 #include "records/child_name.h"
 #include "records/class_session.h"
 #include "records/record_book.h"
@@ -25,13 +26,14 @@
 
 class BackgroundJob;
 class BesidePlacement;
+class ChildDeletion;
 class ChildPicker;
 class CsvSaving;
 class FigureTabs;
 class ModeSettings;
 class QLabel;
-class QPushButton;
 class QTimer;
+class RecordButtons;
 class UnownedDrillBar;
 
 class RecordWindow : public QWidget, private DrillListener {
@@ -79,8 +81,6 @@ private:
     void teacherStarted(int operation, int level, std::optional<std::uint32_t> sheet);
     void showMessage(const QString &text, bool problem);
 
-    void reloadChildren(std::optional<qint64> choose);
-    void addChild();
     void childChosen();
     // Files a finished drill (none: nobody's yet) and shows it, with the celebration.
     void recordFinished(std::optional<qint64> child, const records::DrillResult &drill);
@@ -88,15 +88,13 @@ private:
     void refresh();
     void exportCsv();
     void exportEveryonesCsv(); // every child's drills in one file, for a teacher
-    void saveCsv(const QString &suggestedName, std::optional<qint64> childId);
     void deleteChild();
     void enterPaperDrill();
     void giveUnowned();
     void dropUnowned();
     void useSheet(std::optional<std::uint32_t> sheet); // today's, to the drill window
     void showPlayer();
-    void childDeleted(const QString &failure); // when the deleting job has ended
-    bool startJob(BackgroundJob *job); // one at a time; false when one runs
+    void startJob(BackgroundJob *job); // one at a time
     // A job's end: the file back to the window, when it was lent, and the drills that waited filed.
     void jobEnded();
     std::optional<qint64> chosenChild() const;
@@ -118,20 +116,15 @@ private:
     records::ClassSession *m_class = nullptr; // in a class, the store instead of the file
     int m_operation = 0;
     int m_level = 0;
-    std::optional<qint64> m_deleting;    // the child being deleted: not listed, not chosen
     BesidePlacement *m_placement = nullptr;
     CsvSaving *m_csv = nullptr;
+    ChildDeletion *m_deletion = nullptr;
 
     ChildPicker *m_picker = nullptr;
     RunningTime *m_running = nullptr;
     ModeSettings *m_settings = nullptr;
     FigureTabs *m_tabs = nullptr;
     UnownedDrillBar *m_unowned = nullptr; // だれの ドリル?
-    QLabel *m_seed = nullptr;
-    QPushButton *m_paper = nullptr;
     QLabel *m_message = nullptr; // a problem with the file, or what was done (the export)
-    QPushButton *m_export = nullptr;
-    QPushButton *m_exportEveryone = nullptr;
-    QPushButton *m_print = nullptr;
-    QPushButton *m_delete = nullptr;
+    RecordButtons *m_buttons = nullptr;
 };

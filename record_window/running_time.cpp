@@ -49,7 +49,7 @@ RunningTime::RunningTime(const records::RecordBook &book, QWidget *parent) : QWi
 
     m_tick = new QTimer(this);
     m_tick->setInterval(IntervalMs);
-    connect(m_tick, &QTimer::timeout, this, [this] { runHandler(this, [this] { showRunningTime(); }); });
+    connect(m_tick, &QTimer::timeout, this, [this] { runHandler(window(), [this] { showRunningTime(); }); });
     connect(m_hideTime, &QCheckBox::clicked, this, &RunningTime::hideTimeClicked);
 }
 

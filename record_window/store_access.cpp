@@ -15,6 +15,19 @@ namespace {
 // The window waits no longer than this for a file another program has locked.
 constexpr int WindowBusyTimeoutMs = 50;
 
+// Files one drill; false when its child was deleted meanwhile.
+bool fileDrill(records::Store &store, qint64 child, const records::DrillResult &drill)
+{
+    try {
+        store.addDrill(child, drill);
+        return true;
+    } catch (const records::StoreError &error) {
+        if (error.kind() != records::StoreError::Kind::ChildGone)
+            throw;
+        return false;
+    }
+}
+
 } // namespace
 
 StoreAccess::StoreAccess(const QString &path, records::StatfsFunction statfsFunction)
@@ -50,18 +63,6 @@ records::Store *StoreAccess::store()
         }
     }
     return m_store.get();
-}
-
-bool StoreAccess::fileDrill(records::Store &store, qint64 child, const records::DrillResult &drill)
-{
-    try {
-        store.addDrill(child, drill);
-        return true;
-    } catch (const records::StoreError &error) {
-        if (error.kind() != records::StoreError::Kind::ChildGone)
-            throw;
-        return false;
-    }
 }
 
 bool StoreAccess::fileWaiting(records::RecordBook &book, records::Store &store)

@@ -44,10 +44,8 @@ public:
     // Runs work on the store; a StoreError is said, not raised. False on failure.
     template <typename Work>
     bool use(Work &&work);
-    // Files one drill; false when its child was deleted meanwhile (in another window): a drill is
-    // never filed under someone else.
-    static bool fileDrill(records::Store &store, qint64 child, const records::DrillResult &drill);
-    // The book's drills that wait, filed; true when one was set aside, its child deleted.
+    // The book's drills that wait, filed; true when one was set aside, its child deleted meanwhile
+    // (in another window): a drill is never filed under someone else.
     static bool fileWaiting(records::RecordBook &book, records::Store &store);
     // The drills that wait, once more at the end of the program; what cannot be kept is said in a
     // box over `window`.
