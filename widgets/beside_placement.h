@@ -11,8 +11,9 @@
 
 class QWidget;
 
+// No Q_OBJECT: it needs no meta-object, and without one the programs that never place a window
+// this way link none of it.
 class BesidePlacement : public QObject {
-    Q_OBJECT
 public:
     // The sizes are at 100 % (96 logical dpi) and grow with the other window's screen; the window
     // is never made smaller than `smallest` nor than its own minimum size hint.
