@@ -80,7 +80,7 @@ FigureTabs::FigureTabs(StoreAccess &access, const records::RecordBook &book, QWi
     m_lastMissed = windowLabel(missedPage, "lastMissed");
     m_lastMissed->setWordWrap(true);
     missedColumn->addWidget(m_lastMissed);
-    // Counted over the last 100 drills (RecordStore::mostMissed): what the child misses now.
+    // Counted over the last 100 drills (Store::mostMissed's recentDrills): what the child misses now.
     missedColumn->addWidget(new QLabel(QStringLiteral("さいきん よく まちがえる もんだい"), missedPage));
     m_mostMissed = windowLabel(missedPage, "mostMissed");
     m_mostMissed->setWordWrap(true);
