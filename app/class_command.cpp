@@ -13,12 +13,12 @@
 
 #include <cstdio>
 
-bool IsClassFileCommand(const StartOptions &options)
+bool isClassFileCommand(const StartOptions &options)
 {
     return options.classWindow && (!options.importRoster.isEmpty() || !options.report.isEmpty());
 }
 
-int RunClassFileCommand(char *programName, const StartOptions &options)
+int runClassFileCommand(char *programName, const StartOptions &options)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen"); // before the application exists: no display needed
     // Qt sees the program's name alone, as for the sheet command.
@@ -39,7 +39,7 @@ int RunClassFileCommand(char *programName, const StartOptions &options)
     }
 }
 
-int RunClassWindow(const StartOptions &options)
+int runClassWindow(const StartOptions &options)
 {
     try {
         const auto run = reinterpret_cast<ClassWindowEntry>(recordModuleEntry("pelmora_run_class_window",

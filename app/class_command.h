@@ -9,12 +9,12 @@
 #include "app/command_line.h"
 
 // Whether the options ask for a windowless class command.
-bool IsClassFileCommand(const StartOptions &options);
+bool isClassFileCommand(const StartOptions &options);
 
 // --import-roster or --report, on Qt's offscreen platform (the report is drawn as the sheet
 // command draws its PDF). Returns the exit status: 0 done, 1 a server error, an unwritable file or
 // no record module, 2 a roster refused or no database named.
-int RunClassFileCommand(char *programName, const StartOptions &options);
+int runClassFileCommand(char *programName, const StartOptions &options);
 
 // The teacher's window until it is closed; needs the QApplication. The exit status as above.
-int RunClassWindow(const StartOptions &options);
+int runClassWindow(const StartOptions &options);

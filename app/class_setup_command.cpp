@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-int RunClassSetup(int argc, char *argv[], const QString &classDatabase)
+int runClassSetupCommand(int argc, char *argv[], const QString &classDatabase)
 {
     QCoreApplication application(argc, argv); // Qt SQL finds its drivers through it
     try {

@@ -10,4 +10,4 @@
 #include <QString>
 
 // The command's exit status: 0 done, 1 a server error or no record module, 2 no database named.
-int RunClassSetup(int argc, char *argv[], const QString &classDatabase);
+int runClassSetupCommand(int argc, char *argv[], const QString &classDatabase);

@@ -20,8 +20,8 @@
 
 int main(int argc, char *argv[])
 {
-    if (IsSheetCommand(argc, argv))
-        return RunSheetProgram(argc, argv); // PDF sheets, no window
+    if (isSheetCommand(argc, argv))
+        return runSheetProgram(argc, argv); // PDF sheets, no window
     // The options are read before Qt looks for a display, so --help, --version and a wrong
     // option answer on any terminal.
     QApplication::setApplicationName(ApplicationTitle);
@@ -30,9 +30,9 @@ int main(int argc, char *argv[])
     if (commandLine.exitStatus)
         return *commandLine.exitStatus;
     if (commandLine.options.classSetup)
-        return RunClassSetup(argc, argv, commandLine.options.classDatabase); // no window
-    if (IsClassFileCommand(commandLine.options))
-        return RunClassFileCommand(argv[0], commandLine.options); // no window
+        return runClassSetupCommand(argc, argv, commandLine.options.classDatabase); // no window
+    if (isClassFileCommand(commandLine.options))
+        return runClassFileCommand(argv[0], commandLine.options); // no window
 
     if (const int status = reportMissingDisplay())
         return status;
@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelmora/icon.bmp")));
     QGuiApplication::setDesktopFileName(applicationId()); // the menu entry
     if (commandLine.options.classWindow)
-        return RunClassWindow(commandLine.options); // the teacher's window, no drill
+        return runClassWindow(commandLine.options); // the teacher's window, no drill
 
     enterMediaFolder();
     Program program(commandLine.options);

@@ -73,7 +73,7 @@ int fail(int status, const QString &message)
 
 // Adds --sheet, --seed, --count, --answers, --keys-at-end, --output and --answers-output.
 // OPERATION and LEVEL are the first two positional arguments.
-void AddSheetOptions(QCommandLineParser &parser)
+void addSheetOptions(QCommandLineParser &parser)
 {
     parser.addOptions({
         {SheetOption, QStringLiteral("Write printable hundred-cell sheets to a PDF file, with no window. Give "
@@ -103,7 +103,7 @@ void AddSheetOptions(QCommandLineParser &parser)
 }
 
 // The command line that writes the same files again, with example file names: the PDF's creator.
-QString CommandLineOf(const sheets::SheetRequest &request)
+QString commandLineOf(const sheets::SheetRequest &request)
 {
     QStringList words{QStringLiteral("pelmora"), QStringLiteral("--%1").arg(SheetOption),
                       latin1(drill::EnglishOperationNames[std::size_t(request.operationIndex)]),
@@ -140,9 +140,9 @@ int writeTargets(const sheets::SheetRequest &request, const std::vector<Target> 
         if (const auto error = outputs.back()->open())
             return cannotWrite(*outputs.back(), *error);
     }
-    const QString commandLine = CommandLineOf(request);
+    const QString commandLine = commandLineOf(request);
     for (std::size_t i = 0; i < targets.size(); ++i)
-        if (const auto error = sheets::WriteSheetsPdf(outputs[i]->device(), request, targets[i].file, commandLine))
+        if (const auto error = sheets::writeSheetsPdf(outputs[i]->device(), request, targets[i].file, commandLine))
             return cannotWrite(*outputs[i], *error);
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         if (const auto error = outputs[i]->commit()) // rare after the first: the disk took it, then refused
@@ -166,7 +166,7 @@ std::optional<QString> undecodableArgument(int argc, char *argv[])
 }
 
 // Runs the command from the parsed options and returns its exit status. Needs a QGuiApplication.
-int RunSheetCommand(const QCommandLineParser &parser)
+int runSheetCommand(const QCommandLineParser &parser)
 {
     const QStringList names = parser.positionalArguments();
     if (names.size() != 2)
@@ -243,12 +243,12 @@ int RunSheetCommand(const QCommandLineParser &parser)
 
 } // namespace
 
-bool IsSheetCommand(int argc, char *argv[])
+bool isSheetCommand(int argc, char *argv[])
 {
     return argc > 1 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--%1").arg(SheetOption);
 }
 
-int RunSheetProgram(int argc, char *argv[])
+int runSheetProgram(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen"); // before the application exists
     // Qt sees the program's name alone: its own options, wherever they stand, would otherwise
@@ -259,7 +259,7 @@ int RunSheetProgram(int argc, char *argv[])
 
     QCommandLineParser parser;
     const QCommandLineOption help = parser.addHelpOption();
-    AddSheetOptions(parser);
+    addSheetOptions(parser);
     if (const auto argument = undecodableArgument(argc, argv))
         return fail(SheetBadInput, QStringLiteral("'%1' is not valid UTF-8: give names and file names as text "
                                                   "in the system's encoding").arg(*argument));
@@ -269,5 +269,5 @@ int RunSheetProgram(int argc, char *argv[])
         std::fputs(qPrintable(parser.helpText()), stdout);
         return SheetWritten;
     }
-    return RunSheetCommand(parser);
+    return runSheetCommand(parser);
 }

@@ -17,9 +17,9 @@
 inline const QString SheetOption = QStringLiteral("sheet");
 
 // Whether this command line is the sheet command: its first argument is --sheet.
-bool IsSheetCommand(int argc, char *argv[]);
+bool isSheetCommand(int argc, char *argv[]);
 
 // The whole program for the sheet command: a windowless application on the offscreen platform,
 // so that it runs with no display, and a parser of its own (--help included). Qt's own options
 // (-platform, -reverse, ...) are unknown options here, as in the window.
-int RunSheetProgram(int argc, char *argv[]);
+int runSheetProgram(int argc, char *argv[]);

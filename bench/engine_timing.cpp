@@ -26,7 +26,7 @@ drill::DrillState drawnDrill(int operation, int level)
 }
 
 // ResetState and DrawProblem, as the start command runs them, for each of the six modes.
-void DrawProblemOfMode(benchmark::State &bench)
+void drawProblemOfMode(benchmark::State &bench)
 {
     const int operation = int(bench.range(0)) / 10;
     const int level = int(bench.range(0)) % 10;
@@ -38,10 +38,10 @@ void DrawProblemOfMode(benchmark::State &bench)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(DrawProblemOfMode)->ArgName("mode")->Arg(0)->Arg(1)->Arg(10)->Arg(11)->Arg(20)->Arg(21);
+BENCHMARK(drawProblemOfMode)->ArgName("mode")->Arg(0)->Arg(1)->Arg(10)->Arg(11)->Arg(20)->Arg(21);
 
 // A whole drill answered right in cell order: 100 calls per iteration, counted as items.
-void CheckAnswerWholeDrill(benchmark::State &bench)
+void checkAnswerWholeDrill(benchmark::State &bench)
 {
     const drill::DrillState drawn = drawnDrill(2, 1);
     NullView view;
@@ -56,10 +56,10 @@ void CheckAnswerWholeDrill(benchmark::State &bench)
     }
     bench.SetItemsProcessed(bench.iterations() * drill::CellCount);
 }
-BENCHMARK(CheckAnswerWholeDrill);
+BENCHMARK(checkAnswerWholeDrill);
 
 // One wrong answer, again and again in the same cell.
-void CheckAnswerWrong(benchmark::State &bench)
+void checkAnswerWrong(benchmark::State &bench)
 {
     drill::DrillState state = drawnDrill(0, 0);
     NullView view;
@@ -70,7 +70,7 @@ void CheckAnswerWrong(benchmark::State &bench)
         benchmark::DoNotOptimize(state.ResultFlag);
     }
 }
-BENCHMARK(CheckAnswerWrong);
+BENCHMARK(checkAnswerWrong);
 
 } // namespace
 
@@ -80,11 +80,11 @@ int main(int argc, char *argv[])
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("ROW|engine|CheckAnswer, right answer|%.1f\n",
-                reporter.nanoseconds("CheckAnswerWholeDrill") / drill::CellCount);
-    std::printf("ROW|engine|CheckAnswer, wrong answer|%.1f\n", reporter.nanoseconds("CheckAnswerWrong"));
+                reporter.nanoseconds("checkAnswerWholeDrill") / drill::CellCount);
+    std::printf("ROW|engine|CheckAnswer, wrong answer|%.1f\n", reporter.nanoseconds("checkAnswerWrong"));
     for (const char *mode : {"0", "1", "10", "11", "20", "21"})
         std::printf("ROW|engine|DrawProblem, mode %s|%.1f\n", mode,
-                    reporter.nanoseconds(std::string("DrawProblemOfMode/mode:") + mode));
+                    reporter.nanoseconds(std::string("drawProblemOfMode/mode:") + mode));
     benchmark::Shutdown();
     return 0;
 }

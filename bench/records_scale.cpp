@@ -121,7 +121,7 @@ drill::DrillState finishedState()
     return state;
 }
 
-void Open(benchmark::State &state)
+void openFile(benchmark::State &state)
 {
     const Records &file = recordsOf(int(state.range(0)));
     for (auto _ : state) {
@@ -135,7 +135,7 @@ void Open(benchmark::State &state)
     }
 }
 
-void Update(benchmark::State &state)
+void updateAfterDrill(benchmark::State &state)
 {
     const Records &file = recordsOf(int(state.range(0)));
     RecordWindow window(systemClock, file.path, drillWindow);
@@ -152,7 +152,7 @@ void Update(benchmark::State &state)
     }
 }
 
-void Repaint(benchmark::State &state)
+void repaintChart(benchmark::State &state)
 {
     const Records &file = recordsOf(int(state.range(0)));
     RecordWindow window(systemClock, file.path, drillWindow);
@@ -167,7 +167,7 @@ void Repaint(benchmark::State &state)
     }
 }
 
-void Export(benchmark::State &state)
+void exportCsvFile(benchmark::State &state)
 {
     const Records &file = recordsOf(int(state.range(0)));
     const QString csv = file.folder.filePath(QStringLiteral("export.csv"));
@@ -190,10 +190,10 @@ void sizes(benchmark::internal::Benchmark *benchmark, int iterations)
     benchmark->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations);
 }
 
-BENCHMARK(Open)->Apply([](auto *benchmark) { sizes(benchmark, 5); });
-BENCHMARK(Update)->Apply([](auto *benchmark) { sizes(benchmark, 10); });
-BENCHMARK(Repaint)->Apply([](auto *benchmark) { sizes(benchmark, 20); });
-BENCHMARK(Export)->Apply([](auto *benchmark) { sizes(benchmark, 1); });
+BENCHMARK(openFile)->Apply([](auto *benchmark) { sizes(benchmark, 5); });
+BENCHMARK(updateAfterDrill)->Apply([](auto *benchmark) { sizes(benchmark, 10); });
+BENCHMARK(repaintChart)->Apply([](auto *benchmark) { sizes(benchmark, 20); });
+BENCHMARK(exportCsvFile)->Apply([](auto *benchmark) { sizes(benchmark, 1); });
 
 } // namespace
 

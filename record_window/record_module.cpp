@@ -33,7 +33,7 @@ extern "C" Q_DECL_EXPORT QWidget *pelmora_open_record_window(DrillWindowLink &dr
                                &drillWindow.window());
     recordWindow->follow(drillWindow);
     QObject::connect(recordWindow, &RecordWindow::printRequested, recordWindow, [recordWindow](int operation, int level) {
-        runHandler(recordWindow, [&] { PrintSheet(recordWindow, operation, level, recordWindow->sheetToPrint()); });
+        runHandler(recordWindow, [&] { printSheet(recordWindow, operation, level, recordWindow->sheetToPrint()); });
     });
     recordWindow->placeBeside(drillWindow.window());
     recordWindow->show();

@@ -9,9 +9,12 @@
 // missed, a table of every mode; the child's target time, today's sheet and whether the running
 // time is hidden; paper drills typed in, a drill played with no name given to a child afterwards;
 // CSV export, printing the last drill's sheet, deleting a child. It learns of drills only from the
-// drill window's signals, and a record file it cannot use never stops the drill.
+// drill window's signals, and a record file it cannot use never stops the drill. Each of these is
+// a part of its own; the window lays them out and wires them together.
 
 #include "record_window/drill_window_link.h"
+#include "record_window/running_time.h"
+#include "record_window/store_access.h"
 #include "records/child_name.h"
 #include "records/class_session.h"
 #include "records/record_book.h"
@@ -19,19 +22,19 @@
 
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 
 class BackgroundJob;
-class QCheckBox;
-class QComboBox;
+class BesidePlacement;
+class ChildDeletion;
+class ChildPicker;
+class CsvSaving;
+class FigureTabs;
+class ModeSettings;
 class QLabel;
-class QTreeWidget;
-class QLineEdit;
-class QPushButton;
 class QTimer;
-namespace records { class CsvExport; }
-class TimeChart;
+class RecordButtons;
+class UnownedDrillBar;
 
 class RecordWindow : public QWidget, private DrillListener {
     Q_OBJECT
@@ -39,7 +42,7 @@ public:
     // The longest name a child can be given, in characters.
     static constexpr int MaxNameLength = records::MaxNameLength;
     // How often the running time is shown anew.
-    static constexpr int RunningTimeIntervalMs = 100;
+    static constexpr int RunningTimeIntervalMs = RunningTime::IntervalMs;
 
     // A top-level window of its own; with a parent it closes and goes with it. The file's kind of
     // file system is asked of statfs, or of the function given.
@@ -68,23 +71,16 @@ signals:
     void printRequested(int operation, int level);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
     void buildControls();
-    records::Store *store(); // opens the file on first use or after a failure; null if it cannot
     void start(); // the constructors' common part
     void showClassState(); // in a class: whether the server is there, and who may change the names
     // In a class: the teacher started a drill for everyone; a drill under way here goes on.
     void teacherStarted(int operation, int level, std::optional<std::uint32_t> sheet);
     void showMessage(const QString &text, bool problem);
-    // Runs work on the store; a StoreError is shown in the window, not raised. False on failure.
-    template <typename Work>
-    bool useStore(Work &&work);
 
-    void reloadChildren(std::optional<qint64> choose);
-    void addChild();
     void childChosen();
     // Files a finished drill (none: nobody's yet) and shows it, with the celebration.
     void recordFinished(std::optional<qint64> child, const records::DrillResult &drill);
@@ -92,106 +88,43 @@ private:
     void refresh();
     void exportCsv();
     void exportEveryonesCsv(); // every child's drills in one file, for a teacher
-    // Asks where, then writes the child's drills (everyone's without a child) on a thread of its own.
-    void saveCsv(const QString &suggestedName, std::optional<qint64> childId);
-    void commitCsv(records::CsvExport &csv, const QString &path, QString problem);
     void deleteChild();
     void enterPaperDrill();
     void giveUnowned();
     void dropUnowned();
-    void hideTimeToggled();
-    void targetEdited();
-    void sheetEdited();
-    // The chosen child's settings for the shown mode into the fields, and today's sheet to the
-    // drill window; only when the child or the mode has changed.
-    void loadSettings();
-    // In a class: the settings read anew when the server's differ from those shown (another
-    // computer changed them, or the names came from this computer's copy before the first read).
-    void reloadChangedSettings();
-    void useSheet(std::optional<std::uint32_t> sheet);
-    void showRunningTime();
+    void useSheet(std::optional<std::uint32_t> sheet); // today's, to the drill window
     void showPlayer();
-    void refreshModes(std::optional<qint64> child);
-    void refreshUnowned();
-    void childDeleted(const QString &failure); // when the deleting job has ended
-    bool startJob(BackgroundJob *job); // one at a time; false when one runs
+    void startJob(BackgroundJob *job); // one at a time
     // A job's end: the file back to the window, when it was lent, and the drills that waited filed.
     void jobEnded();
     std::optional<qint64> chosenChild() const;
-    QString chosenName() const; // whole, as it was typed
-    QString nameOf(qint64 childId) const;
-    // As the name list shows a child: the 出席番号 before the name where the class gives one.
-    QString listedName(const records::Child &child) const;
-    // A name as a label shows it: cut short with "…" where it is longer than the window's room.
-    QString shownName(const QString &name) const;
 
-    // Tries the drills that wait again, and at the end of the program once more.
-    void retryWaiting();
-    void lastTryAtQuit();
-    void lastClassTryAtQuit();
+    void retryWaiting(); // the drills that wait, tried again
 
     const records::Clock &m_clock;
     records::RecordBook m_book;
     QTimer *m_retry = nullptr; // runs while drills wait
-    QTimer *m_tick = nullptr;  // runs while a drill runs, for the running time
     DrillWindowLink *m_drillWindow = nullptr;
     std::optional<std::uint32_t> m_startSheet; // the program's --seed, for an empty きょうの シート
-    bool m_hidePlaying = false;                // the running drill's time is hidden
-    struct SettingsKey {
-        std::optional<qint64> child;
-        int operation = -1, level = -1;
-        bool operator==(const SettingsKey &) const = default;
-    };
-    std::optional<SettingsKey> m_settingsFor;
-    records::ChildSettings m_loadedChildSettings; // as read for m_settingsFor
-    records::ModeSetting m_loadedModeSetting;
     std::optional<std::uint32_t> m_lastSeed; // the last drill's sheet in the shown mode
     struct FinishedDrill {
         std::optional<qint64> child;
         records::DrillResult drill;
     };
     QList<FinishedDrill> m_toRecord; // ended, to be filed and shown once the drill window has painted
-    QString m_storePath;
-    records::StatfsFunction m_statfs = nullptr;
-    std::unique_ptr<records::RecordStore> m_store;
-    // A file on a network file system is locked by the one connection that has it open: while a
-    // job runs, the job's connection has it, and the window none.
-    bool m_storeLent = false;
+    StoreAccess m_access;
     records::ClassSession *m_class = nullptr; // in a class, the store instead of the file
     int m_operation = 0;
     int m_level = 0;
-    BackgroundJob *m_job = nullptr;      // the export or deletion running, if any
-    std::optional<qint64> m_deleting;    // the child being deleted: not listed, not chosen
+    BesidePlacement *m_placement = nullptr;
+    CsvSaving *m_csv = nullptr;
+    ChildDeletion *m_deletion = nullptr;
 
-    QComboBox *m_children = nullptr;
-    QLineEdit *m_newName = nullptr;
-    QPushButton *m_addChild = nullptr;
-    QLabel *m_namesNote = nullptr; // in a class, for a pupil: who keeps the names
-    QLabel *m_player = nullptr;
-    QLabel *m_runningTime = nullptr;
-    QCheckBox *m_hideTime = nullptr;
-    QLabel *m_target = nullptr;
-    QLabel *m_finalBest = nullptr;
-    QLineEdit *m_sheet = nullptr;
-    QLineEdit *m_targetEdit = nullptr;
-    QLabel *m_mode = nullptr;
-    QLabel *m_lastTime = nullptr;
-    QLabel *m_bestTime = nullptr;
-    QLabel *m_count = nullptr;
-    QLabel *m_celebration = nullptr;
-    TimeChart *m_chart = nullptr;
-    QLabel *m_lastMissed = nullptr;
-    QLabel *m_mostMissed = nullptr;
-    QTreeWidget *m_modes = nullptr;
-    QWidget *m_unowned = nullptr; // だれの ドリル?
-    QLabel *m_unownedDrill = nullptr;
-    QComboBox *m_unownedChild = nullptr;
-    QPushButton *m_giveUnowned = nullptr;
-    QLabel *m_seed = nullptr;
-    QPushButton *m_paper = nullptr;
+    ChildPicker *m_picker = nullptr;
+    RunningTime *m_running = nullptr;
+    ModeSettings *m_settings = nullptr;
+    FigureTabs *m_tabs = nullptr;
+    UnownedDrillBar *m_unowned = nullptr; // だれの ドリル?
     QLabel *m_message = nullptr; // a problem with the file, or what was done (the export)
-    QPushButton *m_export = nullptr;
-    QPushButton *m_exportEveryone = nullptr;
-    QPushButton *m_print = nullptr;
-    QPushButton *m_delete = nullptr;
+    RecordButtons *m_buttons = nullptr;
 };

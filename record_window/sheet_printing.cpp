@@ -14,18 +14,18 @@
 #include <chrono>
 #include <cstdint>
 
-bool PrintSheet(QWidget *parent, int operationIndex, int levelIndex, std::optional<std::uint32_t> seed)
+bool printSheet(QWidget *parent, int operationIndex, int levelIndex, std::optional<std::uint32_t> seed)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(sheets::SheetPageLayout());
-    printer.setDocName(sheets::SheetTitle(operationIndex, levelIndex));
+    printer.setPageLayout(sheets::sheetPageLayout());
+    printer.setDocName(sheets::sheetTitle(operationIndex, levelIndex));
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
 
     // Without a seed the clock chooses one, as at a start in the window.
     const std::uint32_t drawnFrom = seed.value_or(drill::MillisecondsOfDay(std::chrono::system_clock::now()));
-    if (!sheets::PaintSheets(printer, {operationIndex, levelIndex, drawnFrom, 1, false}))
+    if (!sheets::paintSheets(printer, {operationIndex, levelIndex, drawnFrom, 1, false}))
         throw PlatformError("The sheet could not be printed");
     return true;
 }

@@ -15,4 +15,4 @@ class QWidget;
 // played again on paper), or else from a fresh clock seed; the sheet shows its seed.
 // Returns false when the dialog was cancelled; throws PlatformError when printing fails, so call
 // it inside runHandler.
-bool PrintSheet(QWidget *parent, int operationIndex, int levelIndex, std::optional<std::uint32_t> seed = std::nullopt);
+bool printSheet(QWidget *parent, int operationIndex, int levelIndex, std::optional<std::uint32_t> seed = std::nullopt);

@@ -11,19 +11,19 @@
 
 namespace sheets {
 
-QString SheetTitle(int operationIndex, int levelIndex)
+QString sheetTitle(int operationIndex, int levelIndex)
 {
     return QUtf8StringView(drill::OperationName(operationIndex)).toString() + u' '
         + QUtf8StringView(drill::LevelName(levelIndex)).toString();
 }
 
-QString SheetTitle(const SheetRequest &request, SheetFile file)
+QString sheetTitle(const SheetRequest &request, SheetFile file)
 {
-    const QString title = SheetTitle(request.operationIndex, request.levelIndex);
+    const QString title = sheetTitle(request.operationIndex, request.levelIndex);
     return file == SheetFile::Keys ? title + QStringLiteral(" こたえ") : title;
 }
 
-std::vector<SheetPage> PagesOf(const SheetRequest &request, SheetFile file)
+std::vector<SheetPage> pagesOf(const SheetRequest &request, SheetFile file)
 {
     const bool keys = request.answerKeys;
     const bool keysInThisFile = keys && (request.keyPlace == KeyPlace::OwnFile) == (file == SheetFile::Keys);
@@ -45,7 +45,7 @@ std::vector<SheetPage> PagesOf(const SheetRequest &request, SheetFile file)
     return pages;
 }
 
-Sheet DrawSheet(int operationIndex, int levelIndex, std::uint32_t seed)
+Sheet drawSheet(int operationIndex, int levelIndex, std::uint32_t seed)
 {
     if (operationIndex < 0 || operationIndex >= int(drill::OperationNames.size()) || levelIndex < 0
         || levelIndex >= int(drill::LevelNames.size()))

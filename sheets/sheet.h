@@ -55,16 +55,16 @@ struct SheetPage {
 // number of sheets is followed by a blank page, so that on paper printed on both sides the first
 // key does not stand on the back of the last sheet. The keys' file is empty when the request has
 // no keys in a file of their own.
-std::vector<SheetPage> PagesOf(const SheetRequest &request, SheetFile file = SheetFile::Sheets);
+std::vector<SheetPage> pagesOf(const SheetRequest &request, SheetFile file = SheetFile::Sheets);
 
 // The title of a sheet's document: "たし算 やさしい".
-QString SheetTitle(int operationIndex, int levelIndex);
+QString sheetTitle(int operationIndex, int levelIndex);
 
 // The title of one file of a request: the keys' own file is "たし算 やさしい こたえ".
-QString SheetTitle(const SheetRequest &request, SheetFile file);
+QString sheetTitle(const SheetRequest &request, SheetFile file);
 
 // Draws through the drill's own ResetState and DrawProblem. Throws std::invalid_argument for an
 // operation or level outside the window's choices.
-Sheet DrawSheet(int operationIndex, int levelIndex, std::uint32_t seed);
+Sheet drawSheet(int operationIndex, int levelIndex, std::uint32_t seed);
 
 } // namespace sheets

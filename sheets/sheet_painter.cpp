@@ -232,15 +232,15 @@ private:
 
 } // namespace
 
-QPageLayout SheetPageLayout()
+QPageLayout sheetPageLayout()
 {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                        QMarginsF(Margin, Margin, Margin, Margin), QPageLayout::Millimeter);
 }
 
-bool PaintSheets(QPagedPaintDevice &device, const SheetRequest &request, SheetFile file)
+bool paintSheets(QPagedPaintDevice &device, const SheetRequest &request, SheetFile file)
 {
-    const std::vector<SheetPage> pages = PagesOf(request, file);
+    const std::vector<SheetPage> pages = pagesOf(request, file);
     QPainter painter;
     if (pages.empty() || !painter.begin(&device))
         return false;
@@ -259,7 +259,7 @@ bool PaintSheets(QPagedPaintDevice &device, const SheetRequest &request, SheetFi
             continue;
         painter.resetTransform();
         painter.scale(fit, fit);
-        page.paint(DrawSheet(request.operationIndex, request.levelIndex, sheetPage.seed),
+        page.paint(drawSheet(request.operationIndex, request.levelIndex, sheetPage.seed),
                    sheetPage.kind == SheetPage::Key);
     }
     return painter.end();

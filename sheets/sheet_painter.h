@@ -17,12 +17,12 @@ namespace sheets {
 inline constexpr const char *SheetFace = "IPAPGothic";
 
 // A4 portrait with the margins the sheet is drawn for.
-QPageLayout SheetPageLayout();
+QPageLayout sheetPageLayout();
 
-// Paints the pages of one file of the request (PagesOf): each sheet with the two weeks' log below
+// Paints the pages of one file of the request (pagesOf): each sheet with the two weeks' log below
 // its grid, each answer key without it. The device's page layout is the caller's; the sheet is
 // made smaller on paper too small for it. Returns false when painting on the device could not
 // begin. A file without pages paints nothing and returns false.
-bool PaintSheets(QPagedPaintDevice &device, const SheetRequest &request, SheetFile file = SheetFile::Sheets);
+bool paintSheets(QPagedPaintDevice &device, const SheetRequest &request, SheetFile file = SheetFile::Sheets);
 
 } // namespace sheets

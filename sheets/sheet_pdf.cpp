@@ -10,14 +10,14 @@
 
 namespace sheets {
 
-std::optional<QString> WriteSheetsPdf(QIODevice &device, const SheetRequest &request, SheetFile file,
+std::optional<QString> writeSheetsPdf(QIODevice &device, const SheetRequest &request, SheetFile file,
                                       const QString &commandLine)
 {
     QPdfWriter writer(&device);
-    writer.setPageLayout(SheetPageLayout());
+    writer.setPageLayout(sheetPageLayout());
     writer.setCreator(commandLine);
-    writer.setTitle(SheetTitle(request, file));
-    if (!PaintSheets(writer, request, file))
+    writer.setTitle(sheetTitle(request, file));
+    if (!paintSheets(writer, request, file))
         return QStringLiteral("the PDF could not be drawn");
     return std::nullopt;
 }

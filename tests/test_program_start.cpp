@@ -160,7 +160,7 @@ private slots:
         TForm1 &form = program.drillWindow();
         form.findChild<RadioGroup *>("RadioGroup1")->setItemIndex(operation);
         form.findChild<RadioGroup *>("RadioGroup2")->setItemIndex(level);
-        const sheets::Sheet printed = sheets::DrawSheet(operation, level, seed);
+        const sheets::Sheet printed = sheets::drawSheet(operation, level, seed);
         for (int start = 0; start < 2; ++start) {
             QTest::mouseClick(form.findChild<QPushButton *>("Button1"), Qt::LeftButton);
             QCOMPARE(form.state().RowNums, printed.problem.RowNums);

@@ -472,7 +472,7 @@ private slots:
         QCOMPARE(print.first(), QVariantList({1, 1}));
         const QString pdf = data->filePath("sheet.pdf");
         printToPdf(pdf);
-        QVERIFY(PrintSheet(records.get(), 1, 1, records->sheetToPrint()));
+        QVERIFY(printSheet(records.get(), 1, 1, records->sheetToPrint()));
         const QList<sheet_pages::Page> pages = sheet_pages::readPdf(pdf);
         QCOMPARE(pages.size(), 1);
         QCOMPARE(pages[0].seed, qint64(seed));

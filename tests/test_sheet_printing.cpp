@@ -72,7 +72,7 @@ private slots:
 
         const quint32 before = drill::MillisecondsOfDay(std::chrono::system_clock::now());
         answerPrintDialog(pdf);
-        QVERIFY(PrintSheet(nullptr, operation, level));
+        QVERIFY(printSheet(nullptr, operation, level));
         const quint32 after = drill::MillisecondsOfDay(std::chrono::system_clock::now());
 
         const QList<Page> pages = readPdf(pdf);
@@ -85,13 +85,13 @@ private slots:
     void cancelPrintsNothing()
     {
         answerPrintDialog(QString());
-        QVERIFY(!PrintSheet(nullptr, 0, 0));
+        QVERIFY(!printSheet(nullptr, 0, 0));
     }
 
     void printerThatCannotStartIsAnError()
     {
         answerPrintDialog(m_folder.filePath(QStringLiteral("no/such/folder/sheet.pdf")));
-        QVERIFY_THROWS_EXCEPTION(PlatformError, PrintSheet(nullptr, 0, 0));
+        QVERIFY_THROWS_EXCEPTION(PlatformError, printSheet(nullptr, 0, 0));
     }
 
     // The page is full down to the footer: on paper with less room the sheet is made smaller, and
@@ -112,10 +112,10 @@ private slots:
         const QString pdf = m_folder.filePath(QStringLiteral("paper-%1.pdf").arg(int(paper)));
         {
             QPdfWriter writer(pdf);
-            QPageLayout layout = sheets::SheetPageLayout();
+            QPageLayout layout = sheets::sheetPageLayout();
             layout.setPageSize(QPageSize(paper));
             writer.setPageLayout(layout);
-            QVERIFY(sheets::PaintSheets(writer, {0, 0, 31, 1, false}));
+            QVERIFY(sheets::paintSheets(writer, {0, 0, 31, 1, false}));
         }
         const QList<Page> pages = readPdf(pdf);
         QCOMPARE(pages.size(), 1);
