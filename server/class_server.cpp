@@ -16,6 +16,9 @@
 #include <QFileInfo>
 #include <QHttpServerRequest>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QWebSocket>
 
@@ -49,11 +52,21 @@ ClassServer::ClassServer(QString webFolder, DatabaseWorker &worker, LiveChannel 
         while (hasPendingWebSocketConnections()) {
             std::unique_ptr<QWebSocket> page = nextPendingWebSocketConnection();
             if (page->requestUrl().path() == QLatin1String("/api/teacher/live"))
-                m_teacher.takeLive(std::move(page));
+                m_teacher.takeLive(std::move(page), m_secure);
             else
                 live.take(std::move(page));
         }
     });
+}
+
+void ClassServer::serveTls(const QList<QSslCertificate> &chain, const QSslKey &key)
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(chain);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone); // browsers bring no certificate
+    sslSetup(configuration);
+    m_secure = true;
 }
 
 bool ClassServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
@@ -114,7 +127,7 @@ void ClassServer::serveApi(const QHttpServerRequest &request, QTcpSocket *socket
             return writeReply(socket, Reply::error(415, QStringLiteral("not JSON")), close);
     }
     if (path.startsWith(QLatin1String("teacher/")))
-        return m_teacher.serve(request, method, path.mid(int(qstrlen("teacher/"))), socket, this);
+        return m_teacher.serve(request, method, path.mid(int(qstrlen("teacher/"))), socket, this, m_secure);
     ApiRequest api = apiRequest(method, path, body);
     if (api.now)
         return writeReply(socket, *api.now, close);

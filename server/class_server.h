@@ -14,6 +14,8 @@
 #include <QString>
 
 class DatabaseWorker;
+class QSslCertificate;
+class QSslKey;
 class LiveChannel;
 class QTcpSocket;
 class TeacherApi;
@@ -23,6 +25,9 @@ class ClassServer : public QAbstractHttpServer {
 public:
     ClassServer(QString webFolder, DatabaseWorker &worker, LiveChannel &live, TeacherApi &teacher,
                 QObject *parent = nullptr);
+
+    // From now on HTTPS only, with this certificate (its chain after it) and key; before listen().
+    void serveTls(const QList<QSslCertificate> &chain, const QSslKey &key);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -35,4 +40,5 @@ private:
     QString m_webFolder;
     DatabaseWorker &m_worker;
     TeacherApi &m_teacher;
+    bool m_secure = false;
 };

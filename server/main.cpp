@@ -14,6 +14,7 @@
 #include "server/server_options.h"
 #include "server/teacher_api.h"
 #include "server/teacher_sessions.h"
+#include "server/tls_files.h"
 #include "server/web_folder.h"
 
 #include <QGuiApplication>
@@ -34,6 +35,15 @@ int main(int argc, char *argv[])
         return parsed.status;
     }
     const ServerOptions &options = *parsed.options;
+    std::optional<TlsFiles> tls;
+    if (!options.tlsCertificate.isEmpty()) {
+        auto read = readTlsFiles(options.tlsCertificate, options.tlsKey);
+        if (const QString *why = std::get_if<QString>(&read)) {
+            std::fprintf(stderr, "pelmora-server: %s\n", qPrintable(*why));
+            return 2;
+        }
+        tls = std::get<TlsFiles>(std::move(read));
+    }
 
     QThread databaseThread;
     QThread listenerThread;
@@ -45,6 +55,8 @@ int main(int argc, char *argv[])
     TeacherSessions teachers(options.classDatabase, *worker);
     TeacherApi teacherApi(teachers);
     ClassServer server(webFolder(options.webRoot, QCoreApplication::applicationDirPath()), *worker, live, teacherApi);
+    if (tls)
+        server.serveTls(tls->chain, tls->key);
     // Each teacher's page reads its table again when a drill is filed or one starts or ends.
     QObject::connect(listener, &records::ClassListener::classChanged, &teachers, &TeacherSessions::classChanged);
     QObject::connect(listener, &records::ClassListener::playingChanged, &teachers, &TeacherSessions::classChanged);
@@ -61,12 +73,12 @@ int main(int argc, char *argv[])
     const quint16 port = server.listen(options.address, options.port);
     if (port == 0) {
         std::fprintf(stderr, "pelmora-server: cannot listen on %s\n",
-                     qPrintable(serverUrl(options.address, options.port)));
+                     qPrintable(serverUrl(options.address, options.port, tls.has_value())));
         delete worker; // their threads never ran
         delete listener;
         return 1;
     }
-    std::printf("%s\n", qPrintable(serverUrl(options.address, port)));
+    std::printf("%s\n", qPrintable(serverUrl(options.address, port, tls.has_value())));
     std::fflush(stdout);
 
     databaseThread.start();

@@ -26,7 +26,8 @@ QString settingText(const QSettings &settings, const QString &key)
 
 // Fills what the command line left empty from the configuration file; an error text when the
 // file cannot be read.
-std::optional<QString> fillFromFile(const QString &file, QString &database, QString &listen)
+std::optional<QString> fillFromFile(const QString &file, QString &database, QString &listen, QString &certificate,
+                                    QString &key)
 {
     const QFileInfo info(file);
     if (!info.isFile() || !info.isReadable())
@@ -38,6 +39,10 @@ std::optional<QString> fillFromFile(const QString &file, QString &database, QStr
         database = settingText(settings, QStringLiteral("class/database"));
     if (listen.isEmpty())
         listen = settingText(settings, QStringLiteral("server/listen"));
+    if (certificate.isEmpty())
+        certificate = settingText(settings, QStringLiteral("server/tls-certificate"));
+    if (key.isEmpty())
+        key = settingText(settings, QStringLiteral("server/tls-key"));
     return std::nullopt;
 }
 
@@ -59,10 +64,16 @@ ParsedOptions parseServerOptions(const QStringList &arguments)
     const QCommandLineOption webRoot(QStringLiteral("web-root"), QStringLiteral("The page's folder."),
                                      QStringLiteral("folder"));
     const QCommandLineOption config(QStringLiteral("config"),
-                                    QStringLiteral("A configuration file: database= under [class], listen= under"
-                                                   " [server]; the command line's options come first."),
+                                    QStringLiteral("A configuration file: database= under [class], listen=,"
+                                                   " tls-certificate= and tls-key= under [server]; the command"
+                                                   " line's options come first."),
                                     QStringLiteral("file"));
-    parser.addOptions({database, listen, webRoot, config});
+    const QCommandLineOption certificate(QStringLiteral("tls-certificate"),
+                                         QStringLiteral("Serve HTTPS with this certificate (PEM, its chain after it)."),
+                                         QStringLiteral("file"));
+    const QCommandLineOption key(QStringLiteral("tls-key"), QStringLiteral("The certificate's private key (PEM)."),
+                                 QStringLiteral("file"));
+    parser.addOptions({database, listen, webRoot, certificate, key, config});
 
     const auto wrong = [&](const QString &why) {
         return ParsedOptions{std::nullopt, QStringLiteral("pelmora-server: %1\n%2").arg(why, parser.helpText()), 2};
@@ -78,9 +89,11 @@ ParsedOptions parseServerOptions(const QStringList &arguments)
 
     QString databaseText = parser.value(database);
     QString listenText = parser.value(listen);
+    QString certificateFile = parser.value(certificate);
+    QString keyFile = parser.value(key);
     const QString file = parser.value(config);
     if (parser.isSet(config)) {
-        if (const auto error = fillFromFile(file, databaseText, listenText))
+        if (const auto error = fillFromFile(file, databaseText, listenText, certificateFile, keyFile))
             return wrong(*error);
     } else {
         databaseText = records::classDatabase(databaseText);
@@ -94,7 +107,9 @@ ParsedOptions parseServerOptions(const QStringList &arguments)
         return wrong(QStringLiteral("'%1' is not ADDRESS:PORT").arg(listenText));
     if (databaseText.isEmpty())
         return wrong(QStringLiteral("no class database: give --class-db, or database= under [class]") + inFile);
-    ServerOptions options{databaseText, address->first, address->second, parser.value(webRoot)};
+    if (certificateFile.isEmpty() != keyFile.isEmpty())
+        return wrong(QStringLiteral("HTTPS needs both --tls-certificate and --tls-key"));
+    ServerOptions options{databaseText, address->first, address->second, parser.value(webRoot), certificateFile, keyFile};
     if (parser.isSet(webRoot) && options.webRoot.isEmpty())
         return wrong(QStringLiteral("--web-root needs a folder"));
     return {options, {}, 0};
@@ -122,10 +137,10 @@ std::optional<std::pair<QHostAddress, quint16>> parseListenAddress(const QString
     return std::pair{address, quint16(port)};
 }
 
-QString serverUrl(const QHostAddress &address, quint16 port)
+QString serverUrl(const QHostAddress &address, quint16 port, bool secure)
 {
     const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
                              ? QStringLiteral("[%1]").arg(address.toString())
                              : address.toString();
-    return QStringLiteral("http://%1:%2/").arg(host).arg(port);
+    return QStringLiteral("%1://%2:%3/").arg(secure ? QStringLiteral("https") : QStringLiteral("http"), host).arg(port);
 }

@@ -37,9 +37,10 @@ namespace {
 Reply wrongLogin() { return Reply::error(401, QStringLiteral("wrong login or password")); }
 Reply notSignedIn() { return Reply::error(401, QStringLiteral("not signed in")); }
 
-QByteArray sessionCookie(const QByteArray &token)
+QByteArray sessionCookie(const QByteArray &token, bool secure)
 {
-    return QByteArray(TeacherApi::CookieName) + '=' + token + "; HttpOnly; SameSite=Strict; Path=/";
+    return QByteArray(TeacherApi::CookieName) + '=' + token + "; HttpOnly; SameSite=Strict; Path=/"
+           + (secure ? "; Secure" : "");
 }
 
 // A login as PostgreSQL's own are named; anything else is no login of the class, and is told so
@@ -190,19 +191,19 @@ void submit(DatabaseWorker &worker, DatabaseWorker::Work work, QTcpSocket *socke
 TeacherApi::TeacherApi(TeacherSessions &sessions) : m_sessions(sessions) { m_clock.start(); }
 
 void TeacherApi::serve(const QHttpServerRequest &request, const QByteArray &method, const QString &path,
-                       QTcpSocket *socket, QObject *context)
+                       QTcpSocket *socket, QObject *context, bool secure)
 {
     const bool close = wantsClose(request);
     const auto answer = [&](const Reply &reply, const HeaderList &more = {}) { writeReply(socket, reply, close, more); };
     // A form or a script of another site may send these with the teacher's cookie: only the
     // server's own page may.
     const bool changes = method != "GET" && method != "HEAD";
-    if (changes && !sameOrigin(headerValue(request, "origin"), headerValue(request, "host"), false))
+    if (changes && !sameOrigin(headerValue(request, "origin"), headerValue(request, "host"), secure))
         return answer(Reply::error(403, QStringLiteral("not from this page")));
     if (path == QLatin1String("session")) {
         if (method != "POST")
             return answer(Reply::error(405, QStringLiteral("method")));
-        return signIn(request, socket, context);
+        return signIn(request, socket, context, secure);
     }
 
     const QByteArray token = cookieValue(headerValue(request, "cookie"), CookieName).value_or(QByteArray());
@@ -214,7 +215,7 @@ void TeacherApi::serve(const QHttpServerRequest &request, const QByteArray &meth
         if (method != "POST")
             return answer(Reply::error(405, QStringLiteral("method")));
         m_sessions.signOut(token);
-        return answer(Reply{204, {}}, {{"Set-Cookie", sessionCookie({}) + "; Max-Age=0"}});
+        return answer(Reply{204, {}}, {{"Set-Cookie", sessionCookie({}, secure) + "; Max-Age=0"}});
     }
     if (path == QLatin1String("table")) {
         if (method != "GET")
@@ -280,9 +281,12 @@ void TeacherApi::serve(const QHttpServerRequest &request, const QByteArray &meth
     answer(Reply::error(404, QStringLiteral("no such thing")));
 }
 
-void TeacherApi::signIn(const QHttpServerRequest &request, QTcpSocket *socket, QObject *context)
+void TeacherApi::signIn(const QHttpServerRequest &request, QTcpSocket *socket, QObject *context, bool secure)
 {
     const bool close = wantsClose(request);
+    // A password sent in the clear may be read on the way; from this machine it goes nowhere.
+    if (!mayBringPassword(secure, request.remoteAddress()))
+        return writeReply(socket, Reply::error(403, QStringLiteral("https needed")), close);
     records::Login login;
     if (const auto refusal = readSignIn(request.body(), login))
         return writeReply(socket, Reply::error(refusal->status, refusal->why), close);
@@ -298,7 +302,7 @@ void TeacherApi::signIn(const QHttpServerRequest &request, QTcpSocket *socket, Q
         return writeReply(socket, wrongLogin(), close);
     QPointer<QTcpSocket> connection = socket;
     QPointer<QObject> alive = context;
-    m_sessions.signIn(login, [this, connection, alive, close, address, triedAt](TeacherSessions::Outcome outcome,
+    m_sessions.signIn(login, [this, connection, alive, close, address, triedAt, secure](TeacherSessions::Outcome outcome,
                                                                                 const QByteArray &token) {
         if (!alive)
             return;
@@ -311,7 +315,7 @@ void TeacherApi::signIn(const QHttpServerRequest &request, QTcpSocket *socket, Q
             return;
         switch (outcome) {
         case Outcome::SignedIn:
-            return writeReply(connection, Reply{204, {}}, close, {{"Set-Cookie", sessionCookie(token)}});
+            return writeReply(connection, Reply{204, {}}, close, {{"Set-Cookie", sessionCookie(token, secure)}});
         case Outcome::WrongLogin:
             return writeReply(connection, wrongLogin(), close);
         case Outcome::NotATeacher:
@@ -325,11 +329,11 @@ void TeacherApi::signIn(const QHttpServerRequest &request, QTcpSocket *socket, Q
     });
 }
 
-void TeacherApi::takeLive(std::unique_ptr<QWebSocket> page)
+void TeacherApi::takeLive(std::unique_ptr<QWebSocket> page, bool secure)
 {
     const QNetworkRequest &request = page->request();
     const QByteArray token = cookieValue(request.rawHeader("Cookie"), CookieName).value_or(QByteArray());
-    if (!sameOrigin(page->origin().toUtf8(), request.rawHeader("Host"), false))
+    if (!sameOrigin(page->origin().toUtf8(), request.rawHeader("Host"), secure))
         return m_sessions.takeLive({}, std::move(page)); // closed: no session has an empty token
     m_sessions.takeLive(token, std::move(page));
 }

@@ -30,14 +30,14 @@ public:
     explicit TeacherApi(TeacherSessions &sessions);
 
     // `path` below /api/teacher/; answers are written on the socket, those of the database's
-    // work once it is done (while `context` lives).
+    // work once it is done (while `context` lives). `secure`: the request came over HTTPS.
     void serve(const QHttpServerRequest &request, const QByteArray &method, const QString &path, QTcpSocket *socket,
-               QObject *context);
+               QObject *context, bool secure);
     // The live channel at /api/teacher/live: taken for a signed-in teacher's own page, else closed.
-    void takeLive(std::unique_ptr<QWebSocket> page);
+    void takeLive(std::unique_ptr<QWebSocket> page, bool secure);
 
 private:
-    void signIn(const QHttpServerRequest &request, QTcpSocket *socket, QObject *context);
+    void signIn(const QHttpServerRequest &request, QTcpSocket *socket, QObject *context, bool secure);
 
     TeacherSessions &m_sessions;
     SignInThrottle m_throttle;

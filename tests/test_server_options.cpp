@@ -90,6 +90,53 @@ private slots:
         QCOMPARE(parsed.options->port, expected->second);
     }
 
+    void tlsFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<QString>("key");
+        const QByteArray plain = "[class]\ndatabase=service=c\n[server]\nlisten=0.0.0.0:443\n";
+        const QByteArray secure = plain + "tls-certificate=/etc/pelmora/school.crt\ntls-key=/etc/pelmora/school.key\n";
+        QTest::newRow("none: plain HTTP") << plain << QStringList{} << "" << "";
+        QTest::newRow("both from the file") << secure << QStringList{} << "/etc/pelmora/school.crt"
+                                            << "/etc/pelmora/school.key";
+        QTest::newRow("both from the command line")
+            << plain << QStringList{"--tls-certificate", "a.crt", "--tls-key", "a.key"} << "a.crt" << "a.key";
+        QTest::newRow("the command line's certificate before the file's")
+            << secure << QStringList{"--tls-certificate", "new.crt"} << "new.crt" << "/etc/pelmora/school.key";
+    }
+    void tlsFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, certificate);
+        QFETCH(QString, key);
+        const ParsedOptions parsed = parseServerOptions(withConfig(writeConfig(file), arguments));
+        QVERIFY2(parsed.options, qPrintable(parsed.text));
+        QCOMPARE(parsed.options->tlsCertificate, certificate);
+        QCOMPARE(parsed.options->tlsKey, key);
+    }
+
+    void serverUrlSaysTheScheme_data()
+    {
+        QTest::addColumn<QString>("listen");
+        QTest::addColumn<bool>("secure");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("http") << "127.0.0.1:8080" << false << "http://127.0.0.1:8080/";
+        QTest::newRow("https") << "127.0.0.1:8443" << true << "https://127.0.0.1:8443/";
+        QTest::newRow("https IPv6") << "[::1]:443" << true << "https://[::1]:443/";
+    }
+    void serverUrlSaysTheScheme()
+    {
+        QFETCH(QString, listen);
+        QFETCH(bool, secure);
+        QFETCH(QString, url);
+        const auto address = parseListenAddress(listen);
+        QVERIFY(address);
+        QCOMPARE(serverUrl(address->first, address->second, secure), url);
+    }
+
     void fileNotUsable_data()
     {
         QTest::addColumn<QByteArray>("file"); // "(missing)": no file at the path; "(folder)": a folder
@@ -118,6 +165,12 @@ private slots:
         QTest::newRow("a wrong --listen is not mended by the file")
             << QByteArray("[class]\ndatabase=service=c\n[server]\nlisten=127.0.0.1:8080\n")
             << QStringList{"--listen", "127.0.0.1:99999"} << "'127.0.0.1:99999' is not ADDRESS:PORT";
+        QTest::newRow("a certificate without its key")
+            << QByteArray("[class]\ndatabase=service=c\n[server]\nlisten=0.0.0.0:443\ntls-certificate=a.crt\n")
+            << QStringList{} << "HTTPS needs both --tls-certificate and --tls-key";
+        QTest::newRow("a key without its certificate")
+            << QByteArray("[class]\ndatabase=service=c\n[server]\nlisten=0.0.0.0:443\n")
+            << QStringList{"--tls-key", "a.key"} << "HTTPS needs both --tls-certificate and --tls-key";
     }
     void fileNotUsable()
     {
