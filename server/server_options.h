@@ -7,15 +7,24 @@
 // --tls-certificate FILE --tls-key FILE, --config FILE. What the command line leaves out comes
 // from the FILE (INI: database= under [class]; listen=, tls-certificate=, tls-key= under
 // [server]); without --config, the database from pelmora.conf, as the desktop reads it.
+// A school's file names its classes instead, each with its database, under [classes]
+// (3-1 = service=class3_1); --class-db on the command line serves that one class alone.
 
 #include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
+struct NamedClass {
+    QString name; // letters, digits, '-' and '_'
+    QString database;
+};
+
 struct ServerOptions {
-    QString classDatabase;
+    QString classDatabase;     // the one class served at "/", when `classes` is empty
+    QList<NamedClass> classes; // a school's, each under /NAME/
     QHostAddress address;
     quint16 port = 0; // 0: any free one
     QString webRoot;  // empty: the installed page, else the build tree's

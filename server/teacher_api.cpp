@@ -37,12 +37,6 @@ namespace {
 Reply wrongLogin() { return Reply::error(401, QStringLiteral("wrong login or password")); }
 Reply notSignedIn() { return Reply::error(401, QStringLiteral("not signed in")); }
 
-QByteArray sessionCookie(const QByteArray &token, bool secure)
-{
-    return QByteArray(TeacherApi::CookieName) + '=' + token + "; HttpOnly; SameSite=Strict; Path=/"
-           + (secure ? "; Secure" : "");
-}
-
 // A login as PostgreSQL's own are named; anything else is no login of the class, and is told so
 // as a wrong one.
 bool plainLogin(const QString &login)
@@ -188,7 +182,17 @@ void submit(DatabaseWorker &worker, DatabaseWorker::Work work, QTcpSocket *socke
 
 } // namespace
 
-TeacherApi::TeacherApi(TeacherSessions &sessions) : m_sessions(sessions) { m_clock.start(); }
+TeacherApi::TeacherApi(TeacherSessions &sessions, QByteArray cookiePath)
+    : m_sessions(sessions), m_cookiePath(std::move(cookiePath))
+{
+    m_clock.start();
+}
+
+QByteArray TeacherApi::sessionCookie(const QByteArray &token, bool secure) const
+{
+    return QByteArray(CookieName) + '=' + token + "; HttpOnly; SameSite=Strict; Path=" + m_cookiePath
+           + (secure ? "; Secure" : "");
+}
 
 void TeacherApi::serve(const QHttpServerRequest &request, const QByteArray &method, const QString &path,
                        QTcpSocket *socket, QObject *context, bool secure)

@@ -27,7 +27,8 @@ class TeacherApi {
 public:
     static constexpr const char *CookieName = "pelmora_teacher";
 
-    explicit TeacherApi(TeacherSessions &sessions);
+    // `cookiePath`: the class's own folder ("/3-1/"), so that a session stays with its class.
+    explicit TeacherApi(TeacherSessions &sessions, QByteArray cookiePath = "/");
 
     // `path` below /api/teacher/; answers are written on the socket, those of the database's
     // work once it is done (while `context` lives). `secure`: the request came over HTTPS.
@@ -39,7 +40,10 @@ public:
 private:
     void signIn(const QHttpServerRequest &request, QTcpSocket *socket, QObject *context, bool secure);
 
+    QByteArray sessionCookie(const QByteArray &token, bool secure) const;
+
     TeacherSessions &m_sessions;
+    QByteArray m_cookiePath;
     SignInThrottle m_throttle;
     QElapsedTimer m_clock;
 };
