@@ -118,6 +118,42 @@ private slots:
         QCOMPARE(parsed.options->tlsKey, key);
     }
 
+    // "name=database" pairs as read, in the order of the names; none for the one class at "/".
+    void schoolClasses_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("classes");
+        QTest::addColumn<QString>("database");
+        const QByteArray school = "[classes]\n3-2 = service=class3_2\n3-1 = \"host=db port=5433 dbname=c31\"\n"
+                                  "[class]\ndatabase=service=ignored\n[server]\nlisten=0.0.0.0:8080\n";
+        QTest::newRow("a school's classes") << school << QStringList{}
+                                            << QStringList{"3-1=host=db port=5433 dbname=c31", "3-2=service=class3_2"}
+                                            << "";
+        QTest::newRow("--class-db serves that one class alone")
+            << school << QStringList{"--class-db", "service=only"} << QStringList{} << "service=only";
+        QTest::newRow("letters, digits, '-' and '_'")
+            << QByteArray("[classes]\nHana_Gumi-2 = service=h\n[server]\nlisten=0.0.0.0:8080\n") << QStringList{}
+            << QStringList{"Hana_Gumi-2=service=h"} << "";
+        QTest::newRow("an empty [classes]: the one class")
+            << QByteArray("[classes]\n[class]\ndatabase=service=one\n[server]\nlisten=0.0.0.0:8080\n")
+            << QStringList{} << QStringList{} << "service=one";
+    }
+    void schoolClasses()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, classes);
+        QFETCH(QString, database);
+        const ParsedOptions parsed = parseServerOptions(withConfig(writeConfig(file), arguments));
+        QVERIFY2(parsed.options, qPrintable(parsed.text));
+        QStringList read;
+        for (const NamedClass &each : parsed.options->classes)
+            read.append(each.name + u'=' + each.database);
+        QCOMPARE(read, classes);
+        QCOMPARE(parsed.options->classDatabase, database);
+    }
+
     void serverUrlSaysTheScheme_data()
     {
         QTest::addColumn<QString>("listen");
@@ -165,6 +201,15 @@ private slots:
         QTest::newRow("a wrong --listen is not mended by the file")
             << QByteArray("[class]\ndatabase=service=c\n[server]\nlisten=127.0.0.1:8080\n")
             << QStringList{"--listen", "127.0.0.1:99999"} << "'127.0.0.1:99999' is not ADDRESS:PORT";
+        QTest::newRow("a class name with a dot")
+            << QByteArray("[classes]\n3.1 = service=c\n[server]\nlisten=127.0.0.1:8080\n") << QStringList{}
+            << "'3.1' under [classes] is no class name";
+        QTest::newRow("a class name with a space")
+            << QByteArray("[classes]\n3%201 = service=c\n[server]\nlisten=127.0.0.1:8080\n") << QStringList{}
+            << "under [classes] is no class name";
+        QTest::newRow("a class without its database")
+            << QByteArray("[classes]\n3-1 = service=c\n3-2 =\n[server]\nlisten=127.0.0.1:8080\n") << QStringList{}
+            << "the class '3-2' under [classes] names no database";
         QTest::newRow("a certificate without its key")
             << QByteArray("[class]\ndatabase=service=c\n[server]\nlisten=0.0.0.0:443\ntls-certificate=a.crt\n")
             << QStringList{} << "HTTPS needs both --tls-certificate and --tls-key";
