@@ -22,8 +22,9 @@ class ClassListener;
 
 class ClassSite {
 public:
-    // `name`: the class's folder in the server's addresses ("3-1"), empty for the one class at "/".
-    ClassSite(QString name, const QString &database);
+    // `name`: the class's folder in the server's addresses ("3-1"), empty for the one class at "/";
+    // `guard`: the server's, shared by its classes.
+    ClassSite(QString name, const QString &database, SignInGuard &guard);
     ~ClassSite();
     ClassSite(const ClassSite &) = delete;
     ClassSite &operator=(const ClassSite &) = delete;

@@ -41,12 +41,13 @@ int main(int argc, char *argv[])
         tls = std::get<TlsFiles>(std::move(read));
     }
 
+    SignInGuard signInGuard; // a guess at one class's password counts at every class
     std::vector<std::unique_ptr<ClassSite>> sites;
     QList<ClassSite *> classes;
     if (options.classes.isEmpty())
-        sites.push_back(std::make_unique<ClassSite>(QString(), options.classDatabase));
+        sites.push_back(std::make_unique<ClassSite>(QString(), options.classDatabase, signInGuard));
     for (const NamedClass &each : options.classes)
-        sites.push_back(std::make_unique<ClassSite>(each.name, each.database));
+        sites.push_back(std::make_unique<ClassSite>(each.name, each.database, signInGuard));
     for (const auto &site : sites)
         classes.append(site.get());
     ClassServer server(webFolder(options.webRoot, QCoreApplication::applicationDirPath()), classes);

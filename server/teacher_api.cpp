@@ -182,10 +182,9 @@ void submit(DatabaseWorker &worker, DatabaseWorker::Work work, QTcpSocket *socke
 
 } // namespace
 
-TeacherApi::TeacherApi(TeacherSessions &sessions, QByteArray cookiePath)
-    : m_sessions(sessions), m_cookiePath(std::move(cookiePath))
+TeacherApi::TeacherApi(TeacherSessions &sessions, SignInGuard &guard, QByteArray cookiePath)
+    : m_sessions(sessions), m_cookiePath(std::move(cookiePath)), m_guard(guard)
 {
-    m_clock.start();
 }
 
 QByteArray TeacherApi::sessionCookie(const QByteArray &token, bool secure) const
@@ -295,12 +294,12 @@ void TeacherApi::signIn(const QHttpServerRequest &request, QTcpSocket *socket, Q
     if (const auto refusal = readSignIn(request.body(), login))
         return writeReply(socket, Reply::error(refusal->status, refusal->why), close);
     const QString address = request.remoteAddress().toString();
-    if (const int wait = m_throttle.waitSeconds(address, m_clock.elapsed()))
+    if (const int wait = m_guard.throttle.waitSeconds(address, m_guard.clock.elapsed()))
         return writeReply(socket, Reply::error(429, QStringLiteral("wait")), close,
                           {{"Retry-After", QByteArray::number(wait)}});
     // Counted before it is tried, so that tries sent together are held back as well.
-    const qint64 triedAt = m_clock.elapsed();
-    m_throttle.failed(address, triedAt);
+    const qint64 triedAt = m_guard.clock.elapsed();
+    m_guard.throttle.failed(address, triedAt);
     // An empty password would let libpq look for one of its own (~/.pgpass).
     if (!plainLogin(login.user) || login.password.isEmpty())
         return writeReply(socket, wrongLogin(), close);
@@ -312,9 +311,9 @@ void TeacherApi::signIn(const QHttpServerRequest &request, QTcpSocket *socket, Q
             return;
         using Outcome = TeacherSessions::Outcome;
         if (outcome == Outcome::SignedIn)
-            m_throttle.succeeded(address);
+            m_guard.throttle.succeeded(address);
         else if (outcome != Outcome::WrongLogin) // not a wrong password
-            m_throttle.forgive(address, triedAt);
+            m_guard.throttle.forgive(address, triedAt);
         if (!connection)
             return;
         switch (outcome) {

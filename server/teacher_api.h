@@ -23,12 +23,19 @@ class QTcpSocket;
 class QWebSocket;
 class TeacherSessions;
 
+// Wrong passwords counted for the whole server, whichever class's page they were sent to.
+struct SignInGuard {
+    SignInGuard() { clock.start(); }
+    SignInThrottle throttle;
+    QElapsedTimer clock;
+};
+
 class TeacherApi {
 public:
     static constexpr const char *CookieName = "pelmora_teacher";
 
     // `cookiePath`: the class's own folder ("/3-1/"), so that a session stays with its class.
-    explicit TeacherApi(TeacherSessions &sessions, QByteArray cookiePath = "/");
+    TeacherApi(TeacherSessions &sessions, SignInGuard &guard, QByteArray cookiePath = "/");
 
     // `path` below /api/teacher/; answers are written on the socket, those of the database's
     // work once it is done (while `context` lives). `secure`: the request came over HTTPS.
@@ -44,6 +51,5 @@ private:
 
     TeacherSessions &m_sessions;
     QByteArray m_cookiePath;
-    SignInThrottle m_throttle;
-    QElapsedTimer m_clock;
+    SignInGuard &m_guard;
 };

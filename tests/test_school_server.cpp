@@ -5,7 +5,8 @@
 // One pelmora-server for a school's two classes, each its own database on a private PostgreSQL
 // server (run-postgres.sh), named in the configuration file: the first page lists them, each
 // class's page and API sees only its own children and drills, a teacher's session of one class
-// is nothing on the other, and one class's database away leaves the other filing drills.
+// is nothing on the other, one class's database away leaves the other filing drills, and wrong
+// logins are counted for the whole server.
 
 #include "records/class_setup.h"
 #include "records/class_store.h"
@@ -199,6 +200,17 @@ private slots:
         while (m_server->get("/3-2/api/class").status != 200 && !patience.hasExpired())
             QTest::qWait(100);
         QCOMPARE(namesIn(m_server->get("/3-2/api/class").body), QStringList{QStringLiteral("そら")});
+    }
+
+    // Last: it leaves this address held back. Guesses spread over the classes count together.
+    void wrongLoginsCountedAcrossClasses()
+    {
+        const QByteArray body = "{\"login\":\"nobody_here\",\"password\":\"guess\"}";
+        for (const char *folder : {"/3-1", "/3-2", "/3-1", "/3-2", "/3-1"})
+            QCOMPARE(exchange(m_server->url(), teacherRequest("POST", QByteArray(folder) + "/api/teacher/session", body)).status, 401);
+        const HttpAnswer held = exchange(m_server->url(), teacherRequest("POST", "/3-2/api/teacher/session", body));
+        QCOMPARE(held.status, 429);
+        QVERIFY(held.header("Retry-After").toInt() > 0);
     }
 };
 
