@@ -17,6 +17,7 @@
 #include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QSslError>
+#include <QWebSocket>
 #include <QtTest>
 
 #include <memory>
@@ -119,6 +120,20 @@ private slots:
         QCOMPARE(page.body, QByteArray("<!doctype html><title>Pelmora</title>"));
         // Plain HTTP on the same port gets no page.
         QCOMPARE(exchange(m_https->url(), httpRequest("GET", "/index.html"), Patience).status, 0);
+    }
+
+    void liveChannelOverTls()
+    {
+        QWebSocket page;
+        page.ignoreSslErrors({QSslError(QSslError::SelfSignedCertificate, m_certificate)});
+        QSignalSpy told(&page, &QWebSocket::textMessageReceived);
+        QUrl address = m_https->url().resolved(QUrl(QStringLiteral("/api/live")));
+        address.setScheme(QStringLiteral("wss"));
+        page.open(address);
+        // The channel says at once whether the class's database is reached.
+        QVERIFY(told.wait(Patience));
+        QVERIFY2(told.first().first().toString().contains(QLatin1String("reachable")),
+                 qPrintable(told.first().first().toString()));
     }
 
     void certificateNotTrustedElsewhere()
