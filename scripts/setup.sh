@@ -40,6 +40,7 @@ test_packages=(
   poppler-utils           # reading printed sheets back from PDF (pdftotext, pdffonts, pdftoppm)
   ibus ibus-mozc mozc-server locales  # a Japanese input method left on, as on a family desktop
   postgresql              # private servers for the class records' tests (tests/support/run-postgres.sh)
+  openssl                 # a certificate of its own for the server's HTTPS tests
   emscripten              # the drill engine built to WebAssembly for the class's page (web/)
   chromium                # the browser the page's tests drive (tests/browser/, playwright-core)
   nodejs                  # the page's engine tests and the browser tests

@@ -5,10 +5,12 @@
 #include "server/class_server.h"
 
 #include "server/class_api.h"
+#include "server/class_site.h"
 #include "server/database_worker.h"
 #include "server/http_answer.h"
 #include "server/live_channel.h"
 #include "server/request_bodies.h"
+#include "server/school_page.h"
 #include "server/teacher_api.h"
 #include "server/web_folder.h"
 
@@ -16,6 +18,9 @@
 #include <QFileInfo>
 #include <QHttpServerRequest>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QWebSocket>
 
@@ -41,19 +46,46 @@ QByteArray entityTag(const QFileInfo &file)
 
 } // namespace
 
-ClassServer::ClassServer(QString webFolder, DatabaseWorker &worker, LiveChannel &live, TeacherApi &teacher,
-                         QObject *parent)
-    : QAbstractHttpServer(parent), m_webFolder(std::move(webFolder)), m_worker(worker), m_teacher(teacher)
+ClassServer::ClassServer(QString webFolder, QList<ClassSite *> classes, QObject *parent)
+    : QAbstractHttpServer(parent), m_webFolder(std::move(webFolder)), m_classes(std::move(classes))
 {
-    connect(this, &QAbstractHttpServer::newWebSocketConnection, &live, [this, &live] {
-        while (hasPendingWebSocketConnections()) {
-            std::unique_ptr<QWebSocket> page = nextPendingWebSocketConnection();
-            if (page->requestUrl().path() == QLatin1String("/api/teacher/live"))
-                m_teacher.takeLive(std::move(page));
-            else
-                live.take(std::move(page));
-        }
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (hasPendingWebSocketConnections())
+            takeWebSocket(nextPendingWebSocketConnection());
     });
+}
+
+ClassServer::Routed ClassServer::route(const QByteArray &encodedPath) const
+{
+    if (m_classes.size() == 1 && m_classes.first()->name().isEmpty())
+        return {m_classes.first(), encodedPath};
+    const qsizetype slash = encodedPath.indexOf('/', 1);
+    const QByteArray folder = encodedPath.mid(1, slash < 0 ? -1 : slash - 1);
+    for (ClassSite *site : m_classes)
+        if (!folder.isEmpty() && site->name().toLatin1() == folder)
+            return {site, slash < 0 ? QByteArray() : encodedPath.mid(slash)};
+    return {nullptr, encodedPath};
+}
+
+void ClassServer::takeWebSocket(std::unique_ptr<QWebSocket> page)
+{
+    const Routed routed = route(page->requestUrl().path(QUrl::FullyEncoded).toLatin1());
+    if (routed.site && routed.path == "/api/teacher/live")
+        return routed.site->teacher().takeLive(std::move(page), m_secure);
+    if (routed.site && routed.path == "/api/live")
+        return routed.site->live().take(std::move(page));
+    page->close(QWebSocketProtocol::CloseCodePolicyViolated);
+    page.release()->deleteLater();
+}
+
+void ClassServer::serveTls(const QList<QSslCertificate> &chain, const QSslKey &key)
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(chain);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone); // browsers bring no certificate
+    sslSetup(configuration);
+    m_secure = true;
 }
 
 bool ClassServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
@@ -61,11 +93,16 @@ bool ClassServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     // Qt asks here first, then hands a WebSocket's upgrade to the live channel: nothing to answer.
     if (headerValue(request, "upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
         return true;
-    const QString path = request.url().path();
-    if (path.startsWith(QLatin1String("/api/")))
-        serveApi(request, socket);
+    const Routed routed = route(request.url().path(QUrl::FullyEncoded).toLatin1());
+    if (!routed.site)
+        serveSchool(request, routed.path, socket);
+    else if (routed.path.isEmpty() && !routed.site->name().isEmpty()) // "/3-1": its page's relative addresses need the folder's "/"
+        writeAnswer(socket, 308, {{"Location", '/' + routed.site->name().toLatin1() + '/'}}, {}, false,
+                    wantsClose(request));
+    else if (routed.path.startsWith("/api/"))
+        serveApi(request, *routed.site, QUrl::fromPercentEncoding(routed.path), socket);
     else
-        serveFile(request, socket);
+        serveFile(request, routed.path, socket);
     return true;
 }
 
@@ -74,13 +111,31 @@ void ClassServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *
     writeReply(socket, Reply::error(404, QStringLiteral("no such thing")), wantsClose(request));
 }
 
-void ClassServer::serveFile(const QHttpServerRequest &request, QTcpSocket *socket)
+void ClassServer::serveSchool(const QHttpServerRequest &request, const QByteArray &path, QTcpSocket *socket)
+{
+    const bool close = wantsClose(request);
+    const QByteArray method = methodName(request.method());
+    if (path != "/")
+        return writeAnswer(socket, 404, {{"Content-Type", "text/plain; charset=utf-8"}}, "Not Found\n", method == "GET",
+                           close);
+    if (method != "GET" && method != "HEAD")
+        return writeAnswer(socket, 405, {{"Allow", "GET, HEAD"}}, {}, true, close);
+    QStringList names;
+    for (const ClassSite *site : m_classes)
+        names.append(site->name());
+    writeAnswer(socket, 200,
+                {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-cache"},
+                 {"Content-Security-Policy", SchoolPagePolicy}},
+                schoolPage(names), method == "GET", close);
+}
+
+void ClassServer::serveFile(const QHttpServerRequest &request, const QByteArray &path, QTcpSocket *socket)
 {
     const bool close = wantsClose(request);
     const QByteArray method = methodName(request.method());
     if (method != "GET" && method != "HEAD")
         return writeAnswer(socket, 405, {{"Allow", "GET, HEAD"}}, {}, true, close);
-    const QString name = fileInFolder(m_webFolder, request.url().path(QUrl::FullyEncoded).toLatin1());
+    const QString name = fileInFolder(m_webFolder, path);
     QFile file(name);
     if (name.isEmpty() || !file.open(QIODevice::ReadOnly))
         return writeAnswer(socket, 404, {{"Content-Type", "text/plain; charset=utf-8"}}, "Not Found\n", method == "GET",
@@ -99,11 +154,12 @@ void ClassServer::serveFile(const QHttpServerRequest &request, QTcpSocket *socke
     writeAnswer(socket, 200, headers, file.readAll(), method == "GET", close);
 }
 
-void ClassServer::serveApi(const QHttpServerRequest &request, QTcpSocket *socket)
+void ClassServer::serveApi(const QHttpServerRequest &request, ClassSite &site, const QString &fullPath,
+                           QTcpSocket *socket)
 {
     const bool close = wantsClose(request);
     const QByteArray method = methodName(request.method());
-    const QString path = request.url().path().mid(int(qstrlen("/api/")));
+    const QString path = fullPath.mid(int(qstrlen("/api/")));
     if (path == QLatin1String("live")) // not asked as a WebSocket
         return writeReply(socket, Reply::error(426, QStringLiteral("websocket")), close);
     const QByteArray body = request.body();
@@ -114,12 +170,12 @@ void ClassServer::serveApi(const QHttpServerRequest &request, QTcpSocket *socket
             return writeReply(socket, Reply::error(415, QStringLiteral("not JSON")), close);
     }
     if (path.startsWith(QLatin1String("teacher/")))
-        return m_teacher.serve(request, method, path.mid(int(qstrlen("teacher/"))), socket, this);
+        return site.teacher().serve(request, method, path.mid(int(qstrlen("teacher/"))), socket, this, m_secure);
     ApiRequest api = apiRequest(method, path, body);
     if (api.now)
         return writeReply(socket, *api.now, close);
     QPointer<QTcpSocket> connection = socket;
-    const bool queued = m_worker.submit(request.remoteAddress().toString(), std::move(api.work), this,
+    const bool queued = site.worker().submit(request.remoteAddress().toString(), std::move(api.work), this,
                                         [connection, close](const Reply &reply) {
                                             if (connection) // else the browser has gone
                                                 writeReply(connection, reply, close);

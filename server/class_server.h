@@ -9,30 +9,46 @@
 // Everything a browser sends is untrusted: a body is at most LargestBody, a body is JSON sent as
 // such (a form of another site cannot post one without the browser asking first), and each
 // client address has its share of the worker. The teacher's page's requests go to TeacherApi.
+// A school's classes are each under their own folder (/3-1/...), "/" listing them; a server of
+// one class unnamed serves it at "/" itself.
 
 #include <QAbstractHttpServer>
+#include <QList>
 #include <QString>
 
-class DatabaseWorker;
-class LiveChannel;
+#include <memory>
+
+class ClassSite;
+class QSslCertificate;
+class QSslKey;
 class QTcpSocket;
-class TeacherApi;
+class QWebSocket;
 
 class ClassServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
-    ClassServer(QString webFolder, DatabaseWorker &worker, LiveChannel &live, TeacherApi &teacher,
-                QObject *parent = nullptr);
+    // `classes`: the school's, each with its name; or one with no name, served at "/".
+    ClassServer(QString webFolder, QList<ClassSite *> classes, QObject *parent = nullptr);
+
+    // From now on HTTPS only, with this certificate (its chain after it) and key; before listen().
+    void serveTls(const QList<QSslCertificate> &chain, const QSslKey &key);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
-    void serveFile(const QHttpServerRequest &request, QTcpSocket *socket);
-    void serveApi(const QHttpServerRequest &request, QTcpSocket *socket);
+    struct Routed {
+        ClassSite *site = nullptr; // none: the school's own list, or no such class
+        QByteArray path;           // below the class's folder, as sent (percent-encoded)
+    };
+    Routed route(const QByteArray &encodedPath) const;
+    void serveFile(const QHttpServerRequest &request, const QByteArray &path, QTcpSocket *socket);
+    void serveApi(const QHttpServerRequest &request, ClassSite &site, const QString &path, QTcpSocket *socket);
+    void serveSchool(const QHttpServerRequest &request, const QByteArray &path, QTcpSocket *socket);
+    void takeWebSocket(std::unique_ptr<QWebSocket> page);
 
     QString m_webFolder;
-    DatabaseWorker &m_worker;
-    TeacherApi &m_teacher;
+    QList<ClassSite *> m_classes;
+    bool m_secure = false;
 };

@@ -13,7 +13,7 @@ namespace {
 QByteArray reasonOf(int status)
 {
     static const QHash<int, QByteArray> reasons{
-        {200, "OK"}, {201, "Created"}, {204, "No Content"}, {304, "Not Modified"}, {400, "Bad Request"},
+        {200, "OK"}, {201, "Created"}, {204, "No Content"}, {304, "Not Modified"}, {308, "Permanent Redirect"}, {400, "Bad Request"},
         {403, "Forbidden"}, {404, "Not Found"}, {405, "Method Not Allowed"}, {409, "Conflict"}, {413, "Payload Too Large"},
         {401, "Unauthorized"}, {415, "Unsupported Media Type"}, {422, "Unprocessable Content"}, {426, "Upgrade Required"},
         {429, "Too Many Requests"}, {500, "Internal Server Error"}, {503, "Service Unavailable"},

@@ -30,7 +30,7 @@ LiveChannel::~LiveChannel()
 
 void LiveChannel::take(std::unique_ptr<QWebSocket> page)
 {
-    if (page->requestUrl().path() != QLatin1String("/api/live") || m_pages.size() >= MostPages) {
+    if (m_pages.size() >= MostPages) {
         page->close(QWebSocketProtocol::CloseCodePolicyViolated);
         page.release()->deleteLater();
         return;

@@ -26,7 +26,7 @@ public:
     explicit LiveChannel(DatabaseWorker &worker, QObject *parent = nullptr);
     ~LiveChannel() override;
 
-    void take(std::unique_ptr<QWebSocket> page); // closed unless it asks for /api/live
+    void take(std::unique_ptr<QWebSocket> page); // a page that asked for /api/live; closed past MostPages
     void startHeard();                          // the database's notice of a start
     void setReachable(bool reachable);
 

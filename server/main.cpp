@@ -3,23 +3,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // pelmora-server: serves the class's page to the pupils' browsers and answers it from the class's
-// database. Exit status 2 for wrong options, 1 when it cannot listen; a database out of reach is
+// database; or a school's classes, each from its own. Exit status 2 for wrong options, 1 when it cannot listen; a database out of reach is
 // waited for, with the page still served.
 
-#include "records/class_listener.h"
 #include "server/class_server.h"
-#include "server/database_worker.h"
-#include "server/live_channel.h"
-#include "server/own_thread.h"
+#include "server/class_site.h"
 #include "server/server_options.h"
-#include "server/teacher_api.h"
-#include "server/teacher_sessions.h"
+#include "server/tls_files.h"
 #include "server/web_folder.h"
 
 #include <QGuiApplication>
-#include <QThread>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 int main(int argc, char *argv[])
 {
@@ -34,47 +31,39 @@ int main(int argc, char *argv[])
         return parsed.status;
     }
     const ServerOptions &options = *parsed.options;
+    std::optional<TlsFiles> tls;
+    if (!options.tlsCertificate.isEmpty()) {
+        auto read = readTlsFiles(options.tlsCertificate, options.tlsKey);
+        if (const QString *why = std::get_if<QString>(&read)) {
+            std::fprintf(stderr, "pelmora-server: %s\n", qPrintable(*why));
+            return 2;
+        }
+        tls = std::get<TlsFiles>(std::move(read));
+    }
 
-    QThread databaseThread;
-    QThread listenerThread;
-    DatabaseWorker *worker = onThreadOfItsOwn(databaseThread, new DatabaseWorker(options.classDatabase),
-                                              &DatabaseWorker::connectNow);
-    auto *listener = onThreadOfItsOwn(listenerThread, new records::ClassListener(options.classDatabase),
-                                      &records::ClassListener::start);
-    LiveChannel live(*worker);
-    TeacherSessions teachers(options.classDatabase, *worker);
-    TeacherApi teacherApi(teachers);
-    ClassServer server(webFolder(options.webRoot, QCoreApplication::applicationDirPath()), *worker, live, teacherApi);
-    // Each teacher's page reads its table again when a drill is filed or one starts or ends.
-    QObject::connect(listener, &records::ClassListener::classChanged, &teachers, &TeacherSessions::classChanged);
-    QObject::connect(listener, &records::ClassListener::playingChanged, &teachers, &TeacherSessions::classChanged);
-    // Back after the database was away: what was filed meanwhile was told to no one.
-    QObject::connect(listener, &records::ClassListener::listeningChanged, &teachers, [&teachers](bool listening) {
-        if (listening)
-            teachers.classChanged();
-    });
-    QObject::connect(worker, &DatabaseWorker::reachableChanged, &live, &LiveChannel::setReachable);
-    QObject::connect(listener, &records::ClassListener::startHeard, &live, &LiveChannel::startHeard);
-    // The listener notices a server gone, or back, on its own connection: the worker looks at once.
-    QObject::connect(listener, &records::ClassListener::listeningChanged, worker, &DatabaseWorker::checkConnection);
+    SignInGuard signInGuard; // a guess at one class's password counts at every class
+    std::vector<std::unique_ptr<ClassSite>> sites;
+    QList<ClassSite *> classes;
+    if (options.classes.isEmpty())
+        sites.push_back(std::make_unique<ClassSite>(QString(), options.classDatabase, signInGuard));
+    for (const NamedClass &each : options.classes)
+        sites.push_back(std::make_unique<ClassSite>(each.name, each.database, signInGuard));
+    for (const auto &site : sites)
+        classes.append(site.get());
+    ClassServer server(webFolder(options.webRoot, QCoreApplication::applicationDirPath()), classes);
+    if (tls)
+        server.serveTls(tls->chain, tls->key);
 
     const quint16 port = server.listen(options.address, options.port);
     if (port == 0) {
         std::fprintf(stderr, "pelmora-server: cannot listen on %s\n",
-                     qPrintable(serverUrl(options.address, options.port)));
-        delete worker; // their threads never ran
-        delete listener;
+                     qPrintable(serverUrl(options.address, options.port, tls.has_value())));
         return 1;
     }
-    std::printf("%s\n", qPrintable(serverUrl(options.address, port)));
+    std::printf("%s\n", qPrintable(serverUrl(options.address, port, tls.has_value())));
     std::fflush(stdout);
 
-    databaseThread.start();
-    listenerThread.start();
-    const int status = application.exec();
-    for (QThread *thread : {&databaseThread, &listenerThread}) {
-        thread->quit();
-        thread->wait();
-    }
-    return status;
+    for (const auto &site : sites)
+        site->start();
+    return application.exec();
 }

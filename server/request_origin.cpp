@@ -4,6 +4,7 @@
 
 #include "server/request_origin.h"
 
+#include <QHostAddress>
 #include <QList>
 
 bool sameOrigin(const QByteArray &origin, const QByteArray &host, bool secure)
@@ -11,6 +12,15 @@ bool sameOrigin(const QByteArray &origin, const QByteArray &host, bool secure)
     if (origin.isEmpty() || host.isEmpty())
         return false;
     return origin.compare((secure ? "https://" : "http://") + host, Qt::CaseInsensitive) == 0;
+}
+
+bool mayBringPassword(bool secure, const QHostAddress &peer)
+{
+    if (secure)
+        return true;
+    bool mapped = false;
+    const quint32 ipv4 = peer.toIPv4Address(&mapped);
+    return mapped ? QHostAddress(ipv4).isLoopback() : peer.isLoopback();
 }
 
 std::optional<QByteArray> cookieValue(const QByteArray &cookieHeader, const QByteArray &name)

@@ -24,20 +24,52 @@ QString settingText(const QSettings &settings, const QString &key)
     return value.toString().trimmed();
 }
 
+// The school's classes under [classes], by name; an error text for a name that cannot be a
+// folder of the server's addresses, or a class without its database.
+std::optional<QString> readClasses(QSettings &settings, QList<NamedClass> &classes)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    settings.beginGroup(QStringLiteral("classes"));
+    const QStringList names = settings.childKeys();
+    for (const QString &name : names) {
+        const QString database = settingText(settings, name);
+        if (!plainName.match(name).hasMatch()) {
+            settings.endGroup();
+            return QStringLiteral("'%1' under [classes] is no class name (letters, digits, '-' and '_' only)").arg(name);
+        }
+        if (database.isEmpty()) {
+            settings.endGroup();
+            return QStringLiteral("the class '%1' under [classes] names no database").arg(name);
+        }
+        classes.append({name, database});
+    }
+    settings.endGroup();
+    return std::nullopt;
+}
+
 // Fills what the command line left empty from the configuration file; an error text when the
 // file cannot be read.
-std::optional<QString> fillFromFile(const QString &file, QString &database, QString &listen)
+std::optional<QString> fillFromFile(const QString &file, QString &database, QString &listen, QString &certificate,
+                                    QString &key, QList<NamedClass> &classes)
 {
     const QFileInfo info(file);
     if (!info.isFile() || !info.isReadable())
         return QStringLiteral("cannot read the configuration file '%1'").arg(file);
-    const QSettings settings(file, QSettings::IniFormat);
+    QSettings settings(file, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         return QStringLiteral("'%1' is not a configuration file (INI)").arg(file);
-    if (database.isEmpty())
-        database = settingText(settings, QStringLiteral("class/database"));
+    if (database.isEmpty()) {
+        if (const auto error = readClasses(settings, classes))
+            return error;
+        if (classes.isEmpty())
+            database = settingText(settings, QStringLiteral("class/database"));
+    }
     if (listen.isEmpty())
         listen = settingText(settings, QStringLiteral("server/listen"));
+    if (certificate.isEmpty())
+        certificate = settingText(settings, QStringLiteral("server/tls-certificate"));
+    if (key.isEmpty())
+        key = settingText(settings, QStringLiteral("server/tls-key"));
     return std::nullopt;
 }
 
@@ -59,10 +91,16 @@ ParsedOptions parseServerOptions(const QStringList &arguments)
     const QCommandLineOption webRoot(QStringLiteral("web-root"), QStringLiteral("The page's folder."),
                                      QStringLiteral("folder"));
     const QCommandLineOption config(QStringLiteral("config"),
-                                    QStringLiteral("A configuration file: database= under [class], listen= under"
-                                                   " [server]; the command line's options come first."),
+                                    QStringLiteral("A configuration file: database= under [class], listen=,"
+                                                   " tls-certificate= and tls-key= under [server]; the command"
+                                                   " line's options come first."),
                                     QStringLiteral("file"));
-    parser.addOptions({database, listen, webRoot, config});
+    const QCommandLineOption certificate(QStringLiteral("tls-certificate"),
+                                         QStringLiteral("Serve HTTPS with this certificate (PEM, its chain after it)."),
+                                         QStringLiteral("file"));
+    const QCommandLineOption key(QStringLiteral("tls-key"), QStringLiteral("The certificate's private key (PEM)."),
+                                 QStringLiteral("file"));
+    parser.addOptions({database, listen, webRoot, certificate, key, config});
 
     const auto wrong = [&](const QString &why) {
         return ParsedOptions{std::nullopt, QStringLiteral("pelmora-server: %1\n%2").arg(why, parser.helpText()), 2};
@@ -78,9 +116,12 @@ ParsedOptions parseServerOptions(const QStringList &arguments)
 
     QString databaseText = parser.value(database);
     QString listenText = parser.value(listen);
+    QString certificateFile = parser.value(certificate);
+    QString keyFile = parser.value(key);
+    QList<NamedClass> classes;
     const QString file = parser.value(config);
     if (parser.isSet(config)) {
-        if (const auto error = fillFromFile(file, databaseText, listenText))
+        if (const auto error = fillFromFile(file, databaseText, listenText, certificateFile, keyFile, classes))
             return wrong(*error);
     } else {
         databaseText = records::classDatabase(databaseText);
@@ -92,9 +133,12 @@ ParsedOptions parseServerOptions(const QStringList &arguments)
     const auto address = parseListenAddress(listenText);
     if (!address)
         return wrong(QStringLiteral("'%1' is not ADDRESS:PORT").arg(listenText));
-    if (databaseText.isEmpty())
+    if (databaseText.isEmpty() && classes.isEmpty())
         return wrong(QStringLiteral("no class database: give --class-db, or database= under [class]") + inFile);
-    ServerOptions options{databaseText, address->first, address->second, parser.value(webRoot)};
+    if (certificateFile.isEmpty() != keyFile.isEmpty())
+        return wrong(QStringLiteral("HTTPS needs both --tls-certificate and --tls-key"));
+    ServerOptions options{databaseText, classes, address->first, address->second, parser.value(webRoot),
+                          certificateFile, keyFile};
     if (parser.isSet(webRoot) && options.webRoot.isEmpty())
         return wrong(QStringLiteral("--web-root needs a folder"));
     return {options, {}, 0};
@@ -122,10 +166,10 @@ std::optional<std::pair<QHostAddress, quint16>> parseListenAddress(const QString
     return std::pair{address, quint16(port)};
 }
 
-QString serverUrl(const QHostAddress &address, quint16 port)
+QString serverUrl(const QHostAddress &address, quint16 port, bool secure)
 {
     const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
                              ? QStringLiteral("[%1]").arg(address.toString())
                              : address.toString();
-    return QStringLiteral("http://%1:%2/").arg(host).arg(port);
+    return QStringLiteral("%1://%2:%3/").arg(secure ? QStringLiteral("https") : QStringLiteral("http"), host).arg(port);
 }

@@ -37,11 +37,6 @@ namespace {
 Reply wrongLogin() { return Reply::error(401, QStringLiteral("wrong login or password")); }
 Reply notSignedIn() { return Reply::error(401, QStringLiteral("not signed in")); }
 
-QByteArray sessionCookie(const QByteArray &token)
-{
-    return QByteArray(TeacherApi::CookieName) + '=' + token + "; HttpOnly; SameSite=Strict; Path=/";
-}
-
 // A login as PostgreSQL's own are named; anything else is no login of the class, and is told so
 // as a wrong one.
 bool plainLogin(const QString &login)
@@ -187,22 +182,31 @@ void submit(DatabaseWorker &worker, DatabaseWorker::Work work, QTcpSocket *socke
 
 } // namespace
 
-TeacherApi::TeacherApi(TeacherSessions &sessions) : m_sessions(sessions) { m_clock.start(); }
+TeacherApi::TeacherApi(TeacherSessions &sessions, SignInGuard &guard, QByteArray cookiePath)
+    : m_sessions(sessions), m_cookiePath(std::move(cookiePath)), m_guard(guard)
+{
+}
+
+QByteArray TeacherApi::sessionCookie(const QByteArray &token, bool secure) const
+{
+    return QByteArray(CookieName) + '=' + token + "; HttpOnly; SameSite=Strict; Path=" + m_cookiePath
+           + (secure ? "; Secure" : "");
+}
 
 void TeacherApi::serve(const QHttpServerRequest &request, const QByteArray &method, const QString &path,
-                       QTcpSocket *socket, QObject *context)
+                       QTcpSocket *socket, QObject *context, bool secure)
 {
     const bool close = wantsClose(request);
     const auto answer = [&](const Reply &reply, const HeaderList &more = {}) { writeReply(socket, reply, close, more); };
     // A form or a script of another site may send these with the teacher's cookie: only the
     // server's own page may.
     const bool changes = method != "GET" && method != "HEAD";
-    if (changes && !sameOrigin(headerValue(request, "origin"), headerValue(request, "host"), false))
+    if (changes && !sameOrigin(headerValue(request, "origin"), headerValue(request, "host"), secure))
         return answer(Reply::error(403, QStringLiteral("not from this page")));
     if (path == QLatin1String("session")) {
         if (method != "POST")
             return answer(Reply::error(405, QStringLiteral("method")));
-        return signIn(request, socket, context);
+        return signIn(request, socket, context, secure);
     }
 
     const QByteArray token = cookieValue(headerValue(request, "cookie"), CookieName).value_or(QByteArray());
@@ -214,7 +218,7 @@ void TeacherApi::serve(const QHttpServerRequest &request, const QByteArray &meth
         if (method != "POST")
             return answer(Reply::error(405, QStringLiteral("method")));
         m_sessions.signOut(token);
-        return answer(Reply{204, {}}, {{"Set-Cookie", sessionCookie({}) + "; Max-Age=0"}});
+        return answer(Reply{204, {}}, {{"Set-Cookie", sessionCookie({}, secure) + "; Max-Age=0"}});
     }
     if (path == QLatin1String("table")) {
         if (method != "GET")
@@ -280,38 +284,41 @@ void TeacherApi::serve(const QHttpServerRequest &request, const QByteArray &meth
     answer(Reply::error(404, QStringLiteral("no such thing")));
 }
 
-void TeacherApi::signIn(const QHttpServerRequest &request, QTcpSocket *socket, QObject *context)
+void TeacherApi::signIn(const QHttpServerRequest &request, QTcpSocket *socket, QObject *context, bool secure)
 {
     const bool close = wantsClose(request);
+    // A password sent in the clear may be read on the way; from this machine it goes nowhere.
+    if (!mayBringPassword(secure, request.remoteAddress()))
+        return writeReply(socket, Reply::error(403, QStringLiteral("https needed")), close);
     records::Login login;
     if (const auto refusal = readSignIn(request.body(), login))
         return writeReply(socket, Reply::error(refusal->status, refusal->why), close);
     const QString address = request.remoteAddress().toString();
-    if (const int wait = m_throttle.waitSeconds(address, m_clock.elapsed()))
+    if (const int wait = m_guard.throttle.waitSeconds(address, m_guard.clock.elapsed()))
         return writeReply(socket, Reply::error(429, QStringLiteral("wait")), close,
                           {{"Retry-After", QByteArray::number(wait)}});
     // Counted before it is tried, so that tries sent together are held back as well.
-    const qint64 triedAt = m_clock.elapsed();
-    m_throttle.failed(address, triedAt);
+    const qint64 triedAt = m_guard.clock.elapsed();
+    m_guard.throttle.failed(address, triedAt);
     // An empty password would let libpq look for one of its own (~/.pgpass).
     if (!plainLogin(login.user) || login.password.isEmpty())
         return writeReply(socket, wrongLogin(), close);
     QPointer<QTcpSocket> connection = socket;
     QPointer<QObject> alive = context;
-    m_sessions.signIn(login, [this, connection, alive, close, address, triedAt](TeacherSessions::Outcome outcome,
+    m_sessions.signIn(login, [this, connection, alive, close, address, triedAt, secure](TeacherSessions::Outcome outcome,
                                                                                 const QByteArray &token) {
         if (!alive)
             return;
         using Outcome = TeacherSessions::Outcome;
         if (outcome == Outcome::SignedIn)
-            m_throttle.succeeded(address);
+            m_guard.throttle.succeeded(address);
         else if (outcome != Outcome::WrongLogin) // not a wrong password
-            m_throttle.forgive(address, triedAt);
+            m_guard.throttle.forgive(address, triedAt);
         if (!connection)
             return;
         switch (outcome) {
         case Outcome::SignedIn:
-            return writeReply(connection, Reply{204, {}}, close, {{"Set-Cookie", sessionCookie(token)}});
+            return writeReply(connection, Reply{204, {}}, close, {{"Set-Cookie", sessionCookie(token, secure)}});
         case Outcome::WrongLogin:
             return writeReply(connection, wrongLogin(), close);
         case Outcome::NotATeacher:
@@ -325,11 +332,11 @@ void TeacherApi::signIn(const QHttpServerRequest &request, QTcpSocket *socket, Q
     });
 }
 
-void TeacherApi::takeLive(std::unique_ptr<QWebSocket> page)
+void TeacherApi::takeLive(std::unique_ptr<QWebSocket> page, bool secure)
 {
     const QNetworkRequest &request = page->request();
     const QByteArray token = cookieValue(request.rawHeader("Cookie"), CookieName).value_or(QByteArray());
-    if (!sameOrigin(page->origin().toUtf8(), request.rawHeader("Host"), false))
+    if (!sameOrigin(page->origin().toUtf8(), request.rawHeader("Host"), secure))
         return m_sessions.takeLive({}, std::move(page)); // closed: no session has an empty token
     m_sessions.takeLive(token, std::move(page));
 }

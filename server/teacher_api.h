@@ -23,23 +23,33 @@ class QTcpSocket;
 class QWebSocket;
 class TeacherSessions;
 
+// Wrong passwords counted for the whole server, whichever class's page they were sent to.
+struct SignInGuard {
+    SignInGuard() { clock.start(); }
+    SignInThrottle throttle;
+    QElapsedTimer clock;
+};
+
 class TeacherApi {
 public:
     static constexpr const char *CookieName = "pelmora_teacher";
 
-    explicit TeacherApi(TeacherSessions &sessions);
+    // `cookiePath`: the class's own folder ("/3-1/"), so that a session stays with its class.
+    TeacherApi(TeacherSessions &sessions, SignInGuard &guard, QByteArray cookiePath = "/");
 
     // `path` below /api/teacher/; answers are written on the socket, those of the database's
-    // work once it is done (while `context` lives).
+    // work once it is done (while `context` lives). `secure`: the request came over HTTPS.
     void serve(const QHttpServerRequest &request, const QByteArray &method, const QString &path, QTcpSocket *socket,
-               QObject *context);
+               QObject *context, bool secure);
     // The live channel at /api/teacher/live: taken for a signed-in teacher's own page, else closed.
-    void takeLive(std::unique_ptr<QWebSocket> page);
+    void takeLive(std::unique_ptr<QWebSocket> page, bool secure);
 
 private:
-    void signIn(const QHttpServerRequest &request, QTcpSocket *socket, QObject *context);
+    void signIn(const QHttpServerRequest &request, QTcpSocket *socket, QObject *context, bool secure);
+
+    QByteArray sessionCookie(const QByteArray &token, bool secure) const;
 
     TeacherSessions &m_sessions;
-    SignInThrottle m_throttle;
-    QElapsedTimer m_clock;
+    QByteArray m_cookiePath;
+    SignInGuard &m_guard;
 };

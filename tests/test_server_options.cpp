@@ -90,6 +90,89 @@ private slots:
         QCOMPARE(parsed.options->port, expected->second);
     }
 
+    void tlsFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<QString>("key");
+        const QByteArray plain = "[class]\ndatabase=service=c\n[server]\nlisten=0.0.0.0:443\n";
+        const QByteArray secure = plain + "tls-certificate=/etc/pelmora/school.crt\ntls-key=/etc/pelmora/school.key\n";
+        QTest::newRow("none: plain HTTP") << plain << QStringList{} << "" << "";
+        QTest::newRow("both from the file") << secure << QStringList{} << "/etc/pelmora/school.crt"
+                                            << "/etc/pelmora/school.key";
+        QTest::newRow("both from the command line")
+            << plain << QStringList{"--tls-certificate", "a.crt", "--tls-key", "a.key"} << "a.crt" << "a.key";
+        QTest::newRow("the command line's certificate before the file's")
+            << secure << QStringList{"--tls-certificate", "new.crt"} << "new.crt" << "/etc/pelmora/school.key";
+    }
+    void tlsFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, certificate);
+        QFETCH(QString, key);
+        const ParsedOptions parsed = parseServerOptions(withConfig(writeConfig(file), arguments));
+        QVERIFY2(parsed.options, qPrintable(parsed.text));
+        QCOMPARE(parsed.options->tlsCertificate, certificate);
+        QCOMPARE(parsed.options->tlsKey, key);
+    }
+
+    // "name=database" pairs as read, in the order of the names; none for the one class at "/".
+    void schoolClasses_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("classes");
+        QTest::addColumn<QString>("database");
+        const QByteArray school = "[classes]\n3-2 = service=class3_2\n3-1 = \"host=db port=5433 dbname=c31\"\n"
+                                  "[class]\ndatabase=service=ignored\n[server]\nlisten=0.0.0.0:8080\n";
+        QTest::newRow("a school's classes") << school << QStringList{}
+                                            << QStringList{"3-1=host=db port=5433 dbname=c31", "3-2=service=class3_2"}
+                                            << "";
+        QTest::newRow("--class-db serves that one class alone")
+            << school << QStringList{"--class-db", "service=only"} << QStringList{} << "service=only";
+        QTest::newRow("letters, digits, '-' and '_'")
+            << QByteArray("[classes]\nHana_Gumi-2 = service=h\n[server]\nlisten=0.0.0.0:8080\n") << QStringList{}
+            << QStringList{"Hana_Gumi-2=service=h"} << "";
+        QTest::newRow("an empty [classes]: the one class")
+            << QByteArray("[classes]\n[class]\ndatabase=service=one\n[server]\nlisten=0.0.0.0:8080\n")
+            << QStringList{} << QStringList{} << "service=one";
+    }
+    void schoolClasses()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, classes);
+        QFETCH(QString, database);
+        const ParsedOptions parsed = parseServerOptions(withConfig(writeConfig(file), arguments));
+        QVERIFY2(parsed.options, qPrintable(parsed.text));
+        QStringList read;
+        for (const NamedClass &each : parsed.options->classes)
+            read.append(each.name + u'=' + each.database);
+        QCOMPARE(read, classes);
+        QCOMPARE(parsed.options->classDatabase, database);
+    }
+
+    void serverUrlSaysTheScheme_data()
+    {
+        QTest::addColumn<QString>("listen");
+        QTest::addColumn<bool>("secure");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("http") << "127.0.0.1:8080" << false << "http://127.0.0.1:8080/";
+        QTest::newRow("https") << "127.0.0.1:8443" << true << "https://127.0.0.1:8443/";
+        QTest::newRow("https IPv6") << "[::1]:443" << true << "https://[::1]:443/";
+    }
+    void serverUrlSaysTheScheme()
+    {
+        QFETCH(QString, listen);
+        QFETCH(bool, secure);
+        QFETCH(QString, url);
+        const auto address = parseListenAddress(listen);
+        QVERIFY(address);
+        QCOMPARE(serverUrl(address->first, address->second, secure), url);
+    }
+
     void fileNotUsable_data()
     {
         QTest::addColumn<QByteArray>("file"); // "(missing)": no file at the path; "(folder)": a folder
@@ -118,6 +201,21 @@ private slots:
         QTest::newRow("a wrong --listen is not mended by the file")
             << QByteArray("[class]\ndatabase=service=c\n[server]\nlisten=127.0.0.1:8080\n")
             << QStringList{"--listen", "127.0.0.1:99999"} << "'127.0.0.1:99999' is not ADDRESS:PORT";
+        QTest::newRow("a class name with a dot")
+            << QByteArray("[classes]\n3.1 = service=c\n[server]\nlisten=127.0.0.1:8080\n") << QStringList{}
+            << "'3.1' under [classes] is no class name";
+        QTest::newRow("a class name with a space")
+            << QByteArray("[classes]\n3%201 = service=c\n[server]\nlisten=127.0.0.1:8080\n") << QStringList{}
+            << "under [classes] is no class name";
+        QTest::newRow("a class without its database")
+            << QByteArray("[classes]\n3-1 = service=c\n3-2 =\n[server]\nlisten=127.0.0.1:8080\n") << QStringList{}
+            << "the class '3-2' under [classes] names no database";
+        QTest::newRow("a certificate without its key")
+            << QByteArray("[class]\ndatabase=service=c\n[server]\nlisten=0.0.0.0:443\ntls-certificate=a.crt\n")
+            << QStringList{} << "HTTPS needs both --tls-certificate and --tls-key";
+        QTest::newRow("a key without its certificate")
+            << QByteArray("[class]\ndatabase=service=c\n[server]\nlisten=0.0.0.0:443\n")
+            << QStringList{"--tls-key", "a.key"} << "HTTPS needs both --tls-certificate and --tls-key";
     }
     void fileNotUsable()
     {

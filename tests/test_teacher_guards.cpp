@@ -3,11 +3,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // What guards the teacher's page: wrong passwords held back by address after five in a minute,
-// a request's Origin against the server's own, and the session's cookie picked out by its name.
+// a request's Origin against the server's own, a password in the clear only from this machine,
+// and the session's cookie picked out by its name.
 
 #include "server/request_origin.h"
 #include "server/sign_in_throttle.h"
 
+#include <QHostAddress>
 #include <QtTest>
 
 class TestTeacherGuards : public QObject {
@@ -86,6 +88,32 @@ private slots:
         QFETCH(bool, secure);
         QFETCH(bool, same);
         QCOMPARE(sameOrigin(origin, host, secure), same);
+    }
+
+    void passwordInTheClearOnlyFromHere_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<bool>("secure");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("IPv4 loopback") << "127.0.0.1" << false << true;
+        QTest::newRow("anywhere in 127/8") << "127.3.2.1" << false << true;
+        QTest::newRow("IPv6 loopback") << "::1" << false << true;
+        QTest::newRow("IPv4 loopback written as IPv6") << "::ffff:127.0.0.1" << false << true;
+        QTest::newRow("a pupil's tablet") << "192.168.1.20" << false << false;
+        QTest::newRow("another IPv6 machine") << "fd00::2" << false << false;
+        QTest::newRow("a tablet written as IPv6") << "::ffff:192.168.1.20" << false << false;
+        QTest::newRow("128.0.0.1 is not loopback") << "128.0.0.1" << false << false;
+        QTest::newRow("the unspecified address") << "0.0.0.0" << false << false;
+        QTest::newRow("over HTTPS from a tablet") << "192.168.1.20" << true << true;
+    }
+    void passwordInTheClearOnlyFromHere()
+    {
+        QFETCH(QString, peer);
+        QFETCH(bool, secure);
+        QFETCH(bool, allowed);
+        const QHostAddress address(peer);
+        QVERIFY(!address.isNull());
+        QCOMPARE(mayBringPassword(secure, address), allowed);
     }
 
     void sessionCookieByName_data()

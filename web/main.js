@@ -39,10 +39,16 @@ function newUuid() {
 }
 
 // The teacher's starts a child took in this browser: kept through a reload, by child, so that
-// two children on two tabs of one browser each take the start.
+// two children on two tabs of one browser each take the start. A school's classes share the
+// browser's storage, and their children's numbers: the key names the class's folder too.
+function takenStartsKey(childId) {
+    const folder = new URL('.', location.href).pathname;
+    return folder === '/' ? `${TakenStartsKey}.${childId}` : `${TakenStartsKey}.${folder}${childId}`;
+}
+
 function takenStarts(childId) {
     try {
-        return new Set(JSON.parse(localStorage.getItem(`${TakenStartsKey}.${childId}`) ?? '[]'));
+        return new Set(JSON.parse(localStorage.getItem(takenStartsKey(childId)) ?? '[]'));
     } catch {
         return new Set();
     }
@@ -50,7 +56,7 @@ function takenStarts(childId) {
 
 function rememberStart(childId, id) {
     const taken = [...takenStarts(childId), id].slice(-50);
-    localStorage.setItem(`${TakenStartsKey}.${childId}`, JSON.stringify(taken));
+    localStorage.setItem(takenStartsKey(childId), JSON.stringify(taken));
 }
 
 function chosen(name) {

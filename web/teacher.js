@@ -13,6 +13,7 @@ const SheetLargest = 4294967295;
 const BadSheetText = 'シート ばんごうは 0 から 4294967295 まで です。';
 const UnreadableText = 'クラスの きろくを よめません。よめるまで ためしつづけます。';
 const RetryMs = 3000;
+const HttpsNeededText = 'パスワードを おくるには https:// の アドレスで ひらいてください。';
 const SignInTexts = {
     401: 'ログイン名か パスワードが ちがいます。',
     403: 'この ログインでは クラスを かえられません。せんせいの ログインで はいってください。',
@@ -63,6 +64,8 @@ async function signIn(event) {
         let text = SignInTexts[response.status] ?? SignInTexts[503];
         if (response.status === 429)
             text = `まちがいが つづきました。${response.headers.get('Retry-After') ?? 60} びょう まってから ためしてください。`;
+        else if (response.status === 403 && (await response.json().catch(() => ({}))).error === 'https needed')
+            text = HttpsNeededText;
         showSignIn(text);
     } catch {
         showSignIn(SignInTexts[503]);

@@ -47,8 +47,8 @@ export class ClassFixture {
     }
 
     // Runs SQL as the superuser on the class's database; the rows as arrays of texts.
-    sql(statement) {
-        const out = execFileSync('psql', [`${server} dbname=${this.database}`, '-qAtX', '-F', '\t', '-v', 'ON_ERROR_STOP=1',
+    sql(statement, database = this.database) {
+        const out = execFileSync('psql', [`${server} dbname=${database}`, '-qAtX', '-F', '\t', '-v', 'ON_ERROR_STOP=1',
                                           '-c', statement], { encoding: 'utf8', env: this.env });
         return out.split('\n').filter(line => line !== '').map(line => line.split('\t'));
     }
@@ -60,25 +60,41 @@ export class ClassFixture {
     }
 
     async setUp(children) {
-        execFileSync('psql', [server, '-qX', '-c', `CREATE DATABASE ${this.database}`], { env: this.env });
-        const grants = this.run('pelmora', ['--class-setup', '--class-db', `${server} dbname=${this.database}`]);
+        this.makeClassDatabase(this.database, children);
+        await this.startServer();
+    }
+
+    // A class's database readied as a school's administrator does, the children given.
+    makeClassDatabase(database, children) {
+        execFileSync('psql', [server, '-qX', '-c', `CREATE DATABASE ${database}`], { env: this.env });
+        const grants = this.run('pelmora', ['--class-setup', '--class-db', `${server} dbname=${database}`]);
         this.sql(`DO $$BEGIN
                     IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'pelmora_teacher') THEN CREATE ROLE pelmora_teacher NOLOGIN; END IF;
                     IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'pelmora_pupil') THEN CREATE ROLE pelmora_pupil NOLOGIN; END IF;
                     IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'pupils_browser') THEN CREATE ROLE pupils_browser LOGIN IN ROLE pelmora_pupil; END IF;
-                  END$$`);
-        this.sql(grants.split('\n').filter(line => line.startsWith('GRANT')).join('\n'));
+                  END$$`, database);
+        this.sql(grants.split('\n').filter(line => line.startsWith('GRANT')).join('\n'), database);
         for (const [number, name] of children)
-            this.sql(`INSERT INTO children (name, pupil_number) VALUES ('${name}', ${number ?? 'NULL'})`);
-        await this.startServer();
+            this.sql(`INSERT INTO children (name, pupil_number) VALUES ('${name}', ${number ?? 'NULL'})`, database);
     }
 
     // On a free port, or on the given one (a server started again where the pages know it).
     async startServer(port = 0) {
-        const pupil = server.replace(/user=\S+/, 'user=pupils_browser');
-        this.server = spawn(path.join(binFolder, 'pelmora-server'),
-                            ['--class-db', `${pupil} dbname=${this.database}`, '--listen', `127.0.0.1:${port}`],
-                            { env: this.env, stdio: ['ignore', 'pipe', 'pipe'] });
+        await this.spawnServer(['--class-db', `${this.pupilLogin()} dbname=${this.database}`, '--listen', `127.0.0.1:${port}`]);
+    }
+
+    // A school's server: each class by its name, from its database, named in a configuration file.
+    async startSchool(classes) {
+        const config = path.join(this.scratch, 'server.conf');
+        const lines = Object.entries(classes).map(([name, database]) => `${name} = "${this.pupilLogin()} dbname=${database}"`);
+        fs.writeFileSync(config, `[classes]\n${lines.join('\n')}\n[server]\nlisten = 127.0.0.1:0\n`);
+        await this.spawnServer(['--config', config]);
+    }
+
+    pupilLogin() { return server.replace(/user=\S+/, 'user=pupils_browser'); }
+
+    async spawnServer(args) {
+        this.server = spawn(path.join(binFolder, 'pelmora-server'), args, { env: this.env, stdio: ['ignore', 'pipe', 'pipe'] });
         this.serverLog = '';
         this.server.stderr.on('data', data => { this.serverLog += data; });
         const lines = readline.createInterface({ input: this.server.stdout });

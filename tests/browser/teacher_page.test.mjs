@@ -40,6 +40,54 @@ async function teacherCookie(context) {
 }
 
 const cases = {
+    // One server, two classes: each class's pages see its own children only, and the teacher's
+    // session of 3-1 is nothing on 3-2.
+    async twoClassesSeeOnlyTheirOwn(fixture) {
+        const second = `${fixture.database}_b`;
+        fixture.makeClassDatabase(second, [[1, 'ひなた'], [2, 'れん']]);
+        await fixture.stopServer();
+        await fixture.startSchool({ '3-1': fixture.database, '3-2': second });
+        const school = fixture.url;
+        const context = await fixture.browser();
+        const list = await context.newPage();
+        await list.goto(school);
+        assert.deepEqual(await list.locator('li a').allTextContents(),
+                         ['3-1', 'せんせいの ページ', '3-2', 'せんせいの ページ']);
+
+        fixture.url = new URL('3-1/', school).href;
+        const teacher = await openTeacherPage(context, fixture);
+        assert.deepEqual(await signIn(teacher), { status: 204 });
+        assert.equal((await teacherCookie(context)).path, '/3-1/');
+        assert.deepEqual((await shownTable(teacher)).map(row => row[1]), ['あおい', MarkupName, 'さくら']);
+
+        // A drill of 3-2's pupil is filed in 3-2's database, and 3-1's table stays as it was.
+        const pupilContext = await fixture.browser();
+        const roster = await pupilContext.newPage();
+        await roster.goto(new URL('3-2/', school).href);
+        await roster.waitForSelector('body[data-ready="roster"]');
+        const names = (await roster.locator('#roster button').allTextContents()).join(' ');
+        assert.match(names, /ひなた/);
+        assert.match(names, /れん/);
+        assert.doesNotMatch(names, /あおい|さくら/);
+        const pupil = await openAs(pupilContext, { url: new URL('3-2/', school).href }, 'ひなた', roster);
+        await pupil.getByRole('button', { name: 'はじめる' }).click();
+        await playDrill(pupil);
+        await until(async () => fixture.sql('SELECT count(*) FROM drills', second)[0][0] === '1', 'the drill in 3-2');
+        assert.equal(fixture.sql('SELECT count(*) FROM drills')[0][0], '0');
+        assert.deepEqual((await shownTable(teacher)).map(row => row[3]), ['0', '0', '0']);
+
+        // 3-1's teacher's cookie is not sent to 3-2, nor would it open anything there.
+        const cookie = await teacherCookie(context);
+        fixture.url = new URL('3-2/', school).href;
+        const elsewhere = await openTeacherPage(await fixture.browser(), fixture);
+        assert.equal(await elsewhere.locator('#sign-in-view').isVisible(), true);
+        const answer = await request(fixture, 'api/teacher/table?operation=0&level=0',
+                                     { cookie: `pelmora_teacher=${cookie.value}` });
+        assert.equal(answer.status, 401);
+        assert.deepEqual(teacher.problems, []);
+        assert.deepEqual(pupil.problems, []);
+    },
+
     async signInAndSeeDrillsLive(fixture) {
         const context = await fixture.browser();
         const page = await openTeacherPage(context, fixture);
