@@ -9,8 +9,10 @@
 // at the next call, so that the window recovers by itself when the server is back. The store's
 // failures come out as ClassUnavailable, without the connection string.
 // The roster is the class's children that have a 出席番号; children without one are left out.
+// The days last asked for are held: asked for again, only the drills filed since are read.
 
 #include "class_records/class_data.h"
+#include "class_records/class_store_view.h"
 
 #include <memory>
 
@@ -36,4 +38,5 @@ private:
 
     QString m_connection;
     std::unique_ptr<records::ClassStore> m_store; // none until first asked, and after a failure
+    class_records::HeldDays m_held;                // read whole again after a failure
 };
