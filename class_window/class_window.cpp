@@ -296,7 +296,14 @@ void ClassWindow::fillTable(const QList<WeekRow> &rows, const QSet<int> &playing
             const Qt::Alignment alignment = column == NameColumn      ? Qt::AlignLeft
                                             : column == PlayingColumn ? Qt::AlignCenter
                                                                       : Qt::AlignRight;
-            m_table->setItem(r, column, cell(texts.value(column), alignment));
+            // Only the cells that changed: each change has the header measure its column again,
+            // which for every cell of a class takes far longer than the class's read.
+            if (QTableWidgetItem *shown = m_table->item(r, column)) {
+                if (shown->text() != texts.value(column))
+                    shown->setText(texts.value(column));
+            } else {
+                m_table->setItem(r, column, cell(texts.value(column), alignment));
+            }
         }
     }
 }
