@@ -3,7 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The teacher's table read on a class's database (bench/class_teacher_read.sh fills it): the two
-// weeks the window shows, as ServerClassData reads them, against the whole class read in one view
+// weeks the window shows, as ServerClassData reads them first (its first full table), against the whole class read in one view
 // and picked out by day, as the window read it before. Each read ROUNDS times after one to warm
 // up; prints "what median max drills" per line, in ms.
 //   bench_class_teacher_read CONNECTION ROUNDS
@@ -50,8 +50,8 @@ int main(int argc, char *argv[])
     const int rounds = std::max(1, arguments[2].toInt());
     const QDate last = QDate::currentDate(), first = last.addDays(-13);
 
-    ServerClassData data(connection);
-    timed("weeks", rounds, [&] { return data.drills(first, last).size(); });
+    // Afresh each time, connection included: held, the same days are read whole only once.
+    timed("weeks", rounds, [&] { return ServerClassData(connection).drills(first, last).size(); });
 
     records::ClassStore store(connection);
     timed("whole", rounds, [&] {

@@ -8,10 +8,14 @@
 # ./test.sh): on a private PostgreSQL server, a class of PUPILS numbered children, each with N
 # drills three hours apart back from now (one missed fact each), for each N of HISTORIES; the two
 # weeks the window shows read as the window reads them, and the whole class read as it was read
-# before (bench_class_teacher_read), ROUNDS times each.
-# Prints a Markdown table for docs/performance.md.
+# before (bench_class_teacher_read), ROUNDS times each; then the teacher's window itself,
+# offscreen, with NOTICES drills filed 150 ms apart, each timed until the table shows it, and the
+# longest the window's thread was blocked meanwhile and against a silent server
+# (bench_class_teacher_notice).
+# Prints two Markdown tables for docs/performance.md.
 #   bench/class_teacher_read.sh    environment: PUPILS (default 40), HISTORIES (default
-#                                  "1000 10000"), ROUNDS (default 5), PELMORA_BUILD_DIR (default build)
+#                                  "1000 10000"), ROUNDS (default 5), NOTICES (default 100),
+#                                  PELMORA_BUILD_DIR (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -21,12 +25,14 @@ if [ -z "${PELMORA_TEST_DATABASE:-}" ]; then
   ./scripts/setup.sh test bench
   [ -f "$build/CMakeCache.txt" ] || ./scripts/build.sh --target records > /dev/null
   cmake -S . -B "$build" -DPELMORA_BENCH=ON > /dev/null
-  cmake --build "$build" -j"$(nproc)" --target bench_class_teacher_read pelmora > /dev/null
+  cmake --build "$build" -j"$(nproc)" --target bench_class_teacher_read bench_class_teacher_notice pelmora > /dev/null
   exec tests/support/run-postgres.sh "$0" "$@"
 fi
 bench=$root/$build/bench/bench_class_teacher_read
 pupils=${PUPILS:-40}
 rounds=${ROUNDS:-5}
+notices=${NOTICES:-100}
+window_rows=""
 
 echo "| Class holding | Two weeks read (now), median / max | Whole class read (before), median / max | Drills in the two weeks |"
 echo "|---|---:|---:|---:|"
@@ -49,4 +55,11 @@ for history in ${HISTORIES:-1000 10000}; do
   read -r _ whole_median whole_max whole_found <<< "$(grep '^whole' <<< "$measured")"
   [ "$weeks_found" = "$whole_found" ] || { echo "$0: $weeks_found drills against $whole_found" >&2; exit 1; }
   echo "| $pupils × $history drills | $weeks_median / $weeks_max ms | $whole_median / $whole_max ms | $weeks_found |"
+  read -r _ p50 p99 block silent <<< "$(QT_QPA_PLATFORM=offscreen "$root/$build/bench/bench_class_teacher_notice" \
+    "$database" "$notices" 2> /dev/null | grep '^notice')"
+  window_rows+="| $pupils × $history drills | $p50 / $p99 ms | $block ms | $silent ms |"$'\n'
 done
+echo
+echo "| Class holding | Table updated after a drill's end, p50 / p99 | Window's thread's longest block, drills coming | The same, server silent |"
+echo "|---|---:|---:|---:|"
+printf '%s' "$window_rows"

@@ -14,6 +14,8 @@
 #include <QDate>
 #include <QSet>
 
+#include <optional>
+
 namespace class_records {
 
 QList<Pupil> rosterOf(const QList<records::Child> &children); // by 出席番号
@@ -24,5 +26,32 @@ QList<ClassDrill> drillsOf(const records::ClassSnapshot &snapshot, QDate first, 
 // the drills' end (a day on any computer's clock lies within 18 hours of the same day in UTC):
 // what drillsOf picks those days' drills from, whatever the class's past. Throws StoreError.
 records::ClassSnapshot snapshotOfDays(records::ClassStore &store, QDate first, QDate last);
+
+// The days' drills read whole once, then kept up to date from the drills filed since: at each
+// read after the first, only those after the newest id seen (less a margin, for a drill filed
+// late on another computer) are read and merged in. Days other than those held, or a store
+// other than the last one (connected afresh), are read whole. Throws StoreError.
+class HeldDays {
+public:
+    // Drills are read again from this many ids before the newest one seen.
+    static constexpr qint64 IdsReadAgain = 1000;
+
+    QList<ClassDrill> drills(records::ClassStore &store, QDate first, QDate last);
+    void forget() { m_held.reset(); } // the next read is whole
+
+    // Merges drills read by id into the snapshot, each child's drills kept in the order the
+    // store gives them (by end, then id): only those ending between fromMs and toMs, each once.
+    // Returns the newest id among them and newest.
+    static qint64 merge(records::ClassSnapshot &snapshot, const QHash<qint64, QList<records::StoredDrill>> &newer,
+                        qint64 fromMs, qint64 toMs, qint64 newest);
+
+private:
+    struct Held {
+        QDate first, last;
+        records::ClassSnapshot snapshot;
+        qint64 seenUpTo = 0;
+    };
+    std::optional<Held> m_held;
+};
 
 } // namespace class_records

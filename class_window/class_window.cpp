@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,7 +42,19 @@ QTableWidgetItem *cell(const QString &text, Qt::Alignment alignment)
 } // namespace
 
 ClassWindow::ClassWindow(ClassData &data, const records::Clock &clock, QWidget *parent)
-    : QWidget(parent), m_data(data), m_clock(clock)
+    : ClassWindow(std::make_unique<DirectClassOperations>(data), nullptr, clock, parent)
+{
+}
+
+ClassWindow::ClassWindow(ClassOperations &operations, const records::Clock &clock, QWidget *parent)
+    : ClassWindow(nullptr, &operations, clock, parent)
+{
+}
+
+ClassWindow::ClassWindow(std::unique_ptr<ClassOperations> own, ClassOperations *given, const records::Clock &clock,
+                         QWidget *parent)
+    : QWidget(parent), m_ownOperations(std::move(own)), m_operations(given ? *given : *m_ownOperations),
+      m_clock(clock)
 {
     setObjectName(QStringLiteral("ClassWindow"));
     setWindowTitle(QStringLiteral("クラスの きろく"));
@@ -90,7 +103,10 @@ ClassWindow::ClassWindow(ClassData &data, const records::Clock &clock, QWidget *
     const auto addButton = [&](const char *name, const QString &text, auto action) {
         auto *button = new QPushButton(text, this);
         button->setObjectName(QLatin1String(name));
-        connect(button, &QPushButton::clicked, this, [this, action] { runHandler(this, [&] { (this->*action)(); }); });
+        connect(button, &QPushButton::clicked, this, [this, action] {
+            if (!m_awaiting)
+                runHandler(this, [&] { (this->*action)(); });
+        });
         buttons->addWidget(button);
     };
     addButton("importRoster", QStringLiteral("めいぼを よみこむ"), &ClassWindow::chooseRosterFile);
@@ -159,20 +175,51 @@ void ClassWindow::showWeekOf(QDate day)
     readClass();
 }
 
-void ClassWindow::refresh()
-{
-    m_week->setText(weekText(m_weekStart));
-    // The week before is read too, for the change of the best.
-    const QList<WeekRow> rows = weekTable(m_data.roster(), m_data.drills(m_weekStart.addDays(-7), m_weekStart.addDays(6)),
-                                          mode(), m_weekStart);
-    fillTable(rows, m_data.playingNow());
-}
-
 void ClassWindow::readClass()
 {
+    m_week->setText(weekText(m_weekStart));
+    const quint64 number = ++m_readsAsked;
+    m_newestRead->store(number);
+    ++m_readsUnderWay;
+    struct Read {
+        QList<Pupil> roster;
+        QList<ClassDrill> drills;
+        QSet<int> playing;
+    };
+    auto read = std::make_shared<Read>();
+    // The week before is read too, for the change of the best.
+    const QDate first = m_weekStart.addDays(-7), last = m_weekStart.addDays(6);
+    m_operations.run(
+        [read, first, last, number, newest = m_newestRead](ClassData &data) {
+            if (number != newest->load())
+                return; // overtaken before it began: not worth a server's time
+            read->drills = data.drills(first, last);
+            read->roster = data.roster();
+            read->playing = data.playingNow();
+        },
+        this,
+        [this, number, read](std::exception_ptr failure) {
+            --m_readsUnderWay;
+            if (number == m_readsAsked) // else a newer read is on its way, for what is shown now
+                readAnswered(failure, read->roster, read->drills, read->playing);
+            if (m_readsUnderWay == 0 && m_readsWait)
+                m_readsWait->quit();
+        });
+}
+
+void ClassWindow::readAnswered(std::exception_ptr failure, const QList<Pupil> &roster, const QList<ClassDrill> &drills,
+                               const QSet<int> &playing)
+{
+    QString told;
     try {
-        refresh();
+        if (failure)
+            std::rethrow_exception(failure);
     } catch (const std::exception &error) {
+        told = problemLine(error);
+    } catch (...) {
+        told = QStringLiteral("unknown failure");
+    }
+    if (!told.isEmpty()) {
         // Told once in the message line, not in a box every few seconds; the table keeps what
         // was last read.
         m_outOfReach = true;
@@ -185,18 +232,59 @@ void ClassWindow::readClass()
         // One short line, which keeps the table's room; the server's words go to standard error,
         // once for each new failure.
         showMessage(QStringLiteral("クラスの きろくを よめません。よめるまで ためしつづけます。"), true);
-        if (const QString told = problemLine(error); told != m_problemTold) {
+        if (told != m_problemTold) {
             qWarning("pelmora: %s", qUtf8Printable(told));
             m_problemTold = told;
         }
         return;
     }
+    fillTable(weekTable(roster, drills, mode(), m_weekStart), playing);
     m_fallbackRead.setInterval(m_fallbackReadMs);
     if (m_listening)
         m_fallbackRead.stop();
     m_problemTold.clear();
     if (std::exchange(m_outOfReach, false))
         showMessage(QStringLiteral("クラスの サーバーに また つながりました。"), false);
+}
+
+void ClassWindow::awaitOperation(ClassOperations::Work work)
+{
+    std::exception_ptr failure;
+    bool answered = false;
+    QEventLoop loop;
+    const bool wasAwaiting = std::exchange(m_awaiting, true);
+    m_operations.run(std::move(work), this, [&](std::exception_ptr thrown) {
+        failure = thrown;
+        answered = true;
+        loop.quit();
+    });
+    if (!answered)
+        loop.exec();
+    m_awaiting = wasAwaiting;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void ClassWindow::awaitReads()
+{
+    if (m_readsUnderWay == 0)
+        return;
+    QEventLoop loop;
+    m_readsWait = &loop;
+    const bool wasAwaiting = std::exchange(m_awaiting, true);
+    loop.exec();
+    m_awaiting = wasAwaiting;
+    m_readsWait = nullptr;
+}
+
+ClassWindow::ClassDays ClassWindow::readDays(QDate first, QDate last)
+{
+    auto days = std::make_shared<ClassDays>();
+    awaitOperation([days, first, last](ClassData &data) {
+        days->drills = data.drills(first, last);
+        days->roster = data.roster();
+    });
+    return *days;
 }
 
 void ClassWindow::fillTable(const QList<WeekRow> &rows, const QSet<int> &playing)
@@ -208,7 +296,14 @@ void ClassWindow::fillTable(const QList<WeekRow> &rows, const QSet<int> &playing
             const Qt::Alignment alignment = column == NameColumn      ? Qt::AlignLeft
                                             : column == PlayingColumn ? Qt::AlignCenter
                                                                       : Qt::AlignRight;
-            m_table->setItem(r, column, cell(texts.value(column), alignment));
+            // Only the cells that changed: each change has the header measure its column again,
+            // which for every cell of a class takes far longer than the class's read.
+            if (QTableWidgetItem *shown = m_table->item(r, column)) {
+                if (shown->text() != texts.value(column))
+                    shown->setText(texts.value(column));
+            } else {
+                m_table->setItem(r, column, cell(texts.value(column), alignment));
+            }
         }
     }
 }
@@ -229,21 +324,29 @@ void ClassWindow::importRosterFile(const QString &path)
         showMessage(rosterRefusedText(*roster.error), true);
         return;
     }
-    records::RosterPlan plan = m_data.importRoster(roster.pupils, false, std::nullopt);
+    const auto import = [&](bool renames, const std::optional<records::RosterPlan> &shown) {
+        auto plan = std::make_shared<records::RosterPlan>();
+        awaitOperation([plan, pupils = roster.pupils, renames, shown](ClassData &data) {
+            *plan = data.importRoster(pupils, renames, shown);
+        });
+        return *plan;
+    };
+    records::RosterPlan plan = import(false, std::nullopt);
     // What the teacher agreed to is done, or nothing: a class changed meanwhile is asked about again.
     while (!plan.imported) {
         if (plan.renamed.isEmpty()) { // changed meanwhile, and no rename left to ask about
-            plan = m_data.importRoster(roster.pupils, false, std::nullopt);
+            plan = import(false, std::nullopt);
             continue;
         }
         if (!askToRename(plan.renamed, plan.changedMeanwhile)) {
             showMessage(renamesDeclinedText(), false);
             return;
         }
-        plan = m_data.importRoster(roster.pupils, true, plan);
+        plan = import(true, plan);
     }
     showMessage(importedText(plan, roster.pupils.size()), false);
     readClass();
+    awaitReads(); // the table shows the roster just imported
 }
 
 // A rename hands a child's drills to the new name: right for a spelling fix, wrong for another
@@ -266,7 +369,7 @@ void ClassWindow::startForEveryone()
         showMessage(badSheetText(), true);
         return;
     }
-    m_data.startForEveryone(mode(), field.sheet);
+    awaitOperation([mode = mode(), sheet = field.sheet](ClassData &data) { data.startForEveryone(mode, sheet); });
     showMessage(QStringLiteral("いっせい スタート: %1（%2）").arg(modeName(mode()), sheetText(field.sheet)), false);
 }
 
@@ -303,7 +406,8 @@ QList<Term> ClassWindow::csvChoices() const
 
 void ClassWindow::writeClassCsv(const QString &path, const Term &days)
 {
-    const ClassCsvWritten written = writeClassCsvFile(path, m_data.roster(), m_data.drills(days.first, days.last));
+    const ClassDays read = readDays(days.first, days.last);
+    const ClassCsvWritten written = writeClassCsvFile(path, read.roster, read.drills);
     if (written.failure)
         showMessage(QStringLiteral("CSV を ほぞん できませんでした: %1 (%2)").arg(path, *written.failure), true);
     else if (written.drills == 0) // not to be taken for the class's drills
@@ -317,7 +421,8 @@ void ClassWindow::writeClassCsv(const QString &path, const Term &days)
 void ClassWindow::writeClassReport(const QString &path)
 {
     const Term term = termOf(m_weekStart);
-    const auto reports = classReports(m_data.roster(), m_data.drills(term.first, term.last), mode(), term);
+    const ClassDays read = readDays(term.first, term.last);
+    const auto reports = classReports(read.roster, read.drills, mode(), term);
     if (const auto failure = class_report::writeClassReportPdf(path, reports))
         showMessage(QStringLiteral("おたよりを ほぞん できませんでした: %1 (%2)").arg(path, *failure), true);
     else
@@ -327,7 +432,8 @@ void ClassWindow::writeClassReport(const QString &path)
 void ClassWindow::writeChildReports(const QString &folder)
 {
     const Term term = termOf(m_weekStart);
-    const auto reports = classReports(m_data.roster(), m_data.drills(term.first, term.last), mode(), term);
+    const ClassDays read = readDays(term.first, term.last);
+    const auto reports = classReports(read.roster, read.drills, mode(), term);
     const QStringList failures = class_report::writeChildReportPdfs(folder, reports);
     if (!failures.isEmpty())
         showMessage(QStringLiteral("ほぞん できなかった おたよりが あります (%1):\n%2").arg(folder, failures.join(u'\n')),

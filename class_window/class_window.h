@@ -7,20 +7,26 @@
 // is playing now, the drills of the chosen mode and week, the last time and its first-try score,
 // the best time and the change against the week before; paper drills are counted and marked. Its buttons import a roster from CSV, start a drill for everyone
 // at once (after asking), and write the class's CSV and the reports for parents. It reads and
-// changes the class only through a ClassData it is handed.
+// changes the class only through a ClassData it is handed, or through operations on one that run
+// elsewhere: while they run, the window is drawn and answers; a read overtaken by a newer one is
+// dropped. The buttons' work waits for its answer (the window still drawn) before it goes on.
 // It reads the class again shortly after being told of a change, and every few seconds while
 // nothing tells it; a class out of reach is told in the message line until it is back.
 
 #include "class_records/class_data.h"
+#include "class_records/class_operations.h"
 #include "class_records/class_week.h"
 #include "class_records/parent_report.h"
 
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 class QComboBox;
+class QEventLoop;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -55,6 +61,8 @@ public:
 
     // The data and the clock must outlive the window. The week shown first is the clock's.
     ClassWindow(class_records::ClassData &data, const records::Clock &clock, QWidget *parent = nullptr);
+    // The same, each read and change run by the operations given, which must outlive the window.
+    ClassWindow(class_records::ClassOperations &operations, const records::Clock &clock, QWidget *parent = nullptr);
 
     class_records::Mode mode() const;
     void setMode(class_records::Mode mode);
@@ -69,7 +77,7 @@ public:
     void setListening(bool listening);
     void setFallbackReadInterval(int ms);
     int fallbackReadInterval() const { return m_fallbackRead.interval(); } // as it is now
-    bool readDue() const { return m_changeGather.isActive(); } // a change told and not read yet
+    bool readDue() const { return m_changeGather.isActive() || m_readsUnderWay > 0; } // told, not read yet
 
     // What the buttons do once their file dialog has a name, or their question its answer. Each
     // reports in the message line; a failure of the class data goes to the error box.
@@ -90,8 +98,22 @@ public:
     bool messageIsProblem() const { return m_messageIsProblem; }
 
 private:
-    void refresh();
-    void readClass(); // refresh(), with a class out of reach told in the message line
+    // Runs on the operations given, else on its own.
+    ClassWindow(std::unique_ptr<class_records::ClassOperations> own, class_records::ClassOperations *given,
+                const records::Clock &clock, QWidget *parent);
+    // Reads the class for the week shown; the table shows the answer, or a class out of reach is
+    // told in the message line.
+    void readClass();
+    void readAnswered(std::exception_ptr failure, const QList<class_records::Pupil> &roster,
+                      const QList<class_records::ClassDrill> &drills, const QSet<int> &playing);
+    // Runs the work and waits for its answer; what it threw is thrown here.
+    void awaitOperation(class_records::ClassOperations::Work work);
+    void awaitReads(); // until every read asked for has answered
+    struct ClassDays {
+        QList<class_records::Pupil> roster;
+        QList<class_records::ClassDrill> drills;
+    };
+    ClassDays readDays(QDate first, QDate last);
     void askToStartForEveryone();
     bool askToRename(const QList<records::RosterRename> &renames, bool changedMeanwhile);
     void fillTable(const QList<class_records::WeekRow> &rows, const QSet<int> &playing);
@@ -100,7 +122,13 @@ private:
     void chooseCsvFile();
     void chooseReport();
 
-    class_records::ClassData &m_data;
+    std::unique_ptr<class_records::ClassOperations> m_ownOperations; // for data handed in
+    class_records::ClassOperations &m_operations;
+    quint64 m_readsAsked = 0; // the number of the newest read: only its answer is shown
+    std::shared_ptr<std::atomic<quint64>> m_newestRead = std::make_shared<std::atomic<quint64>>(0); // seen by the work
+    int m_readsUnderWay = 0;
+    QEventLoop *m_readsWait = nullptr; // awaitReads()'s, while it waits
+    bool m_awaiting = false; // a button's work waits for its answer: no other begins meanwhile
     const records::Clock &m_clock;
     QDate m_weekStart;
     QComboBox *m_mode;

@@ -23,6 +23,7 @@ auto ServerClassData::withStore(Work &&work)
     } catch (const records::StoreError &error) {
         // A connection that failed once is not trusted again: the next call connects afresh.
         m_store.reset();
+        m_held.forget(); // what was filed meanwhile may lie anywhere: read whole on reconnect
         throw ClassUnavailable(error.summary(), error.detail().simplified());
     }
 }
@@ -42,9 +43,8 @@ QSet<int> ServerClassData::playingNow()
 
 QList<ClassDrill> ServerClassData::drills(QDate first, QDate last)
 {
-    // The drills of those days only, not the class's whole past.
-    return drillsOf(withStore([&](records::ClassStore &store) { return snapshotOfDays(store, first, last); }), first,
-                    last);
+    // The drills of those days only, not the class's whole past; then only those filed since.
+    return withStore([&](records::ClassStore &store) { return m_held.drills(store, first, last); });
 }
 
 records::RosterPlan ServerClassData::importRoster(const QList<Pupil> &pupils, bool renames,

@@ -4,13 +4,15 @@
 
 #pragma once
 // The teacher's class on its PostgreSQL server: the ClassData of the teacher's window over a
-// ClassStore, on the window's thread (the teacher may wait a moment; a connection gives up after
-// ClassStore::ConnectTimeoutS). It connects when first asked, and after a failure connects afresh
+// ClassStore, on the thread that calls it (the window's own operations' thread; the windowless
+// commands' main thread; a connection gives up after ClassStore::ConnectTimeoutS). It connects when first asked, and after a failure connects afresh
 // at the next call, so that the window recovers by itself when the server is back. The store's
 // failures come out as ClassUnavailable, without the connection string.
 // The roster is the class's children that have a 出席番号; children without one are left out.
+// The days last asked for are held: asked for again, only the drills filed since are read.
 
 #include "class_records/class_data.h"
+#include "class_records/class_store_view.h"
 
 #include <memory>
 
@@ -36,4 +38,5 @@ private:
 
     QString m_connection;
     std::unique_ptr<records::ClassStore> m_store; // none until first asked, and after a failure
+    class_records::HeldDays m_held;                // read whole again after a failure
 };

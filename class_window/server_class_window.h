@@ -8,7 +8,8 @@
 // window reads the class again at once; while the listener is not listening, the window reads it
 // every few seconds instead. The listener waits for the server when it connects and checks it,
 // so it has a thread of its own: the window does not stop each time it tries a server that has
-// gone away.
+// gone away. The window's reads and changes run on a thread of their own too, with a
+// connection of their own.
 
 #include "class_window/class_window.h"
 #include "class_window/server_class_data.h"
@@ -31,7 +32,7 @@ public:
     bool listening() const { return m_listening; } // as last told by the listener
 
 private:
-    ServerClassData m_data;
+    class_records::ThreadedClassOperations m_operations;
     QThread m_listenerThread;
     records::ClassListener *m_listener; // on m_listenerThread, deleted there when it ends
     ClassWindow m_window; // last made, first gone: it reads the data to the end

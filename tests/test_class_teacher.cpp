@@ -447,6 +447,49 @@ private slots:
         }
     }
 
+    // Asked again for the days it holds, the class's data reads only the drills filed since, by
+    // id, not the days whole; other days, or a connection made afresh, are read whole.
+    void daysHeldReadOnlyWhatWasFiledSince_data()
+    {
+        QTest::addColumn<QString>("between"); // what comes between the two reads
+        QTest::addColumn<bool>("whole");      // the second read reads the days whole
+        QTest::newRow("the same days") << "" << false;
+        QTest::newRow("other days") << "other days" << true;
+        QTest::newRow("a connection lost") << "lost" << true;
+    }
+    void daysHeldReadOnlyWhatWasFiledSince()
+    {
+        QFETCH(QString, between);
+        QFETCH(bool, whole);
+        importFixture();
+        QVERIFY(TestDatabase::exec(m_database, "CREATE EXTENSION IF NOT EXISTS pg_stat_statements"));
+        const QDate first(2026, 11, 9), last(2026, 11, 15);
+        const auto file = [&](QDate day, qint64 ms) {
+            records::ClassStore(m_database).addDrill(childNumbered(1), {day.startOfDay().addSecs(12 * 3600), 2, 0, ms, 100, {}, std::nullopt, false});
+        };
+        file(first, 61000);
+        ServerClassData data(m_database);
+        QCOMPARE(data.drills(first, last).size(), 1);
+        if (between == "other days")
+            QCOMPARE(data.drills(first.addDays(7), last.addDays(7)).size(), 0);
+        if (between == "lost") {
+            QVERIFY(TestDatabase::exec(m_database, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                                                   " WHERE pid <> pg_backend_pid() AND datname = current_database()"));
+            QVERIFY_THROWS_EXCEPTION(ClassUnavailable, data.drills(first, last));
+        }
+        file(last, 62000);
+        QVERIFY(TestDatabase::exec(m_database, "SELECT pg_stat_statements_reset()"));
+        QList<qint64> times;
+        for (const ClassDrill &drill : data.drills(first, last))
+            times << drill.result.durationMs;
+        std::sort(times.begin(), times.end());
+        QCOMPARE(times, QList<qint64>({61000, 62000}));
+        const QStringList statements = query_plans::drillReads(m_database).statements;
+        const bool readWhole = std::any_of(statements.cbegin(), statements.cend(),
+                                           [](const QString &statement) { return statement.contains("BETWEEN"); });
+        QVERIFY2(readWhole == whole, qPrintable(statements.join(" | ")));
+    }
+
     void reportCommandWritesTheClass()
     {
         importFixture();
