@@ -296,7 +296,8 @@ ClassStore::ClassStore(const QString &connection, Purpose purpose, const std::op
         if (!m_db.isValid())
             throw StoreError(StoreError::Kind::Unavailable, m_shown,
                              QStringLiteral("Qt's PostgreSQL driver is not installed (libqt6sql6-psql)"));
-        useConnection(m_db, connection);
+        // A login's own password, not the one the connection string may hold for the server's.
+        useConnection(m_db, login ? withoutPasswords(connection) : connection);
         if (login) {
             // After the connection string, so that its user= gives way; quoted as libpq reads it.
             QString user = login->user;

@@ -8,17 +8,39 @@
 
 namespace records {
 
-QString maskedPasswords(const QString &connection)
+namespace {
+
+// libpq's values: quoted with \' and \\ inside, or bare up to a space, where "\ " is a space too.
+const QRegularExpression &passwordKeyword()
 {
-    // libpq's values: quoted with \' and \\ inside, or bare up to a space, where "\ " is a space too.
     static const QRegularExpression keyword(QStringLiteral(R"(password\s*=\s*('(?:[^'\\]|\\.)*'?|(?:[^\s\\]|\\.?)*))"),
                                             QRegularExpression::CaseInsensitiveOption);
+    return keyword;
+}
+
+const QRegularExpression &uriPassword()
+{
     static const QRegularExpression uri(QStringLiteral(R"(((?:postgres(?:ql)?)://[^:@/\s"?]*):[^@/\s"]*@)"),
                                         QRegularExpression::CaseInsensitiveOption);
+    return uri;
+}
+
+} // namespace
+
+QString maskedPasswords(const QString &connection)
+{
     QString shown = connection;
-    shown.replace(keyword, QStringLiteral("password=…"));
-    shown.replace(uri, QStringLiteral("\\1:…@"));
+    shown.replace(passwordKeyword(), QStringLiteral("password=…"));
+    shown.replace(uriPassword(), QStringLiteral("\\1:…@"));
     return shown;
+}
+
+QString withoutPasswords(const QString &connection)
+{
+    QString without = connection;
+    without.replace(passwordKeyword(), QString());
+    without.replace(uriPassword(), QStringLiteral("\\1@"));
+    return without;
 }
 
 bool holdsPassword(const QString &connection)

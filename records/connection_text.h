@@ -14,5 +14,8 @@ namespace records {
 
 QString maskedPasswords(const QString &connection);
 bool holdsPassword(const QString &connection);
+// The connection string with every password taken out, for a connection made with another
+// login's own password: libpq would take the string's before the one handed to it.
+QString withoutPasswords(const QString &connection);
 
 } // namespace records

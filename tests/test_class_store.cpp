@@ -9,6 +9,7 @@
 #include "records/class_settings.h"
 #include "records/class_setup.h"
 #include "records/class_store.h"
+#include "records/connection_text.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/test_database.h"
 
@@ -986,28 +987,35 @@ private slots:
         QCOMPARE(records::classDatabase(option), chosen);
     }
 
+    // Shown: masked. Without: taken out, for a teacher's login that brings its own password.
     void passwordsAreNotShown_data()
     {
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("keyword") << "host=db password=secret user=a" << "host=db password=… user=a";
-        QTest::newRow("quoted") << "password = 'se cret\\' x' host=db" << "password=… host=db";
-        QTest::newRow("uri") << "postgresql://alice:secret@db/class" << "postgresql://alice:…@db/class";
-        QTest::newRow("none") << "service=class" << "service=class";
-        QTest::newRow("backslash-escaped space") << R"(password=S3\ cret9 host=db)" << "password=… host=db";
-        QTest::newRow("unclosed quote, to the end") << "host=db password='se cret" << "host=db password=…";
-        QTest::newRow("upper case keyword") << "PASSWORD=secret host=db" << "password=… host=db";
-        QTest::newRow("uri query") << "postgresql://db/class?password=secret" << "postgresql://db/class?password=…";
+        QTest::addColumn<QString>("without");
+        QTest::newRow("keyword") << "host=db password=secret user=a" << "host=db password=… user=a" << "host=db  user=a";
+        QTest::newRow("quoted") << "password = 'se cret\\' x' host=db" << "password=… host=db" << " host=db";
+        QTest::newRow("uri") << "postgresql://alice:secret@db/class" << "postgresql://alice:…@db/class"
+                             << "postgresql://alice@db/class";
+        QTest::newRow("none") << "service=class" << "service=class" << "service=class";
+        QTest::newRow("backslash-escaped space") << R"(password=S3\ cret9 host=db)" << "password=… host=db" << " host=db";
+        QTest::newRow("unclosed quote, to the end") << "host=db password='se cret" << "host=db password=…" << "host=db ";
+        QTest::newRow("upper case keyword") << "PASSWORD=secret host=db" << "password=… host=db" << " host=db";
+        QTest::newRow("uri query") << "postgresql://db/class?password=secret" << "postgresql://db/class?password=…"
+                                   << "postgresql://db/class?";
         QTest::newRow("uri, postgres:// and a user") << "postgres://bob:s%40cret@db:5433/class"
-                                                     << "postgres://bob:…@db:5433/class";
+                                                     << "postgres://bob:…@db:5433/class" << "postgres://bob@db:5433/class";
         QTest::newRow("quoted by libpq") << R"(missing "=" after "postgresql://alice:secret@db/class" in connection info string)"
-                                         << R"(missing "=" after "postgresql://alice:…@db/class" in connection info string)";
+                                         << R"(missing "=" after "postgresql://alice:…@db/class" in connection info string)"
+                                         << R"(missing "=" after "postgresql://alice@db/class" in connection info string)";
     }
     void passwordsAreNotShown()
     {
         QFETCH(QString, connection);
         QFETCH(QString, shown);
+        QFETCH(QString, without);
         QCOMPARE(ClassStore::shownConnection(connection), shown);
+        QCOMPARE(records::withoutPasswords(connection), without);
     }
 
     // A connection string libpq cannot read is quoted back in its message: the password stays out

@@ -83,10 +83,13 @@ export class ClassFixture {
         await this.spawnServer(['--class-db', `${this.pupilLogin()} dbname=${this.database}`, '--listen', `127.0.0.1:${port}`]);
     }
 
-    // A school's server: each class by its name, from its database, named in a configuration file.
+    // A school's server: each class by its name, from its database, named in a configuration file,
+    // with the server's password in it as a school's administrator may keep it there (the pupils'
+    // login is trusted here, so it is never checked; a teacher's sign-in must not send it).
     async startSchool(classes) {
         const config = path.join(this.scratch, 'server.conf');
-        const lines = Object.entries(classes).map(([name, database]) => `${name} = "${this.pupilLogin()} dbname=${database}"`);
+        const lines = Object.entries(classes).map(
+            ([name, database]) => `${name} = "${this.pupilLogin()} dbname=${database} password=the-servers-own"`);
         fs.writeFileSync(config, `[classes]\n${lines.join('\n')}\n[server]\nlisten = 127.0.0.1:0\n`);
         await this.spawnServer(['--config', config]);
     }
