@@ -28,6 +28,12 @@ QList<Term> termsOfWeek(QDate monday)
     return first == last ? QList<Term>{first} : QList<Term>{first, last};
 }
 
+Term reportTermOf(QDate monday, QDate today)
+{
+    const QDate sunday = monday.addDays(6);
+    return termOf(today < monday ? monday : today < sunday ? today : sunday);
+}
+
 ChildReport childReport(const Pupil &pupil, const QList<ClassDrill> &drills, Mode chartMode, const Term &term)
 {
     ChildReport report{pupil, term, chartMode, {}, {}, {}};

@@ -21,6 +21,9 @@ struct Term {
 Term termOf(QDate day);
 // The terms a week (Monday to Sunday) falls in: one, or two across a term's start.
 QList<Term> termsOfWeek(QDate monday);
+// The term a report for parents of the week shown tells of: that of the latest day shown that has
+// come, so that in a term's first week it is the new term's, with this week's drills in it.
+Term reportTermOf(QDate monday, QDate today);
 
 inline constexpr int MostMissedShown = 10;
 

@@ -420,7 +420,7 @@ void ClassWindow::writeClassCsv(const QString &path, const Term &days)
 
 void ClassWindow::writeClassReport(const QString &path)
 {
-    const Term term = termOf(m_weekStart);
+    const Term term = reportTermOf(m_weekStart, m_clock.now().toLocalTime().date());
     const ClassDays read = readDays(term.first, term.last);
     const auto reports = classReports(read.roster, read.drills, mode(), term);
     if (const auto failure = class_report::writeClassReportPdf(path, reports))
@@ -431,7 +431,7 @@ void ClassWindow::writeClassReport(const QString &path)
 
 void ClassWindow::writeChildReports(const QString &folder)
 {
-    const Term term = termOf(m_weekStart);
+    const Term term = reportTermOf(m_weekStart, m_clock.now().toLocalTime().date());
     const ClassDays read = readDays(term.first, term.last);
     const auto reports = classReports(read.roster, read.drills, mode(), term);
     const QStringList failures = class_report::writeChildReportPdfs(folder, reports);
@@ -484,7 +484,7 @@ void ClassWindow::chooseReport()
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("おたより"),
                     QStringLiteral("%1の おたよりを つくります（グラフは %2）。")
-                        .arg(termOf(m_weekStart).name, modeName(mode())),
+                        .arg(reportTermOf(m_weekStart, m_clock.now().toLocalTime().date()).name, modeName(mode())),
                     QMessageBox::NoButton, this);
     QPushButton *whole = box.addButton(QStringLiteral("クラスで 1 つの PDF"), QMessageBox::AcceptRole);
     QPushButton *each = box.addButton(QStringLiteral("ひとり 1 つずつ"), QMessageBox::AcceptRole);

@@ -246,7 +246,8 @@ void TeacherApi::serve(const QHttpServerRequest &request, const QByteArray &meth
         const std::optional<Mode> mode = modeOf(query);
         if (!mode)
             return answer(Reply::error(422, QStringLiteral("mode")));
-        const class_records::Term term = class_records::termOf(dayOf(query, QStringLiteral("week")));
+        const class_records::Term term = class_records::reportTermOf(
+            class_records::weekStart(dayOf(query, QStringLiteral("week"))), QDate::currentDate());
         return submit(*worker, [mode = *mode, term](ClassStore &store) { return classReport(store, mode, term); }, socket,
                       close, context,
                       {{"Content-Disposition", attachment(QStringLiteral("おたより-%1.pdf").arg(term.name), "report.pdf")}});

@@ -95,6 +95,28 @@ private slots:
         QCOMPARE(termOf(day), term);
     }
 
+    // The week shown across a term's start: the report is the term of its latest day that has
+    // come, so that this week's drills are in it.
+    void reportTermOfAWeek_data()
+    {
+        QTest::addColumn<QDate>("monday");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("term");
+        QTest::newRow("the first week of the third term, on its Sunday") << QDate(2026, 12, 28) << QDate(2027, 1, 3) << "3学期";
+        QTest::newRow("the same week, on its Wednesday") << QDate(2026, 12, 28) << QDate(2026, 12, 30) << "2学期";
+        QTest::newRow("that week looked back on later") << QDate(2026, 12, 28) << QDate(2027, 2, 1) << "3学期";
+        QTest::newRow("a week wholly past") << QDate(2026, 12, 14) << QDate(2027, 1, 3) << "2学期";
+        QTest::newRow("the school year's first week") << QDate(2027, 3, 29) << QDate(2027, 4, 2) << "1学期";
+        QTest::newRow("a week to come") << QDate(2027, 4, 5) << QDate(2027, 3, 30) << "1学期";
+    }
+    void reportTermOfAWeek()
+    {
+        QFETCH(QDate, monday);
+        QFETCH(QDate, today);
+        QFETCH(QString, term);
+        QCOMPARE(reportTermOf(monday, today).name, term);
+    }
+
     void reportOfOneChild()
     {
         const ChildReport report = childReport(Class[1], classDrills(), Addition, FirstTerm2026);
