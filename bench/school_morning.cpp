@@ -401,9 +401,9 @@ private:
 
 void printMorning(const char *what, const Morning &m, const Usage &before, const Usage &after)
 {
-    std::printf("| %s | %.1f / %.1f ms | %.1f / %.1f ms | %.0f / %.0f ms | %d | %.1f s | %lld MiB |\n", what,
+    std::printf("| %s | %.1f / %.1f ms | %.1f / %.1f ms | %.0f ms | %.0f / %.0f ms | %d | %.1f s | %lld MiB |\n", what,
                 percentile(m.committedMs, 0.5), percentile(m.committedMs, 0.99), percentile(m.spreadMs, 0.5),
-                percentile(m.spreadMs, 1.0), percentile(m.tableMs, 0.5), percentile(m.tableMs, 0.99), m.notFirstTry,
+                percentile(m.spreadMs, 1.0), percentile(m.startDelayMs, 1.0), percentile(m.tableMs, 0.5), percentile(m.tableMs, 0.99), m.notFirstTry,
                 after.cpuSeconds - before.cpuSeconds, after.peakKiB / 1024);
 }
 
@@ -445,11 +445,11 @@ int main(int argc, char *argv[])
     }
     const Usage connected = usageOf(server.processId());
     std::printf("| %d classes × %d pupils, starts %d ms apart, drills %d–%d s | drill's end → committed, p50 / p99 "
-                "| start spread over a class's channels, median / worst class | drill's end → teacher's table, p50 / p99 "
+                "| start spread over a class's channels, median / worst class | teacher's start → a class's last channel, worst | drill's end → teacher's table, p50 / p99 "
                 "| drills not taken at the first try | server CPU | server peak RSS |\n",
                 classCount, pupilCount, startGap, drillMin / 1000, drillMax / 1000);
-    std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
-    std::printf("| %d + %d channels open, idle | | | | | %.1f s | %lld MiB |\n", classCount * pupilCount, classCount,
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("| %d + %d channels open, idle | | | | | | %.1f s | %lld MiB |\n", classCount * pupilCount, classCount,
                 connected.cpuSeconds, connected.peakKiB / 1024);
     const Morning calm = school.morning(1, startGap, drillMin, drillMax, -1, 0, 0);
     const Usage afterCalm = usageOf(server.processId());
