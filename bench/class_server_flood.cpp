@@ -10,6 +10,7 @@
 // flood is bounded: it stops with the pupils' last drill. Prints a Markdown table.
 //   bench_server_flood PROGRAM CONNECTION      (CONNECTION: the database's owner, under run-postgres.sh)
 
+#include "bench/http_call.h"
 #include "records/class_setup.h"
 #include "records/class_store.h"
 #include "tests/support/class_server_process.h"
@@ -35,37 +36,6 @@ int setting(const char *name, int fallback)
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok ? value : fallback;
-}
-
-// One request on a connection of its own, from the given source address; `done` gets the
-// status (0: none) and the milliseconds from the connection asked for to the answer read.
-void call(const QUrl &server, const QHostAddress &from, const QByteArray &request,
-          std::function<void(int, double)> done)
-{
-    auto *socket = new QTcpSocket;
-    auto *clock = new QElapsedTimer;
-    clock->start();
-    auto *bytes = new QByteArray;
-    const auto finish = [=] {
-        const double ms = double(clock->nsecsElapsed()) / 1e6;
-        const int status = bytes->startsWith("HTTP/1.1 ") ? bytes->mid(9, 3).toInt() : 0;
-        delete clock;
-        delete bytes;
-        socket->deleteLater();
-        done(status, ms);
-    };
-    QObject::connect(socket, &QTcpSocket::connected, socket, [=] { socket->write(request); });
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [=] { *bytes += socket->readAll(); });
-    QObject::connect(socket, &QTcpSocket::disconnected, socket, [=] {
-        *bytes += socket->readAll();
-        finish();
-    });
-    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [=](QAbstractSocket::SocketError error) {
-        if (error != QAbstractSocket::RemoteHostClosedError)
-            finish();
-    });
-    socket->bind(from);
-    socket->connectToHost(server.host(), quint16(server.port()));
 }
 
 QByteArray drillRequest(qint64 childId)
@@ -98,7 +68,7 @@ Figures measure(const QUrl &server, const QList<qint64> &pupils, qint64 floodChi
     bool flooding = flood > 0;
     std::function<void()> floodOnce = [&] {
         call(server, QHostAddress(QStringLiteral("127.0.0.250")),
-             httpRequest("GET", "/api/children/" + QByteArray::number(floodChild)), [&](int, double) {
+             httpRequest("GET", "/api/children/" + QByteArray::number(floodChild)), [&](int, double, const QByteArray &) {
                  ++figures.floodAnswers;
                  if (flooding)
                      floodOnce();
@@ -110,7 +80,7 @@ Figures measure(const QUrl &server, const QList<qint64> &pupils, qint64 floodChi
         QTimer::singleShot(n * gapMs, &loop, [&, n] {
             const int pupil = n % int(pupils.size());
             call(server, QHostAddress(QStringLiteral("127.0.0.%1").arg(11 + pupil)), drillRequest(pupils[pupil]),
-                 [&](int status, double ms) {
+                 [&](int status, double ms, const QByteArray &) {
                      figures.ms.append(ms);
                      figures.refused += status != 201;
                      if (++answered == drills) {

@@ -104,6 +104,7 @@ public:
     }
 
     QUrl url() const { return m_url; }
+    qint64 processId() const { return m_process.processId(); }
     HttpAnswer get(const QByteArray &path) const { return exchange(m_url, httpRequest("GET", path)); }
     HttpAnswer send(const QByteArray &method, const QByteArray &path, const QByteArray &body) const
     {
