@@ -4,6 +4,8 @@
 
 // The server's live channel: the teacher's starts and whether the class's database is reachable.
 // It connects again after a dropped connection, a little later each time, up to a few seconds.
+// The body's data-live ("open", "closed") and data-start-heard (the last start's id, taken or not)
+// tell whoever watches the page, as the tests do, where the channel stands.
 
 const FirstDelayMs = 500;
 const LongestDelayMs = 5000;
@@ -14,7 +16,10 @@ export function listenLive({ onStart, onDatabase }) {
         const address = new URL('api/live', location.href);
         address.protocol = location.protocol === 'https:' ? 'wss:' : 'ws:';
         const socket = new WebSocket(address);
-        socket.addEventListener('open', () => { delay = FirstDelayMs; });
+        socket.addEventListener('open', () => {
+            delay = FirstDelayMs;
+            document.body.dataset.live = 'open';
+        });
         socket.addEventListener('message', event => {
             let message;
             try {
@@ -22,12 +27,15 @@ export function listenLive({ onStart, onDatabase }) {
             } catch {
                 return;
             }
-            if (message.type === 'start')
+            if (message.type === 'start') {
                 onStart(message);
+                document.body.dataset.startHeard = String(message.id);
+            }
             else if (message.type === 'database')
                 onDatabase(message.reachable === true);
         });
         socket.addEventListener('close', () => {
+            document.body.dataset.live = 'closed';
             setTimeout(connect, delay);
             delay = Math.min(delay * 2, LongestDelayMs);
         });

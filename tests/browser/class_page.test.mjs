@@ -98,7 +98,8 @@ const cases = {
         await page.keyboard.press('Enter');
         const box = page.getByRole('dialog');
         assert.equal(await box.isVisible(), true);
-        await page.waitForTimeout(200); // the Enter that opened it must not have closed it
+        // The Enter that opened it must not have closed it, by its default action or later.
+        await page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => resolve())));
         assert.equal(await box.isVisible(), true);
         assert.equal(await box.locator('.title').textContent(), 'Pelmora');
         assert.equal(await box.locator('.message').textContent(), "'１２' is not a valid integer value.");
@@ -170,7 +171,7 @@ const cases = {
     async teachersStartWithASheet(fixture) {
         const context = await fixture.browser();
         const page = await openAs(context, fixture, 'あおい');
-        await page.waitForTimeout(300); // the live channel connected
+        await page.waitForSelector('body[data-live="open"]');
         fixture.sql('INSERT INTO class_starts (operation, level, sheet) VALUES (1, 1, 4242)');
         await until(async () => (await valueOf(page, 'status')) === '左－上', 'the teacher\'s start');
         assert.equal(await page.getByRole('radio', { name: 'ひき算' }).isChecked(), true);
@@ -181,7 +182,8 @@ const cases = {
         // The same start, heard again by a page opened meanwhile, is not taken twice.
         await page.reload();
         await page.getByRole('button', { name: /あおい$/ }).click();
-        await page.waitForTimeout(500);
+        const start = fixture.sql('SELECT max(id) FROM class_starts')[0][0];
+        await page.waitForSelector(`body[data-start-heard="${start}"]`);
         assert.equal(await valueOf(page, 'status'), 'じゅんびOK?');
     },
 
@@ -193,7 +195,8 @@ const cases = {
             const context = await browser.newContext({ viewport: { width: 1366, height: 768 }, ...options });
             pages.push(await openAs(context, fixture, name, await context.newPage()));
         }
-        await pages[0].waitForTimeout(300); // the live channels connected
+        for (const page of pages)
+            await page.waitForSelector('body[data-live="open"]');
         fixture.sql('INSERT INTO class_starts (operation, level, sheet) VALUES (0, 0, 4242)');
         const sheet = sheetGrid(fixture, 'たし算', 'やさしい', 4242);
         for (const page of pages) {
@@ -216,7 +219,7 @@ const cases = {
         const page = await openAs(context, fixture, 'あおい');
         const port = new URL(fixture.url).port;
         await fixture.stopServer();
-        await page.waitForTimeout(300); // the page has lost its live channel
+        await page.waitForSelector('body[data-live="closed"]');
         await fixture.startServer(port);
         fixture.sql('INSERT INTO class_starts (operation, level, sheet) VALUES (2, 1, 7)');
         await until(async () => (await valueOf(page, 'status')) === '左×上', 'the start over the new connection');
@@ -264,7 +267,11 @@ const cases = {
         await until(async () => !(await page.locator('#notice').isVisible()), 'the notice gone');
         await page.reload();
         await page.waitForSelector('body[data-ready="roster"]');
-        await page.waitForTimeout(500);
+        // Nothing left in the browser to send again.
+        await until(async () => (await page.evaluate(async () => {
+            const db = await new Promise(resolve => { indexedDB.open('pelmora').onsuccess = e => resolve(e.target.result); });
+            return new Promise(resolve => { db.transaction('outbox').objectStore('outbox').count().onsuccess = e => resolve(e.target.result); });
+        })) === 0, 'the outbox empty');
         assert.equal((await filedDrills(fixture)).length, 1, 'the drill arrived once');
         assert.equal((await filedDrills(fixture))[0][3], '100');
     },

@@ -133,7 +133,7 @@ const cases = {
         const teacher = await openTeacherPage(await fixture.browser(), fixture);
         await signIn(teacher);
         const pupil = await openAs(await fixture.browser(), fixture, 'あおい');
-        await pupil.waitForTimeout(300); // its live channel connected
+        await pupil.waitForSelector('body[data-live="open"]');
         await teacher.getByLabel('モード').selectOption({ label: 'ひき算 むずかしい' });
         await teacher.getByLabel('シート ばんごう').fill('4242');
 
@@ -302,7 +302,7 @@ const cases = {
         const policy = response.headers()['content-security-policy'];
         assert.match(policy, /script-src 'self'/);
         assert.doesNotMatch(policy, /unsafe-inline/);
-        await page.waitForTimeout(300); // an image's error would have run by now
+        // No image was made of the name (counted above), so no handler of one can run.
         assert.deepEqual(page.problems, []);
     },
 
