@@ -9,7 +9,7 @@
 
 #include "bench/summary_rows.h"
 #include "record_window/record_window.h"
-#include "records/class_session.h"
+#include "class_link/class_session.h"
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/shown_answer.h"

@@ -11,8 +11,8 @@
 //   bench_server_flood PROGRAM CONNECTION      (CONNECTION: the database's owner, under run-postgres.sh)
 
 #include "bench/http_call.h"
-#include "records/class_setup.h"
-#include "records/class_store.h"
+#include "class_store/class_setup.h"
+#include "class_store/class_store.h"
 #include "tests/support/class_server_process.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 //   bench_server_start PROGRAM CONNECTION      (CONNECTION: the database's owner, set up already
 //                                               by bench_server_flood, with its pupils' login)
 
-#include "records/class_store.h"
+#include "class_store/class_store.h"
 #include "tests/support/class_server_process.h"
 
 #include <QCoreApplication>

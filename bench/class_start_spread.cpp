@@ -14,9 +14,9 @@
 //   bench_class_start hear CONNECTION          a ClassListener: "ready" once it listens, then
 //                                              "drill NS" as each classChanged arrives
 
-#include "records/class_listener.h"
-#include "records/class_session.h"
-#include "records/class_store.h"
+#include "class_store/class_listener.h"
+#include "class_link/class_session.h"
+#include "class_store/class_store.h"
 
 #include <QCoreApplication>
 

@@ -11,7 +11,7 @@
 //   bench_class_teacher_notice CONNECTION DRILLS
 
 #include "class_window/server_class_window.h"
-#include "records/class_store.h"
+#include "class_store/class_store.h"
 #include "records/clock.h"
 
 #include <QApplication>

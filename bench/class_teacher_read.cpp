@@ -10,7 +10,7 @@
 
 #include "class_records/class_drill.h"
 #include "class_window/server_class_data.h"
-#include "records/class_store.h"
+#include "class_store/class_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -27,7 +27,7 @@
 #include "bench/summary_rows.h"
 #include "record_window/record_window.h"
 #include "records/clock.h"
-#include "records/record_store.h"
+#include "family_store/record_store.h"
 #include "tests/support/drill_window_fixture.h"
 
 #include <QApplication>

@@ -23,7 +23,7 @@
 #include "record_window/record_window.h"
 #include "record_window/time_chart.h"
 #include "records/csv_export.h"
-#include "records/record_store.h"
+#include "family_store/record_store.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

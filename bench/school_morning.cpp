@@ -16,8 +16,8 @@
 //   bench_school_morning PROGRAM WEBROOT      (under run-postgres.sh --passwords)
 
 #include "bench/http_call.h"
-#include "records/class_setup.h"
-#include "records/class_store.h"
+#include "class_store/class_setup.h"
+#include "class_store/class_store.h"
 #include "tests/support/class_server_process.h"
 #include "tests/support/test_database.h"
 

@@ -11,7 +11,7 @@
 #include "class_records/class_drill.h"
 #include "class_records/roster.h"
 #include "errors/platform_error.h"
-#include "records/roster_plan.h"
+#include "class_store/roster_plan.h"
 
 #include <QDate>
 #include <QSet>

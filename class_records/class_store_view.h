@@ -9,7 +9,7 @@
 #include "class_records/class_drill.h"
 #include "class_records/roster.h"
 #include "records/class_snapshot.h"
-#include "records/class_store.h"
+#include "class_store/class_store.h"
 
 #include <QDate>
 #include <QSet>

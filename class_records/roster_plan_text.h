@@ -6,7 +6,7 @@
 // A roster import's plan as the teacher reads it, the same in the window and on the command line.
 
 #include "class_records/roster.h"
-#include "records/roster_plan.h"
+#include "class_store/roster_plan.h"
 
 namespace class_records {
 

@@ -6,7 +6,7 @@
 
 #include "class_window/class_commands.h"
 #include "class_window/server_class_window.h"
-#include "records/class_settings.h"
+#include "class_store/class_settings.h"
 #include "records/clock.h"
 #include "widgets/qt_translations.h"
 

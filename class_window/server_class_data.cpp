@@ -5,7 +5,7 @@
 #include "class_window/server_class_data.h"
 
 #include "class_records/class_store_view.h"
-#include "records/class_store.h"
+#include "class_store/class_store.h"
 
 using namespace class_records;
 

@@ -4,7 +4,7 @@
 
 #include "class_window/server_class_window.h"
 
-#include "records/class_listener.h"
+#include "class_store/class_listener.h"
 
 ServerClassWindow::ServerClassWindow(const QString &connection, const records::Clock &clock)
     : m_operations([connection] { return std::make_unique<ServerClassData>(connection); }),

@@ -8,7 +8,7 @@
 // meanwhile. The work opens a RecordStore of its own: a Qt SQL connection belongs to the thread
 // that made it, and SQLite's WAL lets it read beside the window's connection.
 
-#include "records/record_store.h"
+#include "family_store/record_store.h"
 
 #include <QObject>
 #include <QPointer>

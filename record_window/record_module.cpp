@@ -7,9 +7,9 @@
 #include "record_window/record_window.h"
 #include "record_window/sheet_printing.h"
 #include "records/clock.h"
-#include "records/class_settings.h"
-#include "records/class_setup.h"
-#include "records/record_store.h"
+#include "class_store/class_settings.h"
+#include "class_store/class_setup.h"
+#include "family_store/record_store.h"
 #include "widgets/error_box.h"
 #include "widgets/qt_translations.h"
 

@@ -16,9 +16,9 @@
 #include "record_window/running_time.h"
 #include "record_window/store_access.h"
 #include "records/child_name.h"
-#include "records/class_session.h"
+#include "class_link/class_session.h"
 #include "records/record_book.h"
-#include "records/record_store.h"
+#include "family_store/record_store.h"
 
 #include <QWidget>
 

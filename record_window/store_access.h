@@ -10,9 +10,9 @@
 // file system is locked by the one connection that has it open, so while a job runs the job's
 // connection has it, and the window none.
 
-#include "records/class_session.h"
+#include "class_link/class_session.h"
 #include "records/record_book.h"
-#include "records/record_store.h"
+#include "family_store/record_store.h"
 
 #include <QObject>
 #include <QString>

@@ -12,7 +12,7 @@
 
 #include "records/drill_timer.h"
 #include "records/pending_drills.h"
-#include "records/record_store.h"
+#include "records/store.h"
 
 #include <QList>
 

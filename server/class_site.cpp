@@ -4,7 +4,7 @@
 
 #include "server/class_site.h"
 
-#include "records/class_listener.h"
+#include "class_store/class_listener.h"
 #include "server/database_worker.h"
 #include "server/own_thread.h"
 

@@ -11,7 +11,7 @@
 // way (the server stopped) drops the connection and starts those tries. A signed-in teacher's
 // worker connects as the teacher's login, its password held here in memory only.
 
-#include "records/class_store.h"
+#include "class_store/class_store.h"
 #include "server/fair_queue.h"
 #include "server/reply.h"
 

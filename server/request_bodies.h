@@ -7,9 +7,9 @@
 // object of exactly the fields expected, each value one that can be. A drill must be one that
 // could have been played: its missed facts are cells of the grid its sheet number draws.
 
-#include "records/class_store.h"
+#include "class_store/class_store.h"
 #include "records/drill_result.h"
-#include "records/roster_plan.h"
+#include "class_store/roster_plan.h"
 #include "records/store.h"
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 
 #include "server/server_options.h"
 
-#include "records/class_settings.h"
+#include "class_store/class_settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

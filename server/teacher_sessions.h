@@ -12,7 +12,7 @@
 // pelmora_teacher role); a login the database refuses while the pupils' own connection works
 // is a wrong login or password, told as one, whichever it was.
 
-#include "records/class_store.h"
+#include "class_store/class_store.h"
 #include "server/reply.h"
 
 #include <QByteArray>

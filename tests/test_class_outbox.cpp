@@ -6,9 +6,9 @@
 // names kept apart from the drills, and each pass of the worker reading the outbox once, as told
 // by inotify(7) of the folder's openings.
 
-#include "records/class_session.h"
-#include "records/class_store.h"
-#include "records/class_worker.h"
+#include "class_link/class_session.h"
+#include "class_store/class_store.h"
+#include "class_link/class_worker.h"
 #include "tests/support/test_database.h"
 
 #include <QJsonArray>

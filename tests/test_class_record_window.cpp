@@ -7,7 +7,7 @@
 // playing on while the record window's server never answers.
 
 #include "record_window/record_window.h"
-#include "records/class_store.h"
+#include "class_store/class_store.h"
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/play_drill.h"

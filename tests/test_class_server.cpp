@@ -9,8 +9,8 @@
 // coming back, and the command line's exit statuses.
 
 #include "drill/problem.h"
-#include "records/class_setup.h"
-#include "records/class_store.h"
+#include "class_store/class_setup.h"
+#include "class_store/class_store.h"
 #include "tests/support/class_server_process.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_files.h"

@@ -7,9 +7,9 @@
 // once when it is back, by this program or by the next one after a SIGKILL; the window's thread
 // never waits for any of it.
 
-#include "records/class_session.h"
-#include "records/class_setup.h"
-#include "records/class_store.h"
+#include "class_link/class_session.h"
+#include "class_store/class_setup.h"
+#include "class_store/class_store.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/query_plans.h"
 #include "tests/support/test_database.h"

@@ -6,9 +6,9 @@
 // command on a fresh, an older and a newer schema, the two roles' rights, a drill sent twice, and
 // servers that do not answer or refuse the login.
 
-#include "records/class_settings.h"
-#include "records/class_setup.h"
-#include "records/class_store.h"
+#include "class_store/class_settings.h"
+#include "class_store/class_setup.h"
+#include "class_store/class_store.h"
 #include "records/connection_text.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/test_database.h"

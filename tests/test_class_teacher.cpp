@@ -10,8 +10,8 @@
 
 #include "class_window/server_class_data.h"
 #include "class_window/server_class_window.h"
-#include "records/class_listener.h"
-#include "records/class_session.h"
+#include "class_store/class_listener.h"
+#include "class_link/class_session.h"
 #include "records/clock.h"
 #include "tests/support/message_box_catcher.h"
 #include "tests/support/query_plans.h"

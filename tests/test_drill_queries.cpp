@@ -5,8 +5,8 @@
 // The reading queries both stores share, over a family's file: what they read is one snapshot of
 // the drills, even while another program files drills between their statements.
 
-#include "records/drill_queries.h"
-#include "records/record_store.h"
+#include "store_sql/drill_queries.h"
+#include "family_store/record_store.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -6,9 +6,9 @@
 // mounts none): the family's file leaves WAL for a rollback journal held by one Pelmora at a time,
 // and a class's outbox stays on this computer's own disk.
 
-#include "records/network_file_system.h"
-#include "records/outbox.h"
-#include "records/record_store.h"
+#include "family_store/network_file_system.h"
+#include "class_link/outbox.h"
+#include "family_store/record_store.h"
 #include "tests/support/scoped_environment.h"
 
 #include <QSqlDatabase>

@@ -6,7 +6,7 @@
 // to a file that is broken, too new, read-only, locked, full, or written by two programs at once.
 
 #include "records/chart_data.h"
-#include "records/record_store.h"
+#include "family_store/record_store.h"
 #include "tests/support/scoped_environment.h"
 
 #include <QProcess>

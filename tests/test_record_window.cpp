@@ -11,7 +11,7 @@
 #include "record_window/sheet_printing.h"
 #include "record_window/time_chart.h"
 #include "records/csv_export.h"
-#include "records/record_store.h"
+#include "family_store/record_store.h"
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/message_box_catcher.h"

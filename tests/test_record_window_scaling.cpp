@@ -7,7 +7,7 @@
 // and its frame on the screen. Runs once for each scale under an X server and a window manager
 // of its own (see tests/CMakeLists.txt); what it measures is in device pixels.
 
-#include "records/record_store.h"
+#include "family_store/record_store.h"
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/manual_clock.h"
 #include "record_window/record_window.h"

@@ -8,8 +8,8 @@
 // is nothing on the other, one class's database away leaves the other filing drills, and wrong
 // logins are counted for the whole server.
 
-#include "records/class_setup.h"
-#include "records/class_store.h"
+#include "class_store/class_setup.h"
+#include "class_store/class_store.h"
 #include "tests/support/class_server_process.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_files.h"

@@ -7,7 +7,7 @@
 // session cookie Secure, and a teacher's password refused in the clear unless it comes from the
 // server's own machine. TLS files it cannot use end it with status 2.
 
-#include "records/class_setup.h"
+#include "class_store/class_setup.h"
 #include "tests/support/class_server_process.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_files.h"

@@ -6,8 +6,8 @@
 // PostgreSQL database (on the private server of tests/support/run-postgres.sh). One body per
 // behaviour, a row per store.
 
-#include "records/class_store.h"
-#include "records/record_store.h"
+#include "class_store/class_store.h"
+#include "family_store/record_store.h"
 #include "tests/support/test_database.h"
 
 #include <QTemporaryDir>

@@ -10,7 +10,7 @@
 // the outbox; then waits until the server has every drill of the outbox (those of an earlier,
 // killed run too) and ends with status 0. With --stay it never ends: it is there to be killed.
 
-#include "records/class_session.h"
+#include "class_link/class_session.h"
 
 #include <QCoreApplication>
 #include <QTimer>

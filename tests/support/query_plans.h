@@ -7,7 +7,7 @@
 // says of the statements run on a class's database: those that read the drills or their missed
 // facts, with the rows they returned, and the plans it makes for them.
 
-#include "records/class_store.h"
+#include "class_store/class_store.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

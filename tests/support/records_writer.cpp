@@ -7,7 +7,7 @@
 // each drill once its transaction has been committed.
 // Usage: records_writer FILE NAME COUNT
 
-#include "records/record_store.h"
+#include "family_store/record_store.h"
 
 #include <QCoreApplication>
 

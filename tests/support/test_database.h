@@ -7,7 +7,7 @@
 // database on it for each case, statements run as its superuser, and the server stopped and
 // started again.
 
-#include "records/class_store.h"
+#include "class_store/class_store.h"
 
 #include <QProcess>
 #include <QSqlDatabase>

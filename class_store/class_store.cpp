@@ -2,11 +2,11 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "records/class_store.h"
+#include "class_store/class_store.h"
 
 #include "records/child_name.h"
 #include "records/connection_text.h"
-#include "records/drill_rows.h"
+#include "store_sql/drill_rows.h"
 #include "records/paper_drill.h"
 
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "records/class_settings.h"
+#include "class_store/class_settings.h"
 
 #include <QSettings>
 

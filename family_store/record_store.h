@@ -12,7 +12,7 @@
 // application id, or (made before the mark) holding exactly our tables. Any other file is left as
 // it is. Child ids are never used twice, so a drill meant for a deleted child cannot reach another.
 
-#include "records/network_file_system.h"
+#include "family_store/network_file_system.h"
 #include "records/store.h"
 
 #include <QHash>

@@ -2,9 +2,9 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "records/class_setup.h"
+#include "class_store/class_setup.h"
 
-#include "records/class_store.h"
+#include "class_store/class_store.h"
 
 namespace records {
 

@@ -15,8 +15,8 @@
 // with Busy, to be tried again: nobody else's transaction holds our thread.
 
 #include "records/class_snapshot.h"
-#include "records/drill_queries.h"
-#include "records/roster_plan.h"
+#include "store_sql/drill_queries.h"
+#include "class_store/roster_plan.h"
 #include "records/store.h"
 
 #include <QSqlDatabase>

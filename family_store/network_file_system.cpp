@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "records/network_file_system.h"
+#include "family_store/network_file_system.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "records/class_worker.h"
+#include "class_link/class_worker.h"
 
 #include <QSet>
 #include <QTimer>

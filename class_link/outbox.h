@@ -10,7 +10,7 @@
 // takes as the drill it has (ON CONFLICT DO NOTHING). A drill whose child the teacher deleted, or
 // that the server refuses as no drill can be, is set aside (".gone"), kept, and never sent.
 
-#include "records/network_file_system.h"
+#include "family_store/network_file_system.h"
 #include "records/pending_drills.h"
 
 #include <QUuid>

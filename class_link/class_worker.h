@@ -15,11 +15,11 @@
 // Results go out as signals (queued to the window's thread). Nothing here ever runs on the
 // window's thread but the constructor.
 
-#include "records/class_listener.h"
+#include "class_store/class_listener.h"
 #include "records/class_snapshot.h"
-#include "records/class_store.h"
+#include "class_store/class_store.h"
 #include "records/clock.h"
-#include "records/outbox.h"
+#include "class_link/outbox.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -2,11 +2,11 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "records/outbox.h"
+#include "class_link/outbox.h"
 
 #include "files/output_file.h"
-#include "records/network_file_system.h"
-#include "records/record_store.h"
+#include "family_store/network_file_system.h"
+#include "family_store/record_store.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,9 +2,9 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "records/drill_queries.h"
+#include "store_sql/drill_queries.h"
 
-#include "records/drill_rows.h"
+#include "store_sql/drill_rows.h"
 
 #include "records/class_snapshot.h"
 

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "records/drill_rows.h"
+#include "store_sql/drill_rows.h"
 
 #include <algorithm>
 

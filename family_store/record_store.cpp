@@ -2,11 +2,11 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "records/record_store.h"
+#include "family_store/record_store.h"
 
 #include "records/child_name.h"
 
-#include "records/drill_rows.h"
+#include "store_sql/drill_rows.h"
 
 #include "files/output_file.h"
 

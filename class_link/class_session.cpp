@@ -2,11 +2,11 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "records/class_session.h"
+#include "class_link/class_session.h"
 
 #include "files/output_file.h"
 #include "records/child_name.h"
-#include "records/class_worker.h"
+#include "class_link/class_worker.h"
 
 #include <QDir>
 #include <QFile>

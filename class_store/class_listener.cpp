@@ -2,9 +2,9 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "records/class_listener.h"
+#include "class_store/class_listener.h"
 
-#include "records/class_store.h"
+#include "class_store/class_store.h"
 
 #include <QSqlQuery>
 #include <QTimer>

@@ -12,8 +12,8 @@
 // the child chosen here (changed() follows each read).
 
 #include "records/class_snapshot.h"
-#include "records/class_worker.h"
-#include "records/outbox.h"
+#include "class_link/class_worker.h"
+#include "class_link/outbox.h"
 
 #include <QHash>
 #include <QObject>
