@@ -88,13 +88,22 @@ Reply classTable(ClassStore &store, Mode mode, QDate day)
                              {QStringLiteral("rows"), cells}});
 }
 
+// The drills of those days (of one child, when a number is given) as they are read.
+class_records::ClassDrillStream drillsOfDays(ClassStore &store, QDate first, QDate last, std::optional<int> number = {})
+{
+    return [&store, first, last, number](const std::function<bool(const class_records::ClassDrill &)> &take) {
+        class_records::forEachDrillOfDays(store, first, last, number, take);
+    };
+}
+
+// Written line by line into the answer's body as the drills are read.
 Reply classCsv(ClassStore &store, QDate first, QDate last)
 {
-    const records::ClassSnapshot snapshot = class_records::snapshotOfDays(store, first, last);
-    return {200,
-            class_records::classCsvText(class_records::rosterOf(snapshot.children),
-                                        class_records::drillsOf(snapshot, first, last)),
-            "text/csv; charset=utf-8"};
+    Reply reply{200, {}, "text/csv; charset=utf-8"};
+    QBuffer body(&reply.body);
+    body.open(QIODevice::WriteOnly);
+    class_records::writeClassCsv(body, class_records::rosterOf(store.children()), drillsOfDays(store, first, last));
+    return reply;
 }
 
 // A download, by its name in a browser that reads UTF-8 names, else the plain one.
@@ -114,21 +123,41 @@ QByteArray csvDisposition(QDate first, QDate last)
     return attachment(name, "class.csv");
 }
 
-// The term's reports for parents of the whole class, in one PDF, drawn on this (the worker's) thread.
-Reply classReport(ClassStore &store, Mode chartMode, const class_records::Term &term)
+// The term's reports for parents of the whole class in one PDF, or of one child (by its
+// 出席番号), drawn on this (the worker's) thread a page at a time as the drills are read.
+Reply classReport(ClassStore &store, Mode chartMode, const class_records::Term &term, std::optional<int> number)
 {
-    const records::ClassSnapshot snapshot = class_records::snapshotOfDays(store, term.first, term.last);
-    const QList<class_records::ChildReport> reports = class_records::classReports(
-        class_records::rosterOf(snapshot.children), class_records::drillsOf(snapshot, term.first, term.last), chartMode,
-        term);
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    if (const auto failure = class_report::writeClassReportPdf(buffer, reports)) {
+    QList<class_records::Pupil> roster = class_records::rosterOf(store.children());
+    if (number) {
+        roster.removeIf([&](const class_records::Pupil &pupil) { return pupil.number != *number; });
+        if (roster.isEmpty())
+            return Reply::error(404, QStringLiteral("no such child"));
+    }
+    Reply reply{200, {}, "application/pdf"};
+    QBuffer body(&reply.body);
+    body.open(QIODevice::WriteOnly);
+    const auto failure = class_report::writeClassReportPdf(body, [&](const auto &take) {
+        class_records::forEachChildReport(roster, drillsOfDays(store, term.first, term.last, number), chartMode, term,
+                                          take);
+    });
+    if (failure) {
         std::fprintf(stderr, "pelmora-server: the report for parents: %s\n", qPrintable(*failure));
         return Reply::error(500, QStringLiteral("not drawn"));
     }
-    return {200, pdf, "application/pdf"};
+    return reply;
+}
+
+// A child's 出席番号 as the page sends it, if it sends one. False for anything but a number.
+bool readChildNumber(const QUrlQuery &query, std::optional<int> &number)
+{
+    if (!query.hasQueryItem(QStringLiteral("number")))
+        return true;
+    static const QRegularExpression digits(QStringLiteral("^[1-9][0-9]{0,5}$"));
+    const QString text = query.queryItemValue(QStringLiteral("number"));
+    if (!digits.match(text).hasMatch())
+        return false;
+    number = text.toInt();
+    return true;
 }
 
 Reply startForEveryone(ClassStore &store, Mode mode, std::optional<quint32> sheet)
@@ -246,11 +275,19 @@ void TeacherApi::serve(const QHttpServerRequest &request, const QByteArray &meth
         const std::optional<Mode> mode = modeOf(query);
         if (!mode)
             return answer(Reply::error(422, QStringLiteral("mode")));
+        std::optional<int> number;
+        if (!readChildNumber(query, number))
+            return answer(Reply::error(422, QStringLiteral("number")));
         const class_records::Term term = class_records::reportTermOf(
             class_records::weekStart(dayOf(query, QStringLiteral("week"))), QDate::currentDate());
-        return submit(*worker, [mode = *mode, term](ClassStore &store) { return classReport(store, mode, term); }, socket,
-                      close, context,
-                      {{"Content-Disposition", attachment(QStringLiteral("おたより-%1.pdf").arg(term.name), "report.pdf")}});
+        // A child's file is named from its number alone, as the window names it.
+        const QByteArray disposition =
+            number ? attachment(class_report::childReportFileName({*number, {}}),
+                                QStringLiteral("report-%1.pdf").arg(*number, 2, 10, QLatin1Char('0')).toLatin1())
+                    : attachment(QStringLiteral("おたより-%1.pdf").arg(term.name), "report.pdf");
+        return submit(*worker, [mode = *mode, term, number](ClassStore &store) {
+            return classReport(store, mode, term, number);
+        }, socket, close, context, {{"Content-Disposition", disposition}});
     }
     if (path == QLatin1String("roster")) {
         if (method != "POST")
