@@ -35,12 +35,14 @@ struct ModeBest {
     Mode mode;
     int drills = 0;
     std::optional<WeekTime> best;
+    bool operator==(const ModeBest &) const = default;
 };
 
 struct MissedFact {
     int operation = 0;
     records::Fact fact;
     int times = 0;
+    bool operator==(const MissedFact &) const = default;
 };
 
 struct ChildReport {
@@ -50,6 +52,7 @@ struct ChildReport {
     QList<records::DayBest> chartDays; // the term's days in the chart's mode, each with its best, oldest first
     QList<ModeBest> bests;                // every mode, in allModes() order
     QList<MissedFact> mostMissed;         // most often first; at most MostMissedShown
+    bool operator==(const ChildReport &) const = default;
 };
 
 // A child's report made from its drills as they come, oldest first: what it holds is the page,
