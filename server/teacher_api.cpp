@@ -15,9 +15,9 @@
 #include "server/http_answer.h"
 #include "server/request_bodies.h"
 #include "server/request_origin.h"
+#include "server/streamed_body.h"
 #include "server/teacher_sessions.h"
 
-#include <QBuffer>
 #include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QPointer>
@@ -96,14 +96,12 @@ class_records::ClassDrillStream drillsOfDays(ClassStore &store, QDate first, QDa
     };
 }
 
-// Written line by line into the answer's body as the drills are read.
-Reply classCsv(ClassStore &store, QDate first, QDate last)
+// Sent line by line as the drills are read.
+Reply classCsv(ClassStore &store, QDate first, QDate last, QIODevice &body)
 {
-    Reply reply{200, {}, "text/csv; charset=utf-8"};
-    QBuffer body(&reply.body);
-    body.open(QIODevice::WriteOnly);
-    class_records::writeClassCsv(body, class_records::rosterOf(store.children()), drillsOfDays(store, first, last));
-    return reply;
+    const class_records::ClassCsvWritten written =
+        class_records::writeClassCsv(body, class_records::rosterOf(store.children()), drillsOfDays(store, first, last));
+    return written.failure ? Reply::error(500, QStringLiteral("not sent")) : Reply{200, {}};
 }
 
 // A download, by its name in a browser that reads UTF-8 names, else the plain one.
@@ -124,8 +122,9 @@ QByteArray csvDisposition(QDate first, QDate last)
 }
 
 // The term's reports for parents of the whole class in one PDF, or of one child (by its
-// 出席番号), drawn on this (the worker's) thread a page at a time as the drills are read.
-Reply classReport(ClassStore &store, Mode chartMode, const class_records::Term &term, std::optional<int> number)
+// 出席番号), drawn on this (the worker's) thread and sent a page at a time as the drills are read.
+Reply classReport(ClassStore &store, Mode chartMode, const class_records::Term &term, std::optional<int> number,
+                  QIODevice &body)
 {
     QList<class_records::Pupil> roster = class_records::rosterOf(store.children());
     if (number) {
@@ -133,9 +132,6 @@ Reply classReport(ClassStore &store, Mode chartMode, const class_records::Term &
         if (roster.isEmpty())
             return Reply::error(404, QStringLiteral("no such child"));
     }
-    Reply reply{200, {}, "application/pdf"};
-    QBuffer body(&reply.body);
-    body.open(QIODevice::WriteOnly);
     const auto failure = class_report::writeClassReportPdf(body, [&](const auto &take) {
         class_records::forEachChildReport(roster, drillsOfDays(store, term.first, term.last, number), chartMode, term,
                                           take);
@@ -144,7 +140,7 @@ Reply classReport(ClassStore &store, Mode chartMode, const class_records::Term &
         std::fprintf(stderr, "pelmora-server: the report for parents: %s\n", qPrintable(*failure));
         return Reply::error(500, QStringLiteral("not drawn"));
     }
-    return reply;
+    return {200, {}};
 }
 
 // A child's 出席番号 as the page sends it, if it sends one. False for anything but a number.
@@ -209,6 +205,20 @@ void submit(DatabaseWorker &worker, DatabaseWorker::Work work, QTcpSocket *socke
         writeReply(socket, Reply::error(429, QStringLiteral("too many at once")), close);
 }
 
+// The work writes its answer's body as it makes it (see StreamedBody). Tried again on a new
+// connection after a failure, it is not begun afresh once something was sent.
+void submitStreamed(DatabaseWorker &worker, const std::function<Reply(ClassStore &, QIODevice &)> &work,
+                    QTcpSocket *socket, bool close, QObject *context, HeaderList headers)
+{
+    const auto body = std::make_shared<StreamedBody>(socket, std::move(headers), close);
+    const bool queued = worker.submit(
+        QStringLiteral("teacher"),
+        [work, body](ClassStore &store) { return body->begun() ? Reply::unreachable() : work(store, body->device()); },
+        context, [body](const Reply &reply) { body->finish(reply); });
+    if (!queued)
+        body->finish(Reply::error(429, QStringLiteral("too many at once")));
+}
+
 } // namespace
 
 TeacherApi::TeacherApi(TeacherSessions &sessions, SignInGuard &guard, QByteArray cookiePath)
@@ -266,8 +276,10 @@ void TeacherApi::serve(const QHttpServerRequest &request, const QByteArray &meth
         const QDate last = dayOf(query, QStringLiteral("to"));
         if (last < first || first.daysTo(last) > 400)
             return answer(Reply::error(422, QStringLiteral("days")));
-        return submit(*worker, [first, last](ClassStore &store) { return classCsv(store, first, last); }, socket, close,
-                      context, {{"Content-Disposition", csvDisposition(first, last)}});
+        return submitStreamed(
+            *worker, [first, last](ClassStore &store, QIODevice &body) { return classCsv(store, first, last, body); },
+            socket, close, context,
+            {{"Content-Type", "text/csv; charset=utf-8"}, {"Content-Disposition", csvDisposition(first, last)}});
     }
     if (path == QLatin1String("report.pdf")) {
         if (method != "GET")
@@ -285,9 +297,9 @@ void TeacherApi::serve(const QHttpServerRequest &request, const QByteArray &meth
             number ? attachment(class_report::childReportFileName({*number, {}}),
                                 QStringLiteral("report-%1.pdf").arg(*number, 2, 10, QLatin1Char('0')).toLatin1())
                     : attachment(QStringLiteral("おたより-%1.pdf").arg(term.name), "report.pdf");
-        return submit(*worker, [mode = *mode, term, number](ClassStore &store) {
-            return classReport(store, mode, term, number);
-        }, socket, close, context, {{"Content-Disposition", disposition}});
+        return submitStreamed(*worker, [mode = *mode, term, number](ClassStore &store, QIODevice &body) {
+            return classReport(store, mode, term, number, body);
+        }, socket, close, context, {{"Content-Type", "application/pdf"}, {"Content-Disposition", disposition}});
     }
     if (path == QLatin1String("roster")) {
         if (method != "POST")
