@@ -68,13 +68,18 @@ OperationsThread::OperationsThread(const QString &name)
 
 OperationsThread::~OperationsThread()
 {
-    m_going = true;
-    m_thread.quit();
+    // After the work asked, in its turn, even if the thread has not yet begun to take it.
+    if (m_worker)
+        QMetaObject::invokeMethod(m_worker, [thread = &m_thread] { thread->quit(); }, Qt::QueuedConnection);
+    else
+        m_thread.quit();
     m_thread.wait();
 }
 
 void OperationsThread::adopt(QObject *worker)
 {
+    Q_ASSERT(!m_worker);
+    m_worker = worker;
     worker->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
 }
@@ -83,12 +88,9 @@ void OperationsThread::post(QObject *worker, std::function<std::exception_ptr()>
                             std::function<void(std::exception_ptr)> answer)
 {
     QObject *answers = &m_answers;
-    const std::atomic<bool> *going = &m_going;
     QMetaObject::invokeMethod(
         worker,
-        [answers, going, asker, work = std::move(work), answer = std::move(answer)] {
-            if (*going)
-                return;
+        [answers, asker, work = std::move(work), answer = std::move(answer)] {
             const std::exception_ptr failure = work();
             // Through m_answers, which outlives this thread, after the progress reported; the
             // asker is looked at on its own thread only.

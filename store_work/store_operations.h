@@ -68,8 +68,8 @@ std::exception_ptr failureOf(const std::function<void()> &work);
 Progress progressTo(QObject *answers, QPointer<QObject> asker, Following following);
 
 // The thread of threaded operations, with one object on it that runs their work in turn, and
-// one on the asking thread that their answers pass through. Waits, as it goes, for the work
-// under way; work not begun is dropped, and answers not yet given.
+// one on the asking thread that their answers pass through. Going, it waits for the work asked
+// to be done (a change asked is never lost), and gives no answer not yet given.
 class OperationsThread {
 public:
     explicit OperationsThread(const QString &name);
@@ -87,8 +87,8 @@ public:
 
 private:
     QThread m_thread;
+    QObject *m_worker = nullptr; // on m_thread
     QObject m_answers; // on the asking thread: the answers pass through it, and go with it
-    std::atomic<bool> m_going{false}; // work not begun is not begun then
 };
 
 } // namespace detail
@@ -131,7 +131,8 @@ public:
     {
         m_thread.adopt(m_holder);
     }
-    // Waits for the work under way (a connection's timeouts bound it); work not begun is dropped.
+    // Waits for the work asked to be done (a connection's timeouts bound it), answering no one:
+    // work that is no longer worth doing by then says so itself, as a read overtaken does.
     ~ThreadedStoreOperations() override = default;
 
     void runWithProgress(ProgressWork work, QObject *asker, Following following, Answer answer) override

@@ -210,23 +210,20 @@ private slots:
         QVERIFY(!told);
     }
 
-    // Going, the operations wait for the work under way.
-    void goingWaitsForTheWorkUnderWay()
+    // Going, the operations do the work asked, in order, however soon they go (a deletion asked
+    // is done), and answer no one.
+    void goingDoesTheWorkAsked()
     {
-        QSemaphore begun;
-        std::atomic<bool> ended{false};
+        QList<int> done; // read once the operations' thread has ended
+        bool answered = false;
         {
             ThreadedStoreOperations<Tally> asked([] { return std::make_unique<Tally>(); });
-            asked.run(
-                [&](Tally &) {
-                    begun.release();
-                    QThread::msleep(50); // the asking thread is going meanwhile
-                    ended = true;
-                },
-                this, [](std::exception_ptr) {});
-            begun.acquire();
+            for (int work = 1; work <= 3; ++work)
+                asked.run([&done, work](Tally &) { done << work; }, this, [&](std::exception_ptr) { answered = true; });
         }
-        QVERIFY(ended);
+        QCOMPARE(done, QList<int>({1, 2, 3}));
+        QCoreApplication::processEvents();
+        QVERIFY(!answered);
     }
 };
 
