@@ -42,7 +42,7 @@ StoreAccess::StoreAccess(records::ClassSession *session)
 StoreAccess::~StoreAccess()
 {
     if (m_job)
-        m_job->cancel(); // m_jobs then waits for what it has begun
+        m_job->cancel(); // m_jobs then waits for it to stop
 }
 
 records::Store *StoreAccess::store()

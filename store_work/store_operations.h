@@ -6,8 +6,9 @@
 // The one way a window has work done with a store without waiting for it: each operation is work
 // with the store's data, run where the data lives, and an answer run afterwards on the asking
 // thread, with what the work threw, if anything. Work that takes a while reports its progress,
-// shown on the asking thread, and is told there when it is cancelled. Work keeps its answer in
-// what it captured; it never touches the asker's objects, since it may run on another thread.
+// shown on the asking thread, and learns from it when the asker has cancelled. Work keeps its
+// answer in what it captured; it never touches the asker's objects, since it may run on another
+// thread.
 
 #include <QObject>
 #include <QPointer>
