@@ -30,10 +30,10 @@ QByteArray newToken()
 
 } // namespace
 
-TeacherSessions::TeacherSessions(QString connection, const DatabaseWorker &pupils, QObject *parent)
-    : QObject(parent), m_connection(std::move(connection)), m_pupils(pupils)
+TeacherSessions::TeacherSessions(QString connection, const DatabaseWorker &pupils, const records::Clock &clock,
+                                 QObject *parent)
+    : QObject(parent), m_connection(std::move(connection)), m_pupils(pupils), m_clock(clock)
 {
-    m_clock.start();
     m_idleCheck.setInterval(60'000);
     connect(&m_idleCheck, &QTimer::timeout, this, &TeacherSessions::endIdle);
     m_idleCheck.start();
@@ -83,7 +83,7 @@ void TeacherSessions::signIn(const records::Login &login, SignedInDone done)
                            return done(outcome, {});
                        }
                        const QByteArray token = newToken();
-                       session->lastUsedMs = m_clock.elapsed();
+                       session->lastUsedMs = nowMs();
                        m_sessions.emplace(token, std::make_unique<Session>(std::move(*session)));
                        done(Outcome::SignedIn, token);
                    });
@@ -94,11 +94,11 @@ DatabaseWorker *TeacherSessions::worker(const QByteArray &token)
     const auto found = m_sessions.find(token);
     if (found == m_sessions.end())
         return nullptr;
-    if (m_clock.elapsed() - found->second->lastUsedMs > IdleLimitMs) {
+    if (idle(*found->second)) {
         end(token);
         return nullptr;
     }
-    found->second->lastUsedMs = m_clock.elapsed();
+    found->second->lastUsedMs = nowMs();
     return found->second->worker;
 }
 
@@ -147,12 +147,17 @@ void TeacherSessions::end(const QByteArray &token)
 
 void TeacherSessions::endIdle()
 {
-    QList<QByteArray> idle;
+    QList<QByteArray> ended;
     for (const auto &[token, session] : m_sessions)
-        if (m_clock.elapsed() - session->lastUsedMs > IdleLimitMs)
-            idle << token;
-    for (const QByteArray &token : std::as_const(idle))
+        if (idle(*session))
+            ended << token;
+    for (const QByteArray &token : std::as_const(ended))
         end(token);
+}
+
+bool TeacherSessions::idle(const Session &session) const
+{
+    return nowMs() - session.lastUsedMs >= IdleLimitMs;
 }
 
 void TeacherSessions::stop(std::unique_ptr<QThread> thread)

@@ -13,10 +13,10 @@
 // is a wrong login or password, told as one, whichever it was.
 
 #include "records/class_store.h"
+#include "records/clock.h"
 #include "server/reply.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -39,8 +39,10 @@ public:
     enum class Outcome { SignedIn, WrongLogin, NotATeacher, Unreachable, TooMany };
     using SignedInDone = std::function<void(Outcome, const QByteArray &token)>;
 
-    // `pupils`: the server's own worker, whose reach tells a refused login from a database away.
-    TeacherSessions(QString connection, const DatabaseWorker &pupils, QObject *parent = nullptr);
+    // `pupils`: the server's own worker, whose reach tells a refused login from a database away;
+    // `clock`: what a session's time without use is measured on.
+    TeacherSessions(QString connection, const DatabaseWorker &pupils, const records::Clock &clock = records::systemClock(),
+                    QObject *parent = nullptr);
     ~TeacherSessions() override;
 
     // Connects as the login off this thread; `done` is called on this thread, with the new
@@ -57,12 +59,14 @@ private:
     struct Session;
     void end(const QByteArray &token);
     void endIdle();
+    bool idle(const Session &session) const;
+    qint64 nowMs() const { return m_clock.monotonic().count(); }
     static void stop(std::unique_ptr<QThread> thread);
 
     QString m_connection;
     const DatabaseWorker &m_pupils;
     std::map<QByteArray, std::unique_ptr<Session>> m_sessions;
     QList<std::shared_ptr<Session>> m_signingIn; // connecting, not yet told
-    QElapsedTimer m_clock;
+    const records::Clock &m_clock;
     QTimer m_idleCheck;
 };
