@@ -81,7 +81,7 @@ private slots:
                                                  .arg(loginName(m_logins.teacher), TeacherPassword)));
         m_pupils = onThreadOfItsOwn(m_pupilsThread, new DatabaseWorker(m_logins.pupil), &DatabaseWorker::connectNow);
         m_pupilsThread.start();
-        m_sessions = std::make_unique<TeacherSessions>(m_logins.pupil, *m_pupils, m_clock);
+        m_sessions = std::make_unique<TeacherSessions>(m_logins.pupil, *m_pupils, QStringLiteral("3-1"), m_clock);
     }
     void cleanupTestCase()
     {
@@ -154,6 +154,19 @@ private slots:
         QVERIFY(!m_sessions->worker(token));
         QVERIFY(m_sessions->worker(other));
         m_sessions->signOut(other);
+    }
+
+    // Last: the database stopped, every login is refused, and that is no wrong password, even
+    // before the pupils' connection has noticed.
+    void databaseStoppedIsNoWrongPassword()
+    {
+        QVERIFY(TestDatabase::control(QStringLiteral("stop")));
+        const auto restart = qScopeGuard([] { TestDatabase::control(QStringLiteral("start")); });
+        for (const QString &password : {TeacherPassword, QStringLiteral("chalk-2026")}) {
+            const SignedIn answer = signIn({loginName(m_logins.teacher), password});
+            QVERIFY(answer.outcome);
+            QCOMPARE(*answer.outcome, Outcome::Unreachable);
+        }
     }
 };
 
