@@ -306,6 +306,49 @@ const cases = {
         assert.deepEqual(page.problems, []);
     },
 
+    // Over HTTPS: the cookie Secure, the table read and told of changes, and a pupil's page
+    // hearing the teacher's start and filing a drill, both live channels over wss.
+    async overHttps(fixture) {
+        await fixture.stopServer();
+        await fixture.startHttpsServer();
+        assert.match(fixture.url, /^https:\/\/127\.0\.0\.1:\d+\/$/);
+        const sockets = [];
+        const watchSockets = page => page.on('websocket', socket => {
+            const seen = { url: socket.url(), closed: false };
+            socket.on('close', () => { seen.closed = true; });
+            sockets.push(seen);
+        });
+        const teacherContext = await fixture.browser({ ignoreHTTPSErrors: true });
+        const teacherTab = teacherContext.pages()[0] ?? await teacherContext.newPage();
+        watchSockets(teacherTab);
+        const teacher = await openTeacherPage(teacherContext, fixture);
+        assert.deepEqual(await signIn(teacher), { status: 204 });
+        const cookie = await teacherCookie(teacherContext);
+        assert.equal(cookie.secure, true);
+        assert.equal(cookie.httpOnly, true);
+        assert.equal(cookie.sameSite, 'Strict');
+        assert.deepEqual((await shownTable(teacher)).map(row => row.slice(0, 4)),
+                         [['1', 'あおい', '', '0'], ['2', MarkupName, '', '0'], ['3', 'さくら', '', '0']]);
+
+        const pupilContext = await fixture.browser({ ignoreHTTPSErrors: true });
+        const pupilTab = pupilContext.pages()[0] ?? await pupilContext.newPage();
+        watchSockets(pupilTab);
+        const pupil = await openAs(pupilContext, fixture, 'あおい', pupilTab);
+        await pupil.waitForSelector('body[data-live="open"]');
+        fixture.sql('INSERT INTO class_starts (operation, level, sheet) VALUES (0, 0, 4242)');
+        await until(async () => (await valueOf(pupil, 'status')) === '左＋上', 'the start heard over wss');
+        await playDrill(pupil);
+        await until(async () => (await filedDrills(fixture)).length === 1, 'the drill on the server');
+        await until(async () => (await shownTable(teacher))[0][3] === '1', 'the drill on the teacher\'s table');
+
+        const origin = new URL(fixture.url).host;
+        assert.deepEqual(sockets.map(socket => socket.url).sort(),
+                         [`wss://${origin}/api/live`, `wss://${origin}/api/teacher/live`]);
+        assert.deepEqual(sockets.filter(socket => socket.closed), []);
+        assert.deepEqual(teacher.problems, []);
+        assert.deepEqual(pupil.problems, []);
+    },
+
     async wrongPasswordsSlowDown(fixture) {
         const page = await openTeacherPage(await fixture.browser(), fixture);
         for (let i = 0; i < 5; ++i)
