@@ -24,6 +24,8 @@
 #include <QTcpSocket>
 #include <QWebSocket>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray methodName(QHttpServerRequest::Method method)
@@ -115,6 +117,8 @@ void ClassServer::serveSchool(const QHttpServerRequest &request, const QByteArra
 {
     const bool close = wantsClose(request);
     const QByteArray method = methodName(request.method());
+    if (std::find(std::begin(SchoolPageFiles), std::end(SchoolPageFiles), path) != std::end(SchoolPageFiles))
+        return serveFile(request, path, socket);
     if (path != "/")
         return writeAnswer(socket, 404, {{"Content-Type", "text/plain; charset=utf-8"}}, "Not Found\n", method == "GET",
                            close);

@@ -53,6 +53,10 @@ const cases = {
         await list.goto(school);
         assert.deepEqual(await list.locator('li a').allTextContents(),
                          ['3-1', 'せんせいの ページ', '3-2', 'せんせいの ページ']);
+        assert.equal(await list.title(), 'がっこうの クラス');
+        // Its stylesheet, the teacher's page's, served at the school's address and let in by its policy.
+        assert.equal(await list.locator('li').first().evaluate(item => getComputedStyle(item).backgroundColor),
+                     'rgb(255, 255, 255)');
 
         fixture.url = new URL('3-1/', school).href;
         const teacher = await openTeacherPage(context, fixture);
