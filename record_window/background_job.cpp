@@ -5,13 +5,25 @@
 #include "record_window/background_job.h"
 
 #include <QProgressDialog>
-#include <QThread>
 
 #include <algorithm>
 
 namespace {
 
 constexpr int Steps = 1000; // the bar counts in thousandths, whatever the number of rows
+
+QString failureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const records::StoreError &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
 
 } // namespace
 
@@ -35,47 +47,24 @@ BackgroundJob::BackgroundJob(QWidget *window, const QString &label, bool cancell
 BackgroundJob::~BackgroundJob()
 {
     cancel();
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-    }
     delete m_dialog;
 }
 
-void BackgroundJob::start()
+void BackgroundJob::start(Operations &operations)
 {
     m_dialog->setValue(0);
     m_dialog->show();
-    m_thread = QThread::create([this] { run(); });
-    // Queued: the thread's own finished signal comes from the thread, the dialog lives here.
-    connect(m_thread, &QThread::finished, this, [this] {
-        if (m_dialog)
-            m_dialog->hide();
-        emit finished(m_failure);
-    }, Qt::QueuedConnection);
-    m_thread->start();
-}
-
-void BackgroundJob::run()
-{
-    int shown = -1;
-    const records::Progress progress = [&](qint64 done, qint64 total) {
-        const int step = total > 0 ? int(std::clamp<qint64>(done * Steps / total, 0, Steps)) : 0;
-        if (step != shown) { // a few hundred updates at most, however many rows
-            shown = step;
-            QMetaObject::invokeMethod(this, [this, done, total] { showProgress(done, total); }, Qt::QueuedConnection);
-        }
-        return !m_cancelled;
-    };
-    try {
-        m_failure = m_work(progress);
-    } catch (const records::StoreError &error) {
-        m_failure = error.message();
-    } catch (const std::exception &error) {
-        m_failure = QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        m_failure = QStringLiteral("unknown error");
-    }
+    auto told = std::make_shared<QString>(); // written on the jobs' thread before the answer
+    operations.runWithProgress(
+        [work = std::move(m_work), told](RecordFile &file, const records::Progress &progress) {
+            *told = work(file, progress);
+        },
+        this, {[this](qint64 done, qint64 total) { showProgress(done, total); }, m_cancel},
+        [this, told](std::exception_ptr failure) {
+            if (m_dialog)
+                m_dialog->hide();
+            emit finished(failure ? failureText(failure) : *told);
+        });
 }
 
 void BackgroundJob::showProgress(qint64 done, qint64 total)

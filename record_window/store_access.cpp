@@ -4,7 +4,6 @@
 
 #include "record_window/store_access.h"
 
-#include "record_window/background_job.h"
 #include "records/csv_export.h"
 
 #include <QMessageBox>
@@ -40,7 +39,11 @@ StoreAccess::StoreAccess(records::ClassSession *session)
 {
 }
 
-StoreAccess::~StoreAccess() = default;
+StoreAccess::~StoreAccess()
+{
+    if (m_job)
+        m_job->cancel(); // m_jobs then waits for it to stop
+}
 
 records::Store *StoreAccess::store()
 {
@@ -127,8 +130,9 @@ BackgroundJob *StoreAccess::exportJob(QWidget *window, std::shared_ptr<records::
                                      std::optional<qint64> childId) const
 {
     return new BackgroundJob(window, QStringLiteral("CSV を ほぞん して います…"), true,
-                             [store = m_path, childId, csv, statfs = m_statfs](const records::Progress &progress) {
-                                 records::RecordStore reader(store, records::RecordStore::DefaultBusyTimeoutMs, statfs);
+                             [childId, csv](RecordFile &file, const records::Progress &progress) {
+                                 records::RecordStore reader(file.path, records::RecordStore::DefaultBusyTimeoutMs,
+                                                             file.statfs);
                                  return csv->write(reader, childId, progress).value_or(QString());
                              });
 }
@@ -138,8 +142,8 @@ BackgroundJob *StoreAccess::deletionJob(QWidget *window, qint64 childId) const
 {
     constexpr int DeleteBusyTimeoutMs = 60'000; // the window's own writes may hold the file a moment
     return new BackgroundJob(window, QStringLiteral("きろくを けして います…"), false,
-                             [path = m_path, id = childId, statfs = m_statfs](const records::Progress &progress) {
-                                 records::RecordStore(path, DeleteBusyTimeoutMs, statfs).deleteChild(id, progress);
+                             [id = childId](RecordFile &file, const records::Progress &progress) {
+                                 records::RecordStore(file.path, DeleteBusyTimeoutMs, file.statfs).deleteChild(id, progress);
                                  return QString();
                              });
 }
@@ -155,7 +159,11 @@ bool StoreAccess::startJob(BackgroundJob *job)
         m_store.reset();
         m_lent = true;
     }
-    m_job->start();
+    if (!m_jobs)
+        m_jobs = std::make_unique<store_work::ThreadedStoreOperations<RecordFile>>(
+            [file = RecordFile{m_path, m_statfs}] { return std::make_unique<RecordFile>(file); },
+            QStringLiteral("record file jobs"));
+    m_job->start(*m_jobs);
     return true;
 }
 

@@ -6,13 +6,14 @@
 // The store as the record window uses it: the class's session, or the family's record file with
 // the window's own connection, opened on first use and let go when found broken. A StoreError
 // becomes a message, not an exception. The long jobs on the file (a CSV export, deleting a child)
-// run one at a time, each on a thread of its own with its own connection; a file on a network
-// file system is locked by the one connection that has it open, so while a job runs the job's
-// connection has it, and the window none.
+// run one at a time as store operations on the file's jobs' thread, each with its own connection;
+// a file on a network file system is locked by the one connection that has it open, so while a
+// job runs the job's connection has it, and the window none.
 
 #include "class_link/class_session.h"
 #include "records/record_book.h"
 #include "family_store/record_store.h"
+#include "record_window/background_job.h"
 
 #include <QObject>
 #include <QString>
@@ -20,7 +21,6 @@
 #include <memory>
 #include <optional>
 
-class BackgroundJob;
 class QWidget;
 namespace records { class CsvExport; }
 
@@ -31,7 +31,7 @@ public:
     StoreAccess(const QString &path, records::StatfsFunction statfsFunction);
     // A class's session; the drills that wait are kept beside its outbox.
     explicit StoreAccess(records::ClassSession *session);
-    ~StoreAccess() override;
+    ~StoreAccess() override; // cancels the job under way and waits for it
 
     records::ClassSession *classSession() const { return m_class; }
     // Where the drills that could not be written wait.
@@ -74,6 +74,7 @@ private:
     records::ClassSession *m_class = nullptr;
     std::unique_ptr<records::RecordStore> m_store;
     BackgroundJob *m_job = nullptr; // the export or deletion running, if any
+    std::unique_ptr<store_work::ThreadedStoreOperations<RecordFile>> m_jobs; // made for the first job
     bool m_lent = false;
 };
 

@@ -22,7 +22,7 @@
 #      server's, its entry points at /usr, it depends on the font, Qt and SDL2 and recommends Qt's
 #      Wayland plugin; the .deb of pelmora-server holds the server, the page, its manual page, its
 #      systemd unit (which systemd-analyze verify passes, run as the user its postinst makes,
-#      confined) and /etc/pelmora/server.conf as its one conffile, which the server reads and
+#      confined, rated no more exposed than 3.0 by systemd-analyze security) and /etc/pelmora/server.conf as its one conffile, which the server reads and
 #      which wants a database before it serves; lintian finds no error or warning in either
 #      (its whole output is printed).
 # Needs: cmake, cpack, dpkg-deb, desktop-file-validate, appstreamcli, file, Xvfb, xdotool, od, awk,
@@ -382,6 +382,10 @@ done
 sed "s|^ExecStart=/usr/bin/|ExecStart=$server_root/usr/bin/|" "$unit" > "$work/pelmora-server.service"
 systemd-analyze verify --man=no "$work/pelmora-server.service" > "$work/verify.log" 2>&1 || true
 [ ! -s "$work/verify.log" ] || { cat "$work/verify.log" >&2; fail "systemd-analyze verify finds fault with the unit"; }
+# Its confinement rated from the file alone (no systemd need run): 0 is the most confined, 10 the
+# least; the unit as shipped is 3.0, so that losing any of its settings is noticed here.
+systemd-analyze security --offline=true --threshold=30 --man=no "$work/pelmora-server.service" > "$work/security.log" 2>&1 ||
+  { grep -E '✗|Overall' "$work/security.log" >&2; fail "systemd-analyze security rates the unit more exposed than 3.0"; }
 
 # The configuration as shipped: the server reads it, and it wants the class's database first.
 status=0

@@ -10,6 +10,7 @@
 #include "server/http_answer.h"
 #include "server/live_channel.h"
 #include "server/request_bodies.h"
+#include "server/request_limit.h"
 #include "server/school_page.h"
 #include "server/teacher_api.h"
 #include "server/web_folder.h"
@@ -20,9 +21,12 @@
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QSslServer>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QWebSocket>
+
+#include <algorithm>
 
 namespace {
 
@@ -84,15 +88,36 @@ void ClassServer::serveTls(const QList<QSslCertificate> &chain, const QSslKey &k
     configuration.setLocalCertificateChain(chain);
     configuration.setPrivateKey(key);
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone); // browsers bring no certificate
-    sslSetup(configuration);
+    m_tls = configuration;
     m_secure = true;
+}
+
+quint16 ClassServer::listen(const QHostAddress &address, quint16 port)
+{
+    QTcpServer *server = nullptr;
+    if (m_tls) {
+        auto *tls = new RequestLimitedServer<QSslServer>(this);
+        tls->setSslConfiguration(*m_tls);
+        server = tls;
+    } else {
+        server = new RequestLimitedServer<QTcpServer>(this);
+    }
+    if (!server->listen(address, port)) {
+        delete server;
+        return 0;
+    }
+    bind(server);
+    return server->serverPort();
 }
 
 bool ClassServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     // Qt asks here first, then hands a WebSocket's upgrade to the live channel: nothing to answer.
-    if (headerValue(request, "upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+    if (headerValue(request, "upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+        requestsEnded(socket);
         return true;
+    }
+    requestTaken(socket);
     const Routed routed = route(request.url().path(QUrl::FullyEncoded).toLatin1());
     if (!routed.site)
         serveSchool(request, routed.path, socket);
@@ -115,6 +140,8 @@ void ClassServer::serveSchool(const QHttpServerRequest &request, const QByteArra
 {
     const bool close = wantsClose(request);
     const QByteArray method = methodName(request.method());
+    if (std::find(std::begin(SchoolPageFiles), std::end(SchoolPageFiles), path) != std::end(SchoolPageFiles))
+        return serveFile(request, path, socket);
     if (path != "/")
         return writeAnswer(socket, 404, {{"Content-Type", "text/plain; charset=utf-8"}}, "Not Found\n", method == "GET",
                            close);

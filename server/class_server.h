@@ -10,13 +10,16 @@
 // such (a form of another site cannot post one without the browser asking first), and each
 // client address has its share of the worker. The teacher's page's requests go to TeacherApi.
 // A school's classes are each under their own folder (/3-1/...), "/" listing them; a server of
-// one class unnamed serves it at "/" itself.
+// one class unnamed serves it at "/" itself. What a request may bring is counted as it arrives
+// (RequestLimitedServer), not after Qt has read it whole.
 
 #include <QAbstractHttpServer>
 #include <QList>
+#include <QSslConfiguration>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class ClassSite;
 class QSslCertificate;
@@ -32,6 +35,8 @@ public:
 
     // From now on HTTPS only, with this certificate (its chain after it) and key; before listen().
     void serveTls(const QList<QSslCertificate> &chain, const QSslKey &key);
+    // In place of QAbstractHttpServer's: the port listened on, 0 when it cannot.
+    quint16 listen(const QHostAddress &address, quint16 port);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -50,5 +55,6 @@ private:
 
     QString m_webFolder;
     QList<ClassSite *> m_classes;
+    std::optional<QSslConfiguration> m_tls;
     bool m_secure = false;
 };

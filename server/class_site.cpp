@@ -22,7 +22,7 @@ ClassSite::ClassSite(QString name, const QString &database, SignInGuard &guard)
       m_worker(onThreadOfItsOwn(m_databaseThread, new DatabaseWorker(database), &DatabaseWorker::connectNow)),
       m_listener(onThreadOfItsOwn(m_listenerThread, new records::ClassListener(database),
                                   &records::ClassListener::start)),
-      m_live(*m_worker), m_teachers(database, *m_worker), m_teacherApi(m_teachers, guard, cookiePathOf(m_name))
+      m_live(*m_worker), m_teachers(database, *m_worker, m_name), m_teacherApi(m_teachers, guard, cookiePathOf(m_name))
 {
     using records::ClassListener;
     // Each teacher's page reads its table again when a drill is filed or one starts or ends.

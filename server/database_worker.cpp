@@ -99,7 +99,9 @@ void DatabaseWorker::connectNow()
             std::fprintf(stderr, "pelmora-server: this login may change the class's names;"
                                  " give the server a pupil's login (pelmora_pupil)\n");
     } catch (const StoreError &error) {
-        if (!m_toldUnreachable) // once, not at every try
+        // A teacher's sign-in refused is told by the sessions, without the login and the
+        // database's words about it.
+        if (!m_toldUnreachable && !m_login) // once, not at every try
             std::fprintf(stderr, "pelmora-server: %s\n", error.what());
         m_toldUnreachable = true;
         setStore(nullptr);

@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QWebSocket>
 
+#include <cstdio>
+
 struct TeacherSessions::Session {
     std::unique_ptr<QThread> thread;
     DatabaseWorker *worker = nullptr; // lives on the thread, deleted when it finishes
@@ -30,10 +32,11 @@ QByteArray newToken()
 
 } // namespace
 
-TeacherSessions::TeacherSessions(QString connection, const DatabaseWorker &pupils, QObject *parent)
-    : QObject(parent), m_connection(std::move(connection)), m_pupils(pupils)
+TeacherSessions::TeacherSessions(QString connection, DatabaseWorker &pupils, QString className,
+                                 const records::Clock &clock, QObject *parent)
+    : QObject(parent), m_connection(std::move(connection)), m_pupils(pupils), m_className(std::move(className)),
+      m_clock(clock)
 {
-    m_clock.start();
     m_idleCheck.setInterval(60'000);
     connect(&m_idleCheck, &QTimer::timeout, this, &TeacherSessions::endIdle);
     m_idleCheck.start();
@@ -72,21 +75,58 @@ void TeacherSessions::signIn(const records::Login &login, SignedInDone done)
     // The connection is made when the thread starts, before this work is taken.
     worker->submit(QStringLiteral("sign-in"), isTeacher, this,
                    [this, session, done](const Reply &reply) {
-                       m_signingIn.removeOne(session);
-                       Outcome outcome = Outcome::SignedIn;
                        if (reply.status != 200)
-                           outcome = m_pupils.reachable() ? Outcome::WrongLogin : Outcome::Unreachable;
-                       else if (!QJsonDocument::fromJson(reply.body).object().value(QLatin1String("teacher")).toBool())
-                           outcome = Outcome::NotATeacher;
-                       if (outcome != Outcome::SignedIn) {
+                           return signInRefused(session, done);
+                       m_signingIn.removeOne(session);
+                       if (!QJsonDocument::fromJson(reply.body).object().value(QLatin1String("teacher")).toBool()) {
                            stop(std::move(session->thread));
-                           return done(outcome, {});
+                           tellRefused(Outcome::NotATeacher);
+                           return done(Outcome::NotATeacher, {});
                        }
                        const QByteArray token = newToken();
-                       session->lastUsedMs = m_clock.elapsed();
+                       session->lastUsedMs = nowMs();
                        m_sessions.emplace(token, std::make_unique<Session>(std::move(*session)));
                        done(Outcome::SignedIn, token);
                    });
+}
+
+void TeacherSessions::signInRefused(const std::shared_ptr<Session> &session, const SignedInDone &done)
+{
+    m_signingIn.removeOne(session);
+    stop(std::move(session->thread));
+    // The pupils' connection asked now, not as last told: a database stopped a moment ago
+    // refuses every login, and that is no wrong password.
+    const auto tell = [this, done](bool reachable) {
+        const Outcome outcome = reachable ? Outcome::WrongLogin : Outcome::Unreachable;
+        tellRefused(outcome);
+        done(outcome, {});
+    };
+    const auto ask = [](records::ClassStore &store) {
+        store.schemaVersion(); // the cheapest question that needs the server
+        return Reply{};
+    };
+    if (!m_pupils.submit(QStringLiteral("sign-in"), ask, this, [tell](const Reply &reply) { tell(reply.status == 200); }))
+        tell(m_pupils.reachable());
+}
+
+void TeacherSessions::tellRefused(Outcome outcome) const
+{
+    const QByteArray where = m_className.isEmpty() ? QByteArray("the class") : "class " + m_className.toUtf8();
+    switch (outcome) {
+    case Outcome::WrongLogin:
+        std::fprintf(stderr, "pelmora-server: sign-in refused for a login of %s\n", where.constData());
+        break;
+    case Outcome::NotATeacher:
+        std::fprintf(stderr, "pelmora-server: sign-in refused for a login of %s: not a teacher's (pelmora_teacher)\n",
+                     where.constData());
+        break;
+    case Outcome::Unreachable:
+        std::fprintf(stderr, "pelmora-server: a teacher's sign-in at %s: cannot reach the database\n", where.constData());
+        break;
+    case Outcome::SignedIn:
+    case Outcome::TooMany:
+        break;
+    }
 }
 
 DatabaseWorker *TeacherSessions::worker(const QByteArray &token)
@@ -94,11 +134,11 @@ DatabaseWorker *TeacherSessions::worker(const QByteArray &token)
     const auto found = m_sessions.find(token);
     if (found == m_sessions.end())
         return nullptr;
-    if (m_clock.elapsed() - found->second->lastUsedMs > IdleLimitMs) {
+    if (idle(*found->second)) {
         end(token);
         return nullptr;
     }
-    found->second->lastUsedMs = m_clock.elapsed();
+    found->second->lastUsedMs = nowMs();
     return found->second->worker;
 }
 
@@ -147,12 +187,17 @@ void TeacherSessions::end(const QByteArray &token)
 
 void TeacherSessions::endIdle()
 {
-    QList<QByteArray> idle;
+    QList<QByteArray> ended;
     for (const auto &[token, session] : m_sessions)
-        if (m_clock.elapsed() - session->lastUsedMs > IdleLimitMs)
-            idle << token;
-    for (const QByteArray &token : std::as_const(idle))
+        if (idle(*session))
+            ended << token;
+    for (const QByteArray &token : std::as_const(ended))
         end(token);
+}
+
+bool TeacherSessions::idle(const Session &session) const
+{
+    return nowMs() - session.lastUsedMs >= IdleLimitMs;
 }
 
 void TeacherSessions::stop(std::unique_ptr<QThread> thread)

@@ -10,13 +10,14 @@
 // connection, its password and its live pages go with it.
 // The sign-in's outcome: the login must be one that may change the class's children (the
 // pelmora_teacher role); a login the database refuses while the pupils' own connection works
-// is a wrong login or password, told as one, whichever it was.
+// is a wrong login or password, told as one, whichever it was. Each refusal is logged as one
+// line naming the class only: never the login, its password or the connection string.
 
 #include "class_store/class_store.h"
+#include "records/clock.h"
 #include "server/reply.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -39,8 +40,11 @@ public:
     enum class Outcome { SignedIn, WrongLogin, NotATeacher, Unreachable, TooMany };
     using SignedInDone = std::function<void(Outcome, const QByteArray &token)>;
 
-    // `pupils`: the server's own worker, whose reach tells a refused login from a database away.
-    TeacherSessions(QString connection, const DatabaseWorker &pupils, QObject *parent = nullptr);
+    // `pupils`: the server's own worker, whose reach tells a refused login from a database away;
+    // `className`: the class as the log names it (empty for a server's one class); `clock`: what
+    // a session's time without use is measured on.
+    TeacherSessions(QString connection, DatabaseWorker &pupils, QString className = {},
+                    const records::Clock &clock = records::systemClock(), QObject *parent = nullptr);
     ~TeacherSessions() override;
 
     // Connects as the login off this thread; `done` is called on this thread, with the new
@@ -57,12 +61,17 @@ private:
     struct Session;
     void end(const QByteArray &token);
     void endIdle();
+    bool idle(const Session &session) const;
+    qint64 nowMs() const { return m_clock.monotonic().count(); }
+    void signInRefused(const std::shared_ptr<Session> &session, const SignedInDone &done);
+    void tellRefused(Outcome outcome) const;
     static void stop(std::unique_ptr<QThread> thread);
 
     QString m_connection;
-    const DatabaseWorker &m_pupils;
+    DatabaseWorker &m_pupils;
+    QString m_className;
     std::map<QByteArray, std::unique_ptr<Session>> m_sessions;
     QList<std::shared_ptr<Session>> m_signingIn; // connecting, not yet told
-    QElapsedTimer m_clock;
+    const records::Clock &m_clock;
     QTimer m_idleCheck;
 };

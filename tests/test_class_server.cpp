@@ -58,6 +58,54 @@ QJsonObject drillBody(qint64 childId, const QUuid &id = QUuid::createUuid())
             {"sheet", 4242}, {"ageMs", 1200}};
 }
 
+// The process's peak resident memory, in kB, since it began or since resetPeakMemory().
+qint64 peakMemoryKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+bool resetPeakMemory(qint64 pid)
+{
+    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// The answers to requests sent one after another on one connection kept open: their statuses.
+QList<int> statusesOnOneConnection(const QUrl &server, const QList<QByteArray> &requests, int timeoutMs)
+{
+    QTcpSocket socket;
+    socket.connectToHost(server.host(), quint16(server.port()));
+    if (!socket.waitForConnected(timeoutMs))
+        return {};
+    QList<int> statuses;
+    QByteArray bytes;
+    for (const QByteArray &request : requests) {
+        socket.write(request);
+        // Each answer is whole (its Content-Length read) before the next request goes.
+        for (;;) {
+            const qsizetype end = bytes.indexOf("\r\n\r\n");
+            if (end >= 0) {
+                const HttpAnswer head{0, bytes.left(end), {}};
+                const qsizetype whole = end + 4 + head.header("Content-Length").toLongLong();
+                if (bytes.size() >= whole) {
+                    statuses.append(bytes.mid(9, 3).toInt());
+                    bytes.remove(0, whole);
+                    break;
+                }
+            }
+            if (!socket.waitForReadyRead(timeoutMs))
+                return statuses;
+            bytes += socket.readAll();
+        }
+    }
+    return statuses;
+}
+
 // The same with one field changed (or taken out, for an undefined value).
 QJsonObject changed(QJsonObject body, const QString &field, const QJsonValue &value)
 {
@@ -410,6 +458,48 @@ private slots:
         const HttpAnswer answer = m_server->get(path);
         QVERIFY2(answer.status == 404 || answer.status == 400, qPrintable(QString::number(answer.status)));
         QVERIFY(!answer.body.contains("secret words"));
+    }
+
+    // A request announcing a body far past what any may bring is refused as it arrives: answered
+    // 413, its connection closed, and the body never kept, whatever the browser goes on sending.
+    void largeRequestRefusedAsItArrives()
+    {
+        const qint64 pid = m_server->processId();
+        QVERIFY(resetPeakMemory(pid));
+        const qint64 peakBefore = peakMemoryKb(pid);
+        QVERIFY(peakBefore > 0);
+        constexpr qint64 announced = 10 * 1024 * 1024;
+        QTcpSocket socket;
+        socket.connectToHost(m_server->url().host(), quint16(m_server->url().port()));
+        QVERIFY(socket.waitForConnected(Patience));
+        socket.write("POST /api/drills HTTP/1.1\r\nHost: pelmora\r\nContent-Type: application/json\r\n"
+                     "Content-Length: " + QByteArray::number(announced) + "\r\n\r\n");
+        // Read as it comes: the server's close with the body still arriving resets the
+        // connection, and the socket forgets what it had not handed on.
+        QByteArray answer;
+        connect(&socket, &QIODevice::readyRead, &socket, [&] { answer += socket.readAll(); });
+        const QByteArray chunk(64 * 1024, ' ');
+        for (qint64 sent = 0; sent < announced && socket.state() == QAbstractSocket::ConnectedState; sent += chunk.size()) {
+            socket.write(chunk);
+            socket.waitForBytesWritten(Patience);
+        }
+        while (socket.state() == QAbstractSocket::ConnectedState)
+            if (!socket.waitForReadyRead(Patience))
+                break;
+        QVERIFY2(answer.startsWith("HTTP/1.1 413 "), answer.left(200).constData());
+        QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+        const qint64 grownKb = peakMemoryKb(pid) - peakBefore;
+        QVERIFY2(grownKb < announced / 1024 / 4, qPrintable(QStringLiteral("grew by %1 kB").arg(grownKb)));
+    }
+
+    // The count is of one request: requests that together bring more, each within it, are all
+    // answered on the connection they share.
+    void requestsCountedEachOnItsOwn()
+    {
+        const QByteArray body = "{\"pad\":\"" + QByteArray(40 * 1024, 'a') + "\"}";
+        const QByteArray request = "POST /api/drills HTTP/1.1\r\nHost: pelmora\r\nContent-Type: application/json\r\n"
+                                   "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        QCOMPARE(statusesOnOneConnection(m_server->url(), {request, request, request}, Patience), (QList<int>{400, 400, 400}));
     }
 
     // The teacher's start, read back from its row, on every page; and at connecting, while it is

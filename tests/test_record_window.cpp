@@ -808,6 +808,40 @@ private slots:
         QCOMPARE(file.readAll().count("\r\n"), Drills + 1);
     }
 
+    // A window closed while its job runs waits for the job: an export is cancelled and leaves no
+    // file, a deletion asked is done; the next window has the file.
+    void closedWhileAJobRuns_data()
+    {
+        QTest::addColumn<bool>("deletion");
+        QTest::newRow("export") << false;
+        QTest::newRow("deletion") << true;
+    }
+    void closedWhileAJobRuns()
+    {
+        QFETCH(bool, deletion);
+        constexpr int Drills = 20'000;
+        addChild("はなこ");
+        const qint64 hanako = childId("はなこ");
+        fillDrills(hanako, Drills);
+        const QString exports = data->filePath("exports");
+        QVERIFY(QDir().mkpath(exports));
+        if (deletion) {
+            NextDialog yes([](QWidget *dialog) { clickButtonOf(dialog, "けす"); });
+            click("deleteChild");
+            QVERIFY(yes.seen());
+        } else {
+            NextDialog save(saveAs(exports + "/hanako.csv"));
+            click("exportCsv");
+            QVERIFY(save.seen());
+        }
+        QVERIFY(progress());
+        records.reset();
+        QCOMPARE(QDir(exports).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(records::RecordStore(storePath()).drillCount(hanako), deletion ? 0 : Drills);
+        openRecords();
+        QCOMPARE(children()->count(), deletion ? 0 : 1);
+    }
+
     // Deleting a child runs beside the window: the child is off the list at once, and a drill
     // finished for another child meanwhile (the file held by the deletion) waits and is filed after.
     void deleteRunsBesideTheWindow()

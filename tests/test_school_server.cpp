@@ -110,6 +110,8 @@ private slots:
         const QString web = m_scratch.filePath(QStringLiteral("web"));
         QVERIFY(QDir().mkpath(web));
         QVERIFY(writeFile(web + QStringLiteral("/index.html"), "<!doctype html><title>Pelmora</title>"));
+        QVERIFY(writeFile(web + QStringLiteral("/teacher.css"), "body { margin: 0; }"));
+        QVERIFY(writeFile(web + QStringLiteral("/teacher.html"), "<!doctype html><title>Pelmora</title>"));
         const QString config = m_scratch.filePath(QStringLiteral("server.conf"));
         QVERIFY(writeFile(config, "[classes]\n3-1 = \"" + m_first.logins.pupil.toUtf8() + "\"\n3-2 = \""
                                       + m_second.logins.pupil.toUtf8() + "\"\n[server]\nlisten = 127.0.0.1:0\n"));
@@ -124,8 +126,9 @@ private slots:
         QCOMPARE(school.status, 200);
         QVERIFY(school.header("Content-Type").startsWith("text/html"));
         QVERIFY(school.header("Content-Security-Policy").contains("default-src 'none'"));
-        QVERIFY2(school.body.contains("<a href=\"3-1/\">3-1</a>"), school.body.constData());
-        QVERIFY(school.body.contains("<a href=\"3-2/teacher.html\">"));
+        QVERIFY2(school.body.contains("<a class=\"class-name\" href=\"3-1/\">3-1</a>"), school.body.constData());
+        QVERIFY(school.body.contains("href=\"3-2/teacher.html\">"));
+        QVERIFY(school.body.contains("<link rel=\"stylesheet\" href=\"teacher.css\">"));
         QVERIFY(!school.body.contains("<script"));
     }
 
@@ -140,6 +143,8 @@ private slots:
         QTest::newRow("a class's name in another case") << QByteArray("/3-1X/") << 404;
         QTest::newRow("no API at the school's own address") << QByteArray("/api/class") << 404;
         QTest::newRow("no page at the school's own address") << QByteArray("/index.html") << 404;
+        QTest::newRow("the school's page's stylesheet") << QByteArray("/teacher.css") << 200;
+        QTest::newRow("no other file of the pages there") << QByteArray("/teacher.html") << 404;
         QTest::newRow("out of a class's folder") << QByteArray("/3-1/../3-2/index.html") << 404;
     }
     void addressesOfTheSchool()

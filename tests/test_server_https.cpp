@@ -17,6 +17,7 @@
 #include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QSslError>
+#include <QSslSocket>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -134,6 +135,27 @@ private slots:
         QVERIFY(told.wait(Patience));
         QVERIFY2(told.first().first().toString().contains(QLatin1String("reachable")),
                  qPrintable(told.first().first().toString()));
+    }
+
+    // Over TLS too, a request announcing far more than any may bring is answered 413 and closed
+    // once what has come passes the limit, not left waiting for the rest.
+    void largeRequestRefusedOverTls()
+    {
+        QSslSocket socket;
+        socket.ignoreSslErrors({QSslError(QSslError::SelfSignedCertificate, m_certificate)});
+        socket.connectToHostEncrypted(m_https->url().host(), quint16(m_https->url().port()));
+        QVERIFY2(socket.waitForEncrypted(Patience), qPrintable(socket.errorString()));
+        QByteArray answer; // read as it comes: a reset connection forgets what it had not handed on
+        connect(&socket, &QIODevice::readyRead, &socket, [&] { answer += socket.readAll(); });
+        socket.write("POST /api/drills HTTP/1.1\r\nHost: pelmora\r\nContent-Type: application/json\r\n"
+                     "Content-Length: 10485760\r\n\r\n" + QByteArray(256 * 1024, ' '));
+        while (socket.state() == QAbstractSocket::ConnectedState && !answer.contains("\r\n\r\n"))
+            if (!socket.waitForReadyRead(Patience))
+                break;
+        QVERIFY2(answer.startsWith("HTTP/1.1 413 "), answer.left(200).constData());
+        if (socket.state() == QAbstractSocket::ConnectedState)
+            socket.waitForDisconnected(Patience);
+        QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
     }
 
     void certificateNotTrustedElsewhere()

@@ -94,6 +94,18 @@ export class ClassFixture {
         await this.spawnServer(['--config', config]);
     }
 
+    // The same over HTTPS, with a self-signed certificate made here for 127.0.0.1: a browser
+    // trusts it only when its context is given ignoreHTTPSErrors.
+    async startHttpsServer() {
+        const certificate = path.join(this.scratch, 'server.crt');
+        const key = path.join(this.scratch, 'server.key');
+        execFileSync('openssl', ['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
+                                 '-days', '1', '-subj', '/CN=localhost', '-addext', 'subjectAltName=IP:127.0.0.1',
+                                 '-keyout', key, '-out', certificate], { env: this.env, stdio: 'ignore' });
+        await this.spawnServer(['--class-db', `${this.pupilLogin()} dbname=${this.database}`, '--listen', '127.0.0.1:0',
+                                '--tls-certificate', certificate, '--tls-key', key]);
+    }
+
     pupilLogin() { return server.replace(/user=\S+/, 'user=pupils_browser'); }
 
     async spawnServer(args) {

@@ -4,7 +4,8 @@
 
 // Screenshots of the teacher's page at a laptop's size, for looking at: the sign-in, a wrong
 // password told, the class table while three pupils play (one drill finished, two under way),
-// いっせい スタート's question, and the first page of the report for parents it downloads.
+// いっせい スタート's question, and the first page of the report for parents it downloads; then
+// the school's list of its classes on a laptop and on a tablet upright.
 //   run-postgres.sh --passwords node take_teacher_screenshots.mjs OUTPUT_FOLDER   (PELMORA_BIN set)
 
 import fs from 'node:fs';
@@ -47,6 +48,20 @@ try {
     const report = await (await downloading).path();
     fixture.run('/usr/bin/pdftoppm', ['-png', '-r', '60', '-f', '1', '-l', '1', '-singlefile', report,
                                       path.join(output, 'report-page-1')]);
+
+    const classes = { '3-1': fixture.database };
+    for (const name of ['3-2', '4-1']) {
+        classes[name] = `${fixture.database}_${name.replace('-', '_')}`;
+        fixture.makeClassDatabase(classes[name], [[1, 'ひなた']]);
+    }
+    await fixture.stopServer();
+    await fixture.startSchool(classes);
+    for (const [name, viewport] of [['laptop', { width: 1366, height: 768 }], ['tablet', { width: 1024, height: 1366 }]]) {
+        const context = await browser.newContext({ viewport });
+        const list = await context.newPage();
+        await list.goto(fixture.url);
+        await list.screenshot({ path: path.join(output, `school-list-${name}.png`) });
+    }
 } finally {
     await fixture.close();
 }

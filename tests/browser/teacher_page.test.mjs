@@ -53,6 +53,10 @@ const cases = {
         await list.goto(school);
         assert.deepEqual(await list.locator('li a').allTextContents(),
                          ['3-1', 'せんせいの ページ', '3-2', 'せんせいの ページ']);
+        assert.equal(await list.title(), 'がっこうの クラス');
+        // Its stylesheet, the teacher's page's, served at the school's address and let in by its policy.
+        assert.equal(await list.locator('li').first().evaluate(item => getComputedStyle(item).backgroundColor),
+                     'rgb(255, 255, 255)');
 
         fixture.url = new URL('3-1/', school).href;
         const teacher = await openTeacherPage(context, fixture);
@@ -351,6 +355,49 @@ const cases = {
         assert.doesNotMatch(policy, /unsafe-inline/);
         // No image was made of the name (counted above), so no handler of one can run.
         assert.deepEqual(page.problems, []);
+    },
+
+    // Over HTTPS: the cookie Secure, the table read and told of changes, and a pupil's page
+    // hearing the teacher's start and filing a drill, both live channels over wss.
+    async overHttps(fixture) {
+        await fixture.stopServer();
+        await fixture.startHttpsServer();
+        assert.match(fixture.url, /^https:\/\/127\.0\.0\.1:\d+\/$/);
+        const sockets = [];
+        const watchSockets = page => page.on('websocket', socket => {
+            const seen = { url: socket.url(), closed: false };
+            socket.on('close', () => { seen.closed = true; });
+            sockets.push(seen);
+        });
+        const teacherContext = await fixture.browser({ ignoreHTTPSErrors: true });
+        const teacherTab = teacherContext.pages()[0] ?? await teacherContext.newPage();
+        watchSockets(teacherTab);
+        const teacher = await openTeacherPage(teacherContext, fixture);
+        assert.deepEqual(await signIn(teacher), { status: 204 });
+        const cookie = await teacherCookie(teacherContext);
+        assert.equal(cookie.secure, true);
+        assert.equal(cookie.httpOnly, true);
+        assert.equal(cookie.sameSite, 'Strict');
+        assert.deepEqual((await shownTable(teacher)).map(row => row.slice(0, 4)),
+                         [['1', 'あおい', '', '0'], ['2', MarkupName, '', '0'], ['3', 'さくら', '', '0']]);
+
+        const pupilContext = await fixture.browser({ ignoreHTTPSErrors: true });
+        const pupilTab = pupilContext.pages()[0] ?? await pupilContext.newPage();
+        watchSockets(pupilTab);
+        const pupil = await openAs(pupilContext, fixture, 'あおい', pupilTab);
+        await pupil.waitForSelector('body[data-live="open"]');
+        fixture.sql('INSERT INTO class_starts (operation, level, sheet) VALUES (0, 0, 4242)');
+        await until(async () => (await valueOf(pupil, 'status')) === '左＋上', 'the start heard over wss');
+        await playDrill(pupil);
+        await until(async () => (await filedDrills(fixture)).length === 1, 'the drill on the server');
+        await until(async () => (await shownTable(teacher))[0][3] === '1', 'the drill on the teacher\'s table');
+
+        const origin = new URL(fixture.url).host;
+        assert.deepEqual(sockets.map(socket => socket.url).sort(),
+                         [`wss://${origin}/api/live`, `wss://${origin}/api/teacher/live`]);
+        assert.deepEqual(sockets.filter(socket => socket.closed), []);
+        assert.deepEqual(teacher.problems, []);
+        assert.deepEqual(pupil.problems, []);
     },
 
     async wrongPasswordsSlowDown(fixture) {
