@@ -60,9 +60,7 @@ int main(int argc, char *argv[])
     if (what == QLatin1String("csv")) {
         failure = writeClassCsvFile(file, roster, counted).failure;
     } else if (what == QLatin1String("report")) {
-        failure = class_report::writeClassReportPdf(file, [&](const auto &take) {
-            forEachChildReport(roster, counted, Mode{2, 0}, term, take);
-        });
+        failure = class_report::writeClassReportPdf(file, childReports(roster, counted, Mode{2, 0}, term));
     } else {
         const QList<ClassDrill> whole = data.drills(term.first, term.last);
         drills = whole.size();

@@ -131,4 +131,12 @@ QList<ChildReport> classReports(const QList<Pupil> &roster, const QList<ClassDri
     return reports;
 }
 
+ChildReportStream childReports(QList<Pupil> roster, ClassDrillStream drills, Mode chartMode, Term term)
+{
+    return [roster = std::move(roster), drills = std::move(drills), chartMode,
+            term = std::move(term)](const std::function<bool(const ChildReport &)> &take) {
+        forEachChildReport(roster, drills, chartMode, term, take);
+    };
+}
+
 } // namespace class_records

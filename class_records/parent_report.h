@@ -80,6 +80,10 @@ ChildReport childReport(const Pupil &pupil, const QList<ClassDrill> &drills, Mod
 void forEachChildReport(const QList<Pupil> &roster, const ClassDrillStream &drills, Mode chartMode, const Term &term,
                         const std::function<bool(const ChildReport &)> &take);
 
+// The same as a stream of reports, made as it is read (by a report's writer, class_report).
+using ChildReportStream = std::function<void(const std::function<bool(const ChildReport &)> &take)>;
+ChildReportStream childReports(QList<Pupil> roster, ClassDrillStream drills, Mode chartMode, Term term);
+
 // Everyone's, in 出席番号 order.
 QList<ChildReport> classReports(const QList<Pupil> &roster, const QList<ClassDrill> &drills, Mode chartMode,
                                 const Term &term);

@@ -22,7 +22,7 @@ std::optional<QString> writeClassReportPdf(QIODevice &device, QList<class_record
 
 // The reports into one PDF as they come, each page drawn as its report is handed over (by
 // forEachChildReport, in 出席番号 order): one child's report held at a time.
-using ChildReportStream = std::function<void(const std::function<bool(const class_records::ChildReport &)> &take)>;
+using class_records::ChildReportStream;
 std::optional<QString> writeClassReportPdf(QIODevice &device, const ChildReportStream &reports);
 std::optional<QString> writeClassReportPdf(const QString &path, const ChildReportStream &reports);
 

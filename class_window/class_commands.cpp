@@ -52,9 +52,7 @@ int classReportCommand(ClassData &data, const QString &file, QDate today, QTextS
         // Read as they come, twice: for the chart's mode (the roster's), then for the pages.
         const ClassDrillStream drills = drillStream(data, term.first, term.last);
         const Mode chartMode = mostPlayedMode(drills);
-        if (const auto failure = class_report::writeClassReportPdf(file, [&](const auto &take) {
-                forEachChildReport(roster, drills, chartMode, term, take);
-            })) {
+        if (const auto failure = class_report::writeClassReportPdf(file, childReports(roster, drills, chartMode, term))) {
             err << "pelmora: " << file << ": " << *failure << "\n";
             return 1;
         }

@@ -422,10 +422,8 @@ void ClassWindow::writeClassReport(const QString &path)
     const Term term = reportTermOf(m_weekStart, m_clock.now().toLocalTime().date());
     auto drawn = std::make_shared<std::optional<QString>>();
     awaitOperation([drawn, path, mode = mode(), term](ClassData &data) {
-        const QList<Pupil> roster = data.roster();
-        *drawn = class_report::writeClassReportPdf(path, [&](const auto &take) {
-            forEachChildReport(roster, drillStream(data, term.first, term.last), mode, term, take);
-        });
+        *drawn = class_report::writeClassReportPdf(
+            path, childReports(data.roster(), drillStream(data, term.first, term.last), mode, term));
     });
     if (const std::optional<QString> failure = *drawn)
         showMessage(QStringLiteral("おたよりを ほぞん できませんでした: %1 (%2)").arg(path, *failure), true);
@@ -444,9 +442,8 @@ void ClassWindow::writeChildReports(const QString &folder)
     awaitOperation([written, folder, mode = mode(), term](ClassData &data) {
         const QList<Pupil> roster = data.roster();
         written->reports = roster.size(); // a file for each
-        written->failures = class_report::writeChildReportPdfs(folder, [&](const auto &take) {
-            forEachChildReport(roster, drillStream(data, term.first, term.last), mode, term, take);
-        });
+        written->failures = class_report::writeChildReportPdfs(
+            folder, childReports(roster, drillStream(data, term.first, term.last), mode, term));
     });
     const QStringList failures = written->failures;
     if (!failures.isEmpty())

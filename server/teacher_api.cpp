@@ -132,10 +132,8 @@ Reply classReport(ClassStore &store, Mode chartMode, const class_records::Term &
         if (roster.isEmpty())
             return Reply::error(404, QStringLiteral("no such child"));
     }
-    const auto failure = class_report::writeClassReportPdf(body, [&](const auto &take) {
-        class_records::forEachChildReport(roster, drillsOfDays(store, term.first, term.last, number), chartMode, term,
-                                          take);
-    });
+    const auto failure = class_report::writeClassReportPdf(
+        body, class_records::childReports(roster, drillsOfDays(store, term.first, term.last, number), chartMode, term));
     if (failure) {
         std::fprintf(stderr, "pelmora-server: the report for parents: %s\n", qPrintable(*failure));
         return Reply::error(500, QStringLiteral("not drawn"));
