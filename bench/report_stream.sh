@@ -9,10 +9,10 @@
 # PUPILS numbered children, each with N drills (one missed fact each) for each N of HISTORIES,
 # laid out two ways: "past", three hours apart back from now (the current term holds its last
 # days only), and "term", all of them in the current term up to now. For each, the peak resident
-# size of `pelmora --class --report` (GNU time), and of the term's CSV and report written as
-# they are now (handed over as read) and as before (the term read whole first,
-# bench_report_stream); then of pelmora-server (VmHWM) before and after the teacher, signed in,
-# downloads the term's CSV, and again (a server started afresh) its report for parents.
+# size and the time of `pelmora --class --report` (GNU time); the peak of the term's CSV and
+# report written as they are now (handed over as read) and as before (the term read whole
+# first, bench_report_stream); then that of pelmora-server (VmHWM) before and after the teacher,
+# signed in, downloads the term's CSV, and again (a server started afresh) its report for parents.
 # Prints two Markdown tables for docs/performance.md.
 #   bench/report_stream.sh    environment: PUPILS (default 40), HISTORIES (default "1000 10000"),
 #                             PELMORA_BUILD_DIR (default build)
@@ -61,7 +61,7 @@ served() {
   wait "$pid" 2> /dev/null || true
 }
 
-echo "| Class holding | Laid out | Drills in the term | \`--class --report\` peak | Report now / before | CSV now / before |"
+echo "| Class holding | Laid out | Drills in the term | \`--class --report\` peak, time | Report now / before | CSV now / before |"
 echo "|---|---|---:|---:|---:|---:|"
 for history in ${HISTORIES:-1000 10000}; do
   for layout in past term; do
@@ -86,14 +86,14 @@ for history in ${HISTORIES:-1000 10000}; do
           INSERT INTO missed_facts (drill_id, position, child_id, operation, left_number, top_number, result)
             SELECT id, 0, child_id, 2, 7, 8, 56 FROM filed" \
       -c "VACUUM ANALYZE" > /dev/null
-    command_kb=$(/usr/bin/time -f %M "$root/$build/bin/pelmora" --class --class-db "$database" \
-      --report "$scratch/otayori.pdf" 2>&1 > /dev/null | tail -1)
+    read -r command_kb command_s <<< "$(/usr/bin/time -f '%M %e' "$root/$build/bin/pelmora" --class \
+      --class-db "$database" --report "$scratch/otayori.pdf" 2>&1 > /dev/null | tail -1)"
     row=()
     for what in report report-whole csv csv-whole; do
       read -r _ _ peak drills <<< "$("$bench" "$database" "$what" "$scratch/$what.out")"
       row+=("$(mb "$peak")")
     done
-    echo "| $pupils × $history | $layout | $drills | $(mb "$command_kb") | ${row[0]} / ${row[1]} | ${row[2]} / ${row[3]} |"
+    echo "| $pupils × $history | $layout | $drills | $(mb "$command_kb"), $command_s s | ${row[0]} / ${row[1]} | ${row[2]} / ${row[3]} |"
     first=$(psql "$database" -Atc "SELECT make_date(extract(year FROM now())::int, CASE WHEN extract(month FROM now()) >= 9
       THEN 9 WHEN extract(month FROM now()) >= 4 THEN 4 ELSE 1 END, 1)")
     read -r csv_before csv_after csv_bytes <<< "$(served "$database" "class.csv?from=$first&to=$(date +%F)")"
