@@ -14,6 +14,8 @@
 
 #include "family_store/network_file_system.h"
 #include "records/store.h"
+#include "store_sql/sql_connection.h"
+#include "store_sql/sql_runner.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -25,8 +27,6 @@
 #include <optional>
 #include <tuple>
 
-class QSqlError;
-class QSqlQuery;
 
 namespace records {
 
@@ -95,14 +95,10 @@ public:
     static QStringList refreshStatements(bool withDailyBestIndex);
 
 private:
-    QSqlQuery run(const QString &sql, const QVariantList &values = {});
-    QVariant firstValue(const QString &sql, const QVariantList &values = {}); // first column, first row, or null
-    [[noreturn]] void fail(const QSqlError &error) const;
     template <typename Work>
     void inTransaction(Work &&work);
     void open(const QString &options);
     void openAndPrepare(const QString &busyOption); // reads the file's kind, then readies it
-    void closeConnection();
     int ownSchemaVersion(); // reads only; throws unless the file is empty or ours
     void prepare(int version);
     // The missed facts of the drills that meet the condition, by drill id, each drill's in cell order.
@@ -119,8 +115,8 @@ private:
 
     QString m_path;
     std::optional<QString> m_network;
-    QString m_connectionName;
-    QSqlDatabase m_db;
+    SqlConnection m_connection;
+    SqlRunner m_sql;
     std::optional<bool> m_hasDailyBestIndex;
     std::map<ModeKey, ModeFigures> m_figures;
     qint64 m_dataVersion = -1;

@@ -55,12 +55,4 @@ private:
     QByteArray m_what;
 };
 
-// The kind of failure behind one of SQLite's result codes (primary or extended).
-StoreError::Kind kindOfSqliteCode(int code);
-
-// The same for a failure on the file at `path`, told more exactly by the file system where
-// SQLite's code is vague: a read-only folder is not a read-only file, and an I/O error on a disk
-// with no room left is a full disk.
-StoreError::Kind kindOfSqliteFailure(int code, const QString &path);
-
 } // namespace records
