@@ -5,6 +5,7 @@
 #include "class_store/class_store.h"
 
 #include "records/child_name.h"
+#include "records/drill_handover.h"
 #include "records/connection_text.h"
 #include "store_sql/drill_rows.h"
 #include "store_sql/migrations.h"
@@ -770,17 +771,10 @@ qint64 ClassStore::drillCount(std::optional<qint64> childId)
 bool ClassStore::readDrills(std::optional<qint64> childId, const std::function<bool(const NamedDrill &)> &take)
 {
     // A class's drills fit in memory: read in one go, then handed over.
-    QList<NamedDrill> drills;
-    if (childId) {
-        const QString name = m_sql.firstValue(QStringLiteral("SELECT name FROM children WHERE id = ?"), {*childId}).toString();
-        for (const StoredDrill &drill : history(*childId))
-            drills.append({name, drill});
-    } else
-        drills = everyonesHistory();
-    for (const NamedDrill &drill : drills)
-        if (!take(drill))
-            return false;
-    return true;
+    if (!childId)
+        return handOver(everyonesHistory(), take);
+    const QString name = m_sql.firstValue(QStringLiteral("SELECT name FROM children WHERE id = ?"), {*childId}).toString();
+    return handOver(namedDrills(name, history(*childId)), take);
 }
 
 ChildSettings ClassStore::childSettings(qint64 childId)

@@ -6,6 +6,7 @@
 
 #include "records/child_name.h"
 
+#include "store_sql/drill_days.h"
 #include "store_sql/drill_rows.h"
 #include "store_sql/migrations.h"
 #include "store_sql/sql_transaction.h"
@@ -28,18 +29,15 @@ namespace records {
 
 namespace {
 
-// A drill's local day, as a day number that SQLite works out from its columns: the instant moved
-// by the drill's own UTC offset, and shifted by DayShift days so that every date of the years 1 to
-// 9999 gives a positive number, which integer division rounds down. The index DailyBestIndex
-// holds the very same expression, so that queries written with it are answered from the index.
-// (Above the migration steps, which make that index.)
-constexpr qint64 MsPerDay = 86'400'000;
-constexpr qint64 DayShift = 3'000'000;
-constexpr qint64 JulianDayOfEpoch = 2'440'588; // 1970-01-01
-const QString LocalDay = QStringLiteral("((finished_at_ms + utc_offset_s * 1000 + %1) / %2)")
-                             .arg(DayShift * MsPerDay).arg(MsPerDay);
+// Each day's best of a mode in the order DayBestOrder (the rowid is an index's last column): the
+// index holds the very expression of a drill's local day that the queries are written with, so
+// that they are answered from it. (Above the migration steps, which make it.)
 const QString DailyBestIndex = QStringLiteral("CREATE INDEX drills_by_child_mode_day ON drills (child_id, operation,"
-                                              " level, %1, duration_ms, score DESC)").arg(LocalDay);
+                                              " level, %1, duration_ms, score DESC)").arg(LocalDaySql);
+
+// The family's file keeps each mode's count of drills itself, and a drill's missed facts in the
+// order they were filed.
+const DrillDialect FamilyDrills{QStringLiteral("rowid"), QStringLiteral("drill_counts")};
 
 // The file's own count of drills per child and mode, kept by triggers whoever writes the drills:
 // SQLite can only count an index range by stepping through it, which at a million drills costs
@@ -126,57 +124,6 @@ const QMap<QString, QStringList> UnmarkedTables = {
 };
 constexpr int LastUnmarkedVersion = 2;
 
-QDate dateOfDayNumber(qint64 dayNumber)
-{
-    const qint64 firstDay = FirstMs / MsPerDay, lastDay = LastMs / MsPerDay;
-    return QDate::fromJulianDay(std::clamp(dayNumber - DayShift, firstDay, lastDay) + JulianDayOfEpoch);
-}
-
-// The same day for a drill about to be filed, as SQLite will find it.
-QDate localDayOf(const QDateTime &when)
-{
-    return dateOfDayNumber((when.toMSecsSinceEpoch() + qint64(when.offsetFromUtc()) * 1000 + DayShift * MsPerDay)
-                           / MsPerDay);
-}
-
-// Qt binds each "?" apart, so a statement that names the mode n times is given it n times.
-const QString ModeCondition = QStringLiteral("child_id = ? AND operation = ? AND level = ?");
-constexpr int ModesInDailyBestsBySeeks = 2;
-
-// Each day with drills in the mode and its fastest drill (the better score among equal times),
-// found by hopping through the index from day to day: ordered by day, time and score, the first
-// entry past one day's best is the next day's best. One seek a day, whatever the drills in it.
-QString dailyBestsBySeeks()
-{
-    return QStringLiteral("WITH RECURSIVE day(best) AS ("
-                          " SELECT (SELECT id FROM drills WHERE %2 ORDER BY %1, duration_ms, score DESC LIMIT 1)"
-                          " UNION ALL SELECT (SELECT id FROM drills WHERE %2 AND %1 > (SELECT %1 FROM drills WHERE id = day.best)"
-                          "  ORDER BY %1, duration_ms, score DESC LIMIT 1)"
-                          " FROM day WHERE day.best IS NOT NULL)"
-                          " SELECT %1 AS d, duration_ms, score, paper FROM day JOIN drills ON drills.id = day.best ORDER BY d")
-        .arg(LocalDay, ModeCondition);
-}
-
-// The same by reading every drill of the mode, for a file without the index. With one min() in
-// it, SQLite takes the bare columns from the row of the minimum: the fastest, the better score first.
-QString dailyBestsByScan()
-{
-    return QStringLiteral("SELECT %1 AS d, duration_ms, score, paper, min(duration_ms - score / 1000.0) FROM drills"
-                          " WHERE %2 GROUP BY d ORDER BY d").arg(LocalDay, ModeCondition);
-}
-
-// The drills of the last `recentDrills` of a child's operation, each level's found from the index.
-const QString RecentMissedFacts = QStringLiteral(
-    "SELECT left_number, top_number, result, count(*) AS times FROM missed_facts WHERE drill_id IN ("
-    " SELECT id FROM ("
-    "  SELECT * FROM (SELECT id, finished_at_ms FROM drills WHERE child_id = ? AND operation = ? AND level = 0"
-    "   ORDER BY finished_at_ms DESC, id DESC LIMIT ?)"
-    "  UNION ALL"
-    "  SELECT * FROM (SELECT id, finished_at_ms FROM drills WHERE child_id = ? AND operation = ? AND level = 1"
-    "   ORDER BY finished_at_ms DESC, id DESC LIMIT ?))"
-    " ORDER BY finished_at_ms DESC, id DESC LIMIT ?)"
-    " GROUP BY left_number, top_number, result ORDER BY times DESC, left_number, top_number LIMIT ?");
-
 // A child's drills, oldest first, each with its missed facts in cell order (the order of the index
 // missed_by_drill) as "left top result left top result ...".
 const QString DrillsWithFacts = QStringLiteral(
@@ -212,7 +159,8 @@ QString RecordStore::defaultPath()
 RecordStore::RecordStore(const QString &path, int busyTimeoutMs, StatfsFunction statfsFunction)
     : m_path(path), m_network(records::networkFileSystem(path, statfsFunction)),
       m_connection(QStringLiteral("QSQLITE"), QStringLiteral("records")),
-      m_sql(m_connection.db(), [this](const QSqlError &error) { return sqliteError(error, m_path); })
+      m_sql(m_connection.db(), [this](const QSqlError &error) { return sqliteError(error, m_path); }),
+      m_queries([this](const QString &sql, const QVariantList &values) { return m_sql.run(sql, values); }, FamilyDrills)
 {
     // SQLite would open a device or a FIFO as the file, and make its journal beside it (in /dev,
     // for a link to /dev/zero).
@@ -339,10 +287,8 @@ void RecordStore::prepare(int version)
 
 QStringList RecordStore::refreshStatements(bool withDailyBestIndex)
 {
-    return {QStringLiteral("SELECT drills FROM drill_counts WHERE %1").arg(ModeCondition),
-            QStringLiteral("SELECT %1 FROM drills WHERE %2 ORDER BY finished_at_ms DESC, id DESC LIMIT 1")
-                .arg(DrillColumns, ModeCondition),
-            withDailyBestIndex ? dailyBestsBySeeks() : dailyBestsByScan(), RecentMissedFacts};
+    return DrillQueries::refreshStatements(FamilyDrills, withDailyBestIndex ? DrillQueries::DayReading::Seeks
+                                                                            : DrillQueries::DayReading::Scan);
 }
 
 QString RecordStore::dailyBestIndexSql() { return DailyBestIndex; }
@@ -428,16 +374,6 @@ qint64 RecordStore::addDrill(qint64 childId, const DrillResult &drill)
     return drillId;
 }
 
-QHash<qint64, QList<Fact>> RecordStore::missedFacts(const QString &condition, const QVariantList &values)
-{
-    QHash<qint64, QList<Fact>> missed;
-    QSqlQuery query = m_sql.run(QStringLiteral("SELECT drill_id, left_number, top_number, result FROM missed_facts"
-                                         " WHERE %1 ORDER BY drill_id, rowid").arg(condition), values);
-    while (query.next())
-        missed[query.value(0).toLongLong()].append(factOfRow(query, 1));
-    return missed;
-}
-
 RecordStore::ModeFigures &RecordStore::figures(const ModeKey &mode)
 {
     const qint64 version = m_sql.firstValue(QStringLiteral("PRAGMA data_version")).toLongLong();
@@ -463,26 +399,14 @@ void RecordStore::rememberFiled(qint64 childId, const DrillResult &drill)
                                          [](const DayBest &day, QDate date) { return day.day < date; });
         if (at == days.end() || at->day != filed.day)
             days.insert(at, filed);
-        else if (filed.bestMs < at->bestMs || (filed.bestMs == at->bestMs && filed.score > at->score))
+        else if (beatsDayBest(filed, *at))
             *at = filed;
     }
 }
 
 ModeSummary RecordStore::summary(qint64 childId, int operation, int level)
 {
-    const QVariantList mode{childId, operation, level};
-    ModeSummary summary;
-    summary.count = m_sql.firstValue(refreshStatements(false)[0], mode).toInt();
-    for (const DayBest &day : dailyBests(childId, operation, level))
-        if (!summary.bestMs || day.bestMs < *summary.bestMs)
-            summary.bestMs = day.bestMs;
-    QSqlQuery last = m_sql.run(refreshStatements(false)[1], mode);
-    if (last.next()) {
-        StoredDrill drill = drillOfRow(last);
-        drill.result.missed = missedFacts(QStringLiteral("drill_id = ?"), {drill.id}).value(drill.id);
-        summary.last = drill;
-    }
-    return summary;
+    return m_queries.summary(childId, operation, level, dailyBests(childId, operation, level));
 }
 
 QList<DayBest> RecordStore::dailyBests(qint64 childId, int operation, int level)
@@ -497,47 +421,22 @@ QList<DayBest> RecordStore::dailyBests(qint64 childId, int operation, int level)
 QList<DayBest> RecordStore::readDailyBests(const ModeKey &mode)
 {
     const auto &[childId, operation, level] = mode;
-    QList<DayBest> days;
     // Looked for at the first need, so that opening the file reads nothing more than it did.
     if (!m_hasDailyBestIndex)
         m_hasDailyBestIndex = m_sql.firstValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'"
-                                                        " AND name = 'drills_by_child_mode_day'")).toInt() > 0;
-    QVariantList values;
-    for (int i = 0; i < (*m_hasDailyBestIndex ? ModesInDailyBestsBySeeks : 1); ++i)
-        values << childId << operation << level;
-    QSqlQuery query = m_sql.run(*m_hasDailyBestIndex ? dailyBestsBySeeks() : dailyBestsByScan(), values);
-    while (query.next()) {
-        // A sum beyond 64 bits (a file changed by hand) comes back as a real number.
-        const double dayNumber = std::clamp(query.value(0).toDouble(), double(DayShift + FirstMs / MsPerDay),
-                                            double(DayShift + LastMs / MsPerDay));
-        const DayBest day{dateOfDayNumber(qint64(dayNumber)), durationOfColumn(query, 1), scoreOfColumn(query, 2),
-                          query.value(3).toBool()};
-        // Days a file changed by hand puts beyond the years 1 to 9999 are drawn at the first or last.
-        if (!days.isEmpty() && days.back().day == day.day) {
-            if (day.bestMs < days.back().bestMs)
-                days.back() = day;
-        } else
-            days.append(day);
-    }
-    return days;
+                                                              " AND name = 'drills_by_child_mode_day'")).toInt() > 0;
+    return m_queries.dailyBests(childId, operation, level,
+                                *m_hasDailyBestIndex ? DrillQueries::DayReading::Seeks : DrillQueries::DayReading::Scan);
 }
 
 QList<FactCount> RecordStore::mostMissed(qint64 childId, int operation, int limit, int recentDrills)
 {
-    QList<FactCount> counts;
-    QSqlQuery query = m_sql.run(RecentMissedFacts,
-                                {childId, operation, recentDrills, childId, operation, recentDrills, recentDrills, limit});
-    while (query.next())
-        counts.append({factOfRow(query), query.value(3).toInt()});
-    return counts;
+    return m_queries.mostMissed(childId, operation, limit, recentDrills);
 }
 
 qint64 RecordStore::drillCount(std::optional<qint64> childId)
 {
-    if (childId)
-        return m_sql.firstValue(QStringLiteral("SELECT coalesce(sum(drills), 0) FROM drill_counts WHERE child_id = ?"),
-                                {*childId}).toLongLong();
-    return m_sql.firstValue(QStringLiteral("SELECT coalesce(sum(drills), 0) FROM drill_counts")).toLongLong();
+    return m_queries.drillCount(childId);
 }
 
 bool RecordStore::readDrills(std::optional<qint64> childId, const std::function<bool(const NamedDrill &)> &take)
@@ -590,26 +489,8 @@ QList<NamedDrill> RecordStore::everyonesHistory()
 
 QList<ModeTotals> RecordStore::modeSummaries(qint64 childId)
 {
-    // The modes and counts from the file's count, each last drill by a seek, each best from the
-    // mode's daily bests (remembered, and the shown mode's read already): no drill read one by one.
-    QList<ModeTotals> result;
-    QSqlQuery query = m_sql.run(QStringLiteral("SELECT operation, level, drills,"
-                                         " (SELECT duration_ms FROM drills WHERE drills.child_id = drill_counts.child_id"
-                                         "  AND drills.operation = drill_counts.operation AND drills.level = drill_counts.level"
-                                         "  ORDER BY finished_at_ms DESC, id DESC LIMIT 1)"
-                                         " FROM drill_counts WHERE child_id = ? AND drills > 0 ORDER BY operation, level"),
-                          {childId});
-    while (query.next())
-        result.append({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt(),
-                       durationOfColumn(query, 3), 0});
-    query.finish();
-    for (ModeTotals &mode : result) {
-        const QList<DayBest> days = dailyBests(childId, mode.operation, mode.level);
-        const auto best = std::min_element(days.begin(), days.end(),
-                                           [](const DayBest &a, const DayBest &b) { return a.bestMs < b.bestMs; });
-        mode.bestMs = best == days.end() ? 0 : best->bestMs;
-    }
-    return result;
+    // Each best from the mode's daily bests: remembered, and the shown mode's read already.
+    return m_queries.modeSummaries(childId, [&](int operation, int level) { return dailyBests(childId, operation, level); });
 }
 
 ChildSettings RecordStore::childSettings(qint64 childId)

@@ -14,6 +14,7 @@
 
 #include "family_store/network_file_system.h"
 #include "records/store.h"
+#include "store_sql/drill_queries.h"
 #include "store_sql/sql_connection.h"
 #include "store_sql/sql_runner.h"
 
@@ -101,8 +102,6 @@ private:
     void openAndPrepare(const QString &busyOption); // reads the file's kind, then readies it
     int ownSchemaVersion(); // reads only; throws unless the file is empty or ours
     void prepare(int version);
-    // The missed facts of the drills that meet the condition, by drill id, each drill's in cell order.
-    QHash<qint64, QList<Fact>> missedFacts(const QString &condition, const QVariantList &values);
 
     // The figures remembered for one child, operation and level (see summary).
     struct ModeFigures {
@@ -117,6 +116,7 @@ private:
     std::optional<QString> m_network;
     SqlConnection m_connection;
     SqlRunner m_sql;
+    DrillQueries m_queries;
     std::optional<bool> m_hasDailyBestIndex;
     std::map<ModeKey, ModeFigures> m_figures;
     qint64 m_dataVersion = -1;
