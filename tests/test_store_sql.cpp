@@ -176,6 +176,19 @@ private slots:
         else
             QCOMPARE(records::kindOfPostgresState(state, open), kind);
     }
+
+    // For logs, the error says itself in English: its kind, the file or server, the database's
+    // words; the Japanese words are the windows' (store_texts).
+    void whatIsALineForLogs()
+    {
+        const StoreError error(StoreError::Kind::ReadOnlyFolder, QStringLiteral("/tmp/records.sqlite"),
+                               QStringLiteral("attempt to write a readonly database"));
+        const QByteArray what(error.what());
+        QCOMPARE(what, QByteArray("store read-only folder: /tmp/records.sqlite (attempt to write a readonly database)"));
+        const StoreError gone = StoreError::childGone(QStringLiteral("host=/tmp port=5432"), 7);
+        QVERIFY2(QByteArray(gone.what()).startsWith("store child gone: host=/tmp port=5432"), gone.what());
+        QCOMPARE(gone.goneChildId(), 7);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStoreSql)
