@@ -301,7 +301,8 @@ ClassStore::ClassStore(const QString &connection, Purpose purpose, const std::op
             throw StoreError(StoreError::Kind::NoClassSchema, m_shown,
                              QStringLiteral("schema version %1, this program needs %2").arg(version).arg(SchemaVersion));
         m_canChangeChildren = m_sql.firstValue(QStringLiteral("SELECT has_table_privilege('children', 'INSERT')"
-                                                        " AND has_table_privilege('children', 'DELETE')")).toBool();
+                                                              " AND has_table_privilege('children', 'DELETE')"))
+                                  .toBool();
     }
 }
 

@@ -18,16 +18,10 @@
 #include "store_sql/sql_connection.h"
 #include "store_sql/sql_runner.h"
 
-#include <QHash>
-#include <QSqlDatabase>
-#include <QVariantList>
-
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <tuple>
-
 
 namespace records {
 

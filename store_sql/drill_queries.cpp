@@ -4,9 +4,8 @@
 
 #include "store_sql/drill_queries.h"
 
-#include "store_sql/drill_rows.h"
-
 #include "store_sql/drill_days.h"
+#include "store_sql/drill_rows.h"
 
 #include <algorithm>
 
