@@ -60,6 +60,8 @@ private slots:
             QCOMPARE(QSqlDatabase::connectionNames().size(), before.size() + 2);
         }
         QCOMPARE(QSqlDatabase::connectionNames(), before);
+        QTest::ignoreMessage(QtWarningMsg, "QSqlDatabase: NO_SUCH_DRIVER driver not loaded");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^QSqlDatabase: available drivers"));
         records::SqlConnection none(QStringLiteral("NO_SUCH_DRIVER"), QStringLiteral("test"));
         QVERIFY(!none.hasDriver());
     }
