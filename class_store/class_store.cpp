@@ -219,6 +219,10 @@ const MigrationSteps Migrations = {
 };
 static_assert(ClassStore::SchemaVersion == 7, "add a migration step for the new version");
 
+// The server keeps a drill's missed facts in the order of their places; each mode's drills are
+// counted when asked for.
+const DrillDialect ClassDrills{QStringLiteral("position")};
+
 // Two setups at once wait for each other rather than both creating the tables.
 constexpr qint64 SetupLock = 0x504C4D52;
 
@@ -272,8 +276,7 @@ void ClassStore::useConnection(QSqlDatabase &db, const QString &connection)
 ClassStore::ClassStore(const QString &connection, Purpose purpose, const std::optional<Login> &login)
     : m_shown(shownConnection(connection)), m_connection(QStringLiteral("QPSQL"), QStringLiteral("class")),
       m_sql(m_connection.db(), [this](const QSqlError &error) { return failure(error); }),
-      m_queries([this](const QString &sql, const QVariantList &values) { return m_sql.run(sql, values); },
-                QStringLiteral("position"))
+      m_queries([this](const QString &sql, const QVariantList &values) { return m_sql.run(sql, values); }, ClassDrills)
 {
     QSqlDatabase &db = m_connection.db();
     if (!m_connection.hasDriver())
