@@ -12,58 +12,42 @@ namespace records {
 
 QString StoreError::summary() const
 {
-    QString what;
     switch (m_kind) {
     case Kind::Corrupt:
-        what = QStringLiteral("きろくの ファイルが こわれています。ファイルは けさずに そのままに してあります");
-        break;
+        return QStringLiteral("きろくの ファイルが こわれています。ファイルは けさずに そのままに してあります");
     case Kind::Busy:
-        what = QStringLiteral("きろくの ファイルを ほかの Pelmora が ながく つかっています。あとで もう いちど かきこみます");
-        break;
+        return QStringLiteral("きろくの ファイルを ほかの Pelmora が ながく つかっています。あとで もう いちど かきこみます");
     case Kind::NewerSchema:
-        what = QStringLiteral("きろくの ファイルは もっと あたらしい Pelmora の ものです。この Pelmora は さわりません");
-        break;
+        return QStringLiteral("きろくの ファイルは もっと あたらしい Pelmora の ものです。この Pelmora は さわりません");
     case Kind::ReadOnly:
-        what = QStringLiteral("きろくの ファイルが よみとりせんようで かきこめません");
-        break;
+        return QStringLiteral("きろくの ファイルが よみとりせんようで かきこめません");
     case Kind::ReadOnlyFolder:
-        what = QStringLiteral("きろくの ファイルの フォルダに かきこめません (フォルダが よみとりせんようです)");
-        break;
+        return QStringLiteral("きろくの ファイルの フォルダに かきこめません (フォルダが よみとりせんようです)");
     case Kind::NotAFile:
-        what = QStringLiteral("きろくの ファイルの ばしょに ファイルでない ものが あります。さわらずに そのままに してあります");
-        break;
+        return QStringLiteral("きろくの ファイルの ばしょに ファイルでない ものが あります。さわらずに そのままに してあります");
     case Kind::DiskFull:
-        what = QStringLiteral("ディスクが いっぱいで きろくを かきこめません");
-        break;
+        return QStringLiteral("ディスクが いっぱいで きろくを かきこめません");
     case Kind::Unavailable:
-        what = QStringLiteral("きろくの ファイルを つかえません");
-        break;
+        return QStringLiteral("きろくの ファイルを つかえません");
     case Kind::Foreign:
-        what = QStringLiteral("きろくの ばしょに Pelmora の ものでない ファイルが あります。"
-                              "ファイルは かえずに そのままに してあります");
-        break;
+        return QStringLiteral("きろくの ばしょに Pelmora の ものでない ファイルが あります。"
+                                "ファイルは かえずに そのままに してあります");
     case Kind::ChildGone:
-        what = QStringLiteral("この ドリルの なまえは ほかの まどで けされました。ドリルは きえていません。"
-                              "だれの ドリルか えらんでください");
-        break;
+        return QStringLiteral("この ドリルの なまえは ほかの まどで けされました。ドリルは きえていません。"
+                                "だれの ドリルか えらんでください");
     case Kind::NoServer:
-        what = QStringLiteral("クラスの サーバーに つながりません");
-        break;
+        return QStringLiteral("クラスの サーバーに つながりません");
     case Kind::NotPermitted:
-        what = QStringLiteral("この へんこうは せんせいの ログインで しか できません");
-        break;
+        return QStringLiteral("この へんこうは せんせいの ログインで しか できません");
     case Kind::Refused:
-        what = QStringLiteral("クラスの データベースが この きろくを うけとりません (ありえない タイムや てんです)");
-        break;
+        return QStringLiteral("クラスの データベースが この きろくを うけとりません (ありえない タイムや てんです)");
     case Kind::NoClassSchema:
-        what = QStringLiteral("クラスの データベースが じゅんび されていません (pelmora --class-setup)");
-        break;
+        return QStringLiteral("クラスの データベースが じゅんび されていません (pelmora --class-setup)");
     case Kind::ChangedMeanwhile:
-        what = QStringLiteral("おなじ ときに ほかの ところでも クラスの なまえが かわりました。"
-                              "なにも かえていません。もう いちど してください");
-        break;
+        return QStringLiteral("おなじ ときに ほかの ところでも クラスの なまえが かわりました。"
+                                "なにも かえていません。もう いちど してください");
     }
-    return what;
+    return {};
 }
 
 QString StoreError::message() const
