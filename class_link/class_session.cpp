@@ -6,6 +6,7 @@
 
 #include "files/output_file.h"
 #include "records/child_name.h"
+#include "records/drill_handover.h"
 #include "class_link/class_worker.h"
 
 #include <QDir>
@@ -318,20 +319,11 @@ QList<ModeTotals> ClassSession::modeSummaries(qint64 childId)
 
 bool ClassSession::readDrills(std::optional<qint64> childId, const std::function<bool(const NamedDrill &)> &take)
 {
-    QList<NamedDrill> drills;
-    if (childId) {
-        QString name;
-        for (const Child &child : m_snapshot.children)
-            if (child.id == *childId)
-                name = child.name;
-        for (const StoredDrill &drill : drillsOf(*childId))
-            drills.append({name, drill});
-    } else
-        drills = everyonesHistory();
-    for (const NamedDrill &drill : drills)
-        if (!take(drill))
-            return false;
-    return true;
+    if (!childId)
+        return handOver(everyonesHistory(), take);
+    const auto child = std::find_if(m_snapshot.children.cbegin(), m_snapshot.children.cend(),
+                                    [&](const Child &known) { return known.id == *childId; });
+    return handOver(namedDrills(child == m_snapshot.children.cend() ? QString() : child->name, drillsOf(*childId)), take);
 }
 
 qint64 ClassSession::drillCount(std::optional<qint64> childId)

@@ -9,7 +9,6 @@
 #include <QSqlQuery>
 #include <QTimer>
 
-#include <atomic>
 
 namespace records {
 
@@ -20,28 +19,14 @@ const QString DrillsChannel = QStringLiteral("pelmora_drills");
 const QString StartChannel = QStringLiteral("pelmora_start");
 const QString PlayingChannel = QStringLiteral("pelmora_playing"); // drills started and ended
 
-QString uniqueConnectionName()
-{
-    static std::atomic<int> next{0};
-    return QStringLiteral("pelmora-listener-%1").arg(next++);
-}
-
 } // namespace
 
 ClassListener::ClassListener(QString connection, ClassListenerIntervals intervals, QObject *parent)
-    : QObject(parent), m_connection(std::move(connection)), m_connectionName(uniqueConnectionName()),
-      m_intervals(intervals)
+    : QObject(parent), m_connection(std::move(connection)), m_intervals(intervals)
 {
 }
 
-ClassListener::~ClassListener()
-{
-    if (m_db.isValid()) {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
-    }
-}
+ClassListener::~ClassListener() = default;
 
 void ClassListener::start()
 {
@@ -51,20 +36,21 @@ void ClassListener::start()
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] { m_listening ? check() : connectAndListen(); });
     // Made here: the driver's socket notifier belongs to this thread.
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
-    if (!m_db.isValid())
+    m_link.emplace(QStringLiteral("QPSQL"), QStringLiteral("listener"));
+    QSqlDatabase &db = m_link->db();
+    if (!m_link->hasDriver())
         return; // no driver: the store says why; nothing to hear
-    ClassStore::useConnection(m_db, m_connection);
-    connect(m_db.driver(), &QSqlDriver::notification, this, &ClassListener::take);
+    ClassStore::useConnection(db, m_connection);
+    connect(db.driver(), &QSqlDriver::notification, this, &ClassListener::take);
     connectAndListen();
 }
 
 void ClassListener::connectAndListen()
 {
-    if (!m_db.open() || !ClassStore::limitWaits(m_db, ClassStore::EverydayLimits)
-        || !m_db.driver()->subscribeToNotification(DrillsChannel)
-        || !m_db.driver()->subscribeToNotification(StartChannel)
-        || !m_db.driver()->subscribeToNotification(PlayingChannel))
+    if (!m_link->db().open() || !ClassStore::limitWaits(m_link->db(), ClassStore::EverydayLimits)
+        || !m_link->db().driver()->subscribeToNotification(DrillsChannel)
+        || !m_link->db().driver()->subscribeToNotification(StartChannel)
+        || !m_link->db().driver()->subscribeToNotification(PlayingChannel))
         return drop();
     setListening(true);
     m_timer->start(m_intervals.checkMs);
@@ -72,7 +58,7 @@ void ClassListener::connectAndListen()
 
 void ClassListener::check()
 {
-    if (!m_db.isOpen() || !QSqlQuery(m_db).exec(QStringLiteral("SELECT 1")))
+    if (!m_link->db().isOpen() || !QSqlQuery(m_link->db()).exec(QStringLiteral("SELECT 1")))
         return drop();
     m_timer->start(m_intervals.checkMs);
 }
@@ -80,7 +66,7 @@ void ClassListener::check()
 void ClassListener::drop()
 {
     // Closing drops the driver's subscriptions with its socket notifier; they are made afresh.
-    m_db.close();
+    m_link->db().close();
     setListening(false);
     m_timer->start(m_intervals.retryMs);
 }

@@ -17,6 +17,8 @@
 
 #include <QObject>
 #include <QSet>
+#include "store_sql/sql_connection.h"
+
 #include <QSqlDatabase>
 #include <QSqlDriver>
 
@@ -61,9 +63,8 @@ private:
     void setListening(bool listening);
 
     QString m_connection;
-    QString m_connectionName;
     ClassListenerIntervals m_intervals;
-    QSqlDatabase m_db;
+    std::optional<SqlConnection> m_link; // made on the thread that listens
     QTimer *m_timer = nullptr; // the next try while away, the next check while listening
     bool m_listening = false;
     QSet<qint64> m_changesToTell; // heard in this burst; told once the driver has handed them all

@@ -5,8 +5,12 @@
 #include "class_store/class_store.h"
 
 #include "records/child_name.h"
+#include "records/drill_handover.h"
 #include "records/connection_text.h"
 #include "store_sql/drill_rows.h"
+#include "store_sql/migrations.h"
+#include "store_sql/postgres_errors.h"
+#include "store_sql/sql_transaction.h"
 #include "records/paper_drill.h"
 
 #include <QRegularExpression>
@@ -15,7 +19,6 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <atomic>
 
 namespace records {
 
@@ -42,7 +45,7 @@ const QString SoundMissedFact = QStringLiteral(
 const QString FunctionSearchPath = QStringLiteral("pg_catalog, public, pg_temp");
 
 // Each step brings the schema from the version before it to its own.
-const QList<QStringList> MigrationSteps = {
+const MigrationSteps Migrations = {
     // 1: the schema's version, the children, the drills and the facts missed in them. A drill's
     // uuid is made where it ended; its id orders drills that ended at the same moment.
     {
@@ -216,13 +219,12 @@ const QList<QStringList> MigrationSteps = {
 };
 static_assert(ClassStore::SchemaVersion == 7, "add a migration step for the new version");
 
+// The server keeps a drill's missed facts in the order of their places; each mode's drills are
+// counted when asked for.
+const DrillDialect ClassDrills{QStringLiteral("position")};
+
 // Two setups at once wait for each other rather than both creating the tables.
 constexpr qint64 SetupLock = 0x504C4D52;
-
-QVariant nullable(const std::optional<qint64> &value)
-{
-    return value ? QVariant(*value) : QVariant(QMetaType::fromType<qint64>());
-}
 
 // A mode's target time and sheet from the columns target_ms, sheet, found from the column
 // `first` on: within what a mode can have, whatever was written by hand.
@@ -238,24 +240,9 @@ ModeSetting modeSettingOfRow(const QSqlQuery &row, int first)
     return setting;
 }
 
-QString uniqueConnectionName()
-{
-    static std::atomic<int> next{0};
-    return QStringLiteral("pelmora-class-%1").arg(next++);
-}
-
 QString quotedIdentifier(QString name)
 {
     return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-// SQLSTATE classes and codes (PostgreSQL's appendix "Error Codes").
-bool isConnectionFailure(const QString &state)
-{
-    // No state: libpq's own failure, before or outside the server. 08: connection exception;
-    // 57P: the server shutting down; 28: authentication refused.
-    return state.isEmpty() || state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))
-           || state.startsWith(QLatin1String("28"));
 }
 
 } // namespace
@@ -287,111 +274,62 @@ void ClassStore::useConnection(QSqlDatabase &db, const QString &connection)
 }
 
 ClassStore::ClassStore(const QString &connection, Purpose purpose, const std::optional<Login> &login)
-    : m_shown(shownConnection(connection)), m_connectionName(uniqueConnectionName()),
-      m_queries([this](const QString &sql, const QVariantList &values) { return run(sql, values); },
-                QStringLiteral("position"))
+    : m_shown(shownConnection(connection)), m_connection(QStringLiteral("QPSQL"), QStringLiteral("class")),
+      m_sql(m_connection.db(), [this](const QSqlError &error) { return failure(error); }),
+      m_queries([this](const QString &sql, const QVariantList &values) { return m_sql.run(sql, values); }, ClassDrills)
 {
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
-    try {
-        if (!m_db.isValid())
-            throw StoreError(StoreError::Kind::Unavailable, m_shown,
-                             QStringLiteral("Qt's PostgreSQL driver is not installed (libqt6sql6-psql)"));
-        // A login's own password, not the one the connection string may hold for the server's.
-        useConnection(m_db, login ? withoutPasswords(connection) : connection);
-        if (login) {
-            // After the connection string, so that its user= gives way; quoted as libpq reads it.
-            QString user = login->user;
-            user.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
-            m_db.setConnectOptions(m_db.connectOptions() + QStringLiteral(";user='%1'").arg(user));
-            m_db.setPassword(login->password);
-        }
-        if (!m_db.open())
-            throw StoreError(StoreError::Kind::NoServer, m_shown, shownConnection(m_db.lastError().databaseText().trimmed()));
-        if (!limitWaits(m_db, purpose == Purpose::SetUp ? SetUpLimits : EverydayLimits))
-            fail(m_db.lastError());
-        if (purpose == Purpose::Drills) {
-            const int version = schemaVersion();
-            if (version > SchemaVersion)
-                throw StoreError(StoreError::Kind::NewerSchema, m_shown,
-                                 QStringLiteral("schema version %1, this program knows %2").arg(version).arg(SchemaVersion));
-            if (version < SchemaVersion)
-                throw StoreError(StoreError::Kind::NoClassSchema, m_shown,
-                                 QStringLiteral("schema version %1, this program needs %2").arg(version).arg(SchemaVersion));
-            m_canChangeChildren = firstValue(QStringLiteral("SELECT has_table_privilege('children', 'INSERT')"
-                                                            " AND has_table_privilege('children', 'DELETE')")).toBool();
-        }
-    } catch (...) {
-        closeConnection(); // the destructor does not run
-        throw;
+    QSqlDatabase &db = m_connection.db();
+    if (!m_connection.hasDriver())
+        throw StoreError(StoreError::Kind::Unavailable, m_shown,
+                         QStringLiteral("Qt's PostgreSQL driver is not installed (libqt6sql6-psql)"));
+    // A login's own password, not the one the connection string may hold for the server's.
+    useConnection(db, login ? withoutPasswords(connection) : connection);
+    if (login) {
+        // After the connection string, so that its user= gives way; quoted as libpq reads it.
+        QString user = login->user;
+        user.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+        db.setConnectOptions(db.connectOptions() + QStringLiteral(";user='%1'").arg(user));
+        db.setPassword(login->password);
+    }
+    if (!db.open())
+        throw StoreError(StoreError::Kind::NoServer, m_shown, shownConnection(db.lastError().databaseText().trimmed()));
+    if (!limitWaits(db, purpose == Purpose::SetUp ? SetUpLimits : EverydayLimits))
+        m_sql.fail(db.lastError());
+    if (purpose == Purpose::Drills) {
+        const int version = schemaVersion();
+        if (version > SchemaVersion)
+            throw StoreError(StoreError::Kind::NewerSchema, m_shown,
+                             QStringLiteral("schema version %1, this program knows %2").arg(version).arg(SchemaVersion));
+        if (version < SchemaVersion)
+            throw StoreError(StoreError::Kind::NoClassSchema, m_shown,
+                             QStringLiteral("schema version %1, this program needs %2").arg(version).arg(SchemaVersion));
+        m_canChangeChildren = m_sql.firstValue(QStringLiteral("SELECT has_table_privilege('children', 'INSERT')"
+                                                              " AND has_table_privilege('children', 'DELETE')"))
+                                  .toBool();
     }
 }
 
 ClassStore::~ClassStore()
 {
-    closeConnection();
-}
-
-void ClassStore::closeConnection()
-{
     m_prepared.clear(); // before their connection goes
-    m_db.close();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-void ClassStore::fail(const QSqlError &error)
+StoreError ClassStore::failure(const QSqlError &error)
 {
-    const QString state = error.nativeErrorCode();
-    m_failedState = state;
+    m_failedState = error.nativeErrorCode();
     // libpq quotes the part of the connection string it could not read, which may hold a password.
-    const QString detail = shownConnection(error.databaseText().trimmed());
-    if (isConnectionFailure(state) || !m_db.isOpen())
-        throw StoreError(StoreError::Kind::NoServer, m_shown, detail);
-    if (state == QLatin1String("42501")) // insufficient_privilege
-        throw StoreError(StoreError::Kind::NotPermitted, m_shown, detail);
-    if (state == QLatin1String("42P01")) // undefined_table
-        throw StoreError(StoreError::Kind::NoClassSchema, m_shown, detail);
-    // lock_not_available, query_canceled: another session held what we needed beyond our limits.
-    if (state == QLatin1String("55P03") || state == QLatin1String("57014"))
-        throw StoreError(StoreError::Kind::Busy, m_shown, detail);
-    // check_violation, not_null_violation: no drill or setting can be so.
-    if (state == QLatin1String("23514") || state == QLatin1String("23502"))
-        throw StoreError(StoreError::Kind::Refused, m_shown, detail);
-    throw StoreError(StoreError::Kind::Unavailable, m_shown, detail);
-}
-
-QSqlQuery ClassStore::run(const QString &sql, const QVariantList &values)
-{
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (values.isEmpty()) { // the schema's statements cannot be prepared; they have no values
-        if (!query.exec(sql))
-            fail(query.lastError());
-        return query;
-    }
-    if (!query.prepare(sql))
-        fail(query.lastError());
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        fail(query.lastError());
-    return query;
-}
-
-QVariant ClassStore::firstValue(const QString &sql, const QVariantList &values)
-{
-    QSqlQuery query = run(sql, values);
-    return query.next() ? query.value(0) : QVariant();
+    return StoreError(kindOfPostgresState(m_failedState, m_connection.db().isOpen()), m_shown,
+                      shownConnection(error.databaseText().trimmed()));
 }
 
 QSqlQuery &ClassStore::prepared(const QString &sql, const QVariantList &values)
 {
     auto found = m_prepared.find(sql);
     if (found == m_prepared.end()) {
-        QSqlQuery query(m_db);
+        QSqlQuery query(m_connection.db());
         query.setForwardOnly(true);
         if (!query.prepare(sql))
-            fail(query.lastError());
+            m_sql.fail(query.lastError());
         found = m_prepared.emplace(sql, std::move(query)).first;
     }
     for (int i = 0; i < int(values.size()); ++i)
@@ -403,7 +341,7 @@ QSqlQuery &ClassStore::runPrepared(const QString &sql, const QVariantList &value
 {
     QSqlQuery &query = prepared(sql, values);
     if (!query.exec())
-        fail(query.lastError());
+        m_sql.fail(query.lastError());
     return query;
 }
 
@@ -411,29 +349,19 @@ template <typename Work>
 void ClassStore::inTransaction(Work &&work, const std::function<bool(const QString &state)> &changedMeanwhile)
 {
     m_failedState.clear(); // only this transaction's failure counts
-    if (!m_db.transaction())
-        fail(m_db.lastError());
     try {
-        work();
-        if (!m_db.commit())
-            fail(m_db.lastError());
-    } catch (const StoreError &error) {
-        if (m_db.isOpen())
-            m_db.rollback(); // may fail with the connection gone: the server rolls back then
+        records::inTransaction(m_sql, PostgresBegin.write, std::forward<Work>(work));
+    } catch (const StoreError &) {
         if (changedMeanwhile && changedMeanwhile(m_failedState))
             throw StoreError(StoreError::Kind::ChangedMeanwhile, m_shown, QString());
-        throw;
-    } catch (...) {
-        if (m_db.isOpen())
-            m_db.rollback();
         throw;
     }
 }
 
 int ClassStore::schemaVersion()
 {
-    if (firstValue(QStringLiteral("SELECT to_regclass('pelmora_schema') IS NOT NULL")).toBool())
-        return firstValue(QStringLiteral("SELECT max(version) FROM pelmora_schema")).toInt();
+    if (m_sql.firstValue(QStringLiteral("SELECT to_regclass('pelmora_schema') IS NOT NULL")).toBool())
+        return m_sql.firstValue(QStringLiteral("SELECT max(version) FROM pelmora_schema")).toInt();
     return 0;
 }
 
@@ -441,25 +369,23 @@ int ClassStore::upgradeSchema(int version)
 {
     int before = 0;
     inTransaction([&] {
-        run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {SetupLock});
+        m_sql.run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {SetupLock});
         before = schemaVersion();
         if (before > SchemaVersion)
             throw StoreError(StoreError::Kind::NewerSchema, m_shown,
                              QStringLiteral("schema version %1, this program knows %2").arg(before).arg(SchemaVersion));
-        for (int step = before; step < std::min(version, SchemaVersion); ++step) {
-            for (const QString &statement : MigrationSteps[step])
-                run(statement);
-            run(QStringLiteral("UPDATE pelmora_schema SET version = ?"), {step + 1});
-        }
+        runMigrations(m_sql, Migrations, before, std::min(version, SchemaVersion), [&](int reached) {
+            m_sql.run(QStringLiteral("UPDATE pelmora_schema SET version = ?"), {reached});
+        });
     });
     return before;
 }
 
 qint64 ClassStore::drillsSetAside()
 {
-    if (!firstValue(QStringLiteral("SELECT to_regclass('drills_set_aside') IS NOT NULL")).toBool())
+    if (!m_sql.firstValue(QStringLiteral("SELECT to_regclass('drills_set_aside') IS NOT NULL")).toBool())
         return 0;
-    return firstValue(QStringLiteral("SELECT count(*) FROM drills_set_aside")).toLongLong();
+    return m_sql.firstValue(QStringLiteral("SELECT count(*) FROM drills_set_aside")).toLongLong();
 }
 
 QStringList ClassStore::grants(const QString &teacherRole, const QString &pupilRole)
@@ -492,7 +418,7 @@ QList<Child> ClassStore::children()
 {
     QList<Child> result;
     // In 出席番号 order, as the class's lists are; names typed in after them, as they came.
-    QSqlQuery query = run(QStringLiteral("SELECT id, name, pupil_number FROM children ORDER BY pupil_number NULLS LAST, id"));
+    QSqlQuery query = m_sql.run(QStringLiteral("SELECT id, name, pupil_number FROM children ORDER BY pupil_number NULLS LAST, id"));
     while (query.next()) {
         const QVariant number = query.value(2);
         result.append({query.value(0).toLongLong(), query.value(1).toString(),
@@ -524,7 +450,7 @@ RosterPlan ClassStore::importRoster(const QList<RosterEntry> &given, bool rename
             std::optional<int> number;
         };
         QList<Known> known;
-        QSqlQuery query = run(QStringLiteral("SELECT id, name, pupil_number FROM children ORDER BY id FOR UPDATE"));
+        QSqlQuery query = m_sql.run(QStringLiteral("SELECT id, name, pupil_number FROM children ORDER BY id FOR UPDATE"));
         while (query.next())
             known.append({query.value(0).toLongLong(), query.value(1).toString(),
                           query.value(2).isNull() ? std::nullopt : std::optional<int>(query.value(2).toInt())});
@@ -591,13 +517,13 @@ RosterPlan ClassStore::importRoster(const QList<RosterEntry> &given, bool rename
         }
         const QString aside = QUuid::createUuid().toString(QUuid::WithoutBraces);
         for (const Change &change : changes)
-            run(QStringLiteral("UPDATE children SET name = ?, pupil_number = NULL WHERE id = ?"),
-                {QStringLiteral("%1 %2").arg(aside).arg(change.id), change.id});
+            m_sql.run(QStringLiteral("UPDATE children SET name = ?, pupil_number = NULL WHERE id = ?"),
+                      {QStringLiteral("%1 %2").arg(aside).arg(change.id), change.id});
         for (const Change &change : changes)
-            run(QStringLiteral("UPDATE children SET name = ?, pupil_number = ? WHERE id = ?"),
-                {change.name, change.number, change.id});
+            m_sql.run(QStringLiteral("UPDATE children SET name = ?, pupil_number = ? WHERE id = ?"),
+                      {change.name, change.number, change.id});
         for (const RosterEntry *entry : added)
-            run(QStringLiteral("INSERT INTO children (name, pupil_number) VALUES (?, ?)"), {entry->name, entry->number});
+            m_sql.run(QStringLiteral("INSERT INTO children (name, pupil_number) VALUES (?, ?)"), {entry->name, entry->number});
     }, [&](const QString &state) {
         // unique_violation: another import took the name or the number first and has committed.
         return state == QLatin1String("23505");
@@ -607,21 +533,21 @@ RosterPlan ClassStore::importRoster(const QList<RosterEntry> &given, bool rename
 
 qint64 ClassStore::serverTimeMs()
 {
-    return firstValue(QStringLiteral("SELECT floor(extract(epoch FROM clock_timestamp()) * 1000)::bigint")).toLongLong();
+    return m_sql.firstValue(QStringLiteral("SELECT floor(extract(epoch FROM clock_timestamp()) * 1000)::bigint")).toLongLong();
 }
 
 void ClassStore::startForEveryone(int operation, int level, std::optional<std::uint32_t> sheet)
 {
     // The row's trigger tells every listener at the COMMIT.
-    run(QStringLiteral("INSERT INTO class_starts (operation, level, sheet) VALUES (?, ?, ?)"),
-        {operation, level, nullable(sheet ? std::optional<qint64>(*sheet) : std::nullopt)});
+    m_sql.run(QStringLiteral("INSERT INTO class_starts (operation, level, sheet) VALUES (?, ?, ?)"),
+              {operation, level, nullable(sheet)});
 }
 
 std::optional<ClassStore::NewestStart> ClassStore::newestStart(qint64 after)
 {
     // The newest row only, by its key: however many notices came, and whatever their payloads
     // said, one short read. Its age by the server's clock: a start heard late starts nothing.
-    QSqlQuery query = run(QStringLiteral("SELECT id, operation, level, sheet, started_at > now() - interval '60 seconds'"
+    QSqlQuery query = m_sql.run(QStringLiteral("SELECT id, operation, level, sheet, started_at > now() - interval '60 seconds'"
                                          " FROM class_starts WHERE id > ? ORDER BY id DESC LIMIT 1"),
                           {after});
     if (!query.next())
@@ -644,7 +570,7 @@ std::optional<ClassStore::NewestStart> ClassStore::newestStart(qint64 after)
 
 void ClassStore::setPlaying(qint64 childId, bool playing)
 {
-    run(QStringLiteral("SELECT pelmora_set_playing(?, ?)"), {childId, playing});
+    m_sql.run(QStringLiteral("SELECT pelmora_set_playing(?, ?)"), {childId, playing});
 }
 
 QList<qint64> ClassStore::childrenPlaying()
@@ -652,7 +578,7 @@ QList<qint64> ClassStore::childrenPlaying()
     // By the server's clock: a drill left unfinished, or a computer gone mid-drill, is not
     // shown as playing for ever.
     QList<qint64> playing;
-    QSqlQuery query = run(QStringLiteral("SELECT child_id FROM drills_under_way"
+    QSqlQuery query = m_sql.run(QStringLiteral("SELECT child_id FROM drills_under_way"
                                          " WHERE started_at > now() - interval '1 hour' ORDER BY child_id"));
     while (query.next())
         playing << query.value(0).toLongLong();
@@ -662,8 +588,8 @@ QList<qint64> ClassStore::childrenPlaying()
 qint64 ClassStore::addChild(const QString &typed)
 {
     const QString name = normalName(typed);
-    run(QStringLiteral("INSERT INTO children (name) VALUES (?) ON CONFLICT (name) DO NOTHING"), {name});
-    const QVariant id = firstValue(QStringLiteral("SELECT id FROM children WHERE name = ?"), {name});
+    m_sql.run(QStringLiteral("INSERT INTO children (name) VALUES (?) ON CONFLICT (name) DO NOTHING"), {name});
+    const QVariant id = m_sql.firstValue(QStringLiteral("SELECT id FROM children WHERE name = ?"), {name});
     if (id.isNull())
         throw StoreError(StoreError::Kind::Unavailable, m_shown, QStringLiteral("the new name was not kept"));
     return id.toLongLong();
@@ -687,11 +613,11 @@ void ClassStore::deleteChild(qint64 childId, const Progress &progress)
     inTransaction([&] {
         // A class's child has a few thousand rows at most: done in three statements, told once.
         const qint64 total = drillCount(childId);
-        run(QStringLiteral("DELETE FROM missed_facts WHERE child_id = ?"), {childId});
-        run(QStringLiteral("DELETE FROM drills WHERE child_id = ?"), {childId});
-        run(QStringLiteral("DELETE FROM child_settings WHERE child_id = ?"), {childId});
-        run(QStringLiteral("DELETE FROM mode_settings WHERE child_id = ?"), {childId});
-        run(QStringLiteral("DELETE FROM children WHERE id = ?"), {childId});
+        m_sql.run(QStringLiteral("DELETE FROM missed_facts WHERE child_id = ?"), {childId});
+        m_sql.run(QStringLiteral("DELETE FROM drills WHERE child_id = ?"), {childId});
+        m_sql.run(QStringLiteral("DELETE FROM child_settings WHERE child_id = ?"), {childId});
+        m_sql.run(QStringLiteral("DELETE FROM mode_settings WHERE child_id = ?"), {childId});
+        m_sql.run(QStringLiteral("DELETE FROM children WHERE id = ?"), {childId});
         if (progress)
             progress(total, total);
     });
@@ -721,12 +647,12 @@ qint64 ClassStore::addDrill(qint64 childId, const DrillResult &drill, const QUui
                        " CAST(? AS integer[]))"),
         {drillId.toString(QUuid::WithoutBraces), childId, drill.finishedAt.toMSecsSinceEpoch(),
          drill.finishedAt.offsetFromUtc(), drill.operation, drill.level, drill.durationMs, drill.score,
-         nullable(drill.seed ? std::optional<qint64>(*drill.seed) : std::nullopt), drill.paper,
+         nullable(drill.seed), drill.paper,
          QStringLiteral("{%1}").arg(missed.join(QLatin1Char(',')))});
     if (!filed.exec()) {
         if (filed.lastError().nativeErrorCode() == QLatin1String("23503")) // foreign_key_violation
             throw StoreError::childGone(m_shown, childId);
-        fail(filed.lastError());
+        m_sql.fail(filed.lastError());
     }
     if (!filed.next())
         throw StoreError(StoreError::Kind::Unavailable, m_shown, QStringLiteral("the drill was not filed"));
@@ -739,9 +665,8 @@ qint64 ClassStore::addDrill(qint64 childId, const DrillResult &drill, const QUui
 ClassSnapshot ClassStore::snapshot()
 {
     ClassSnapshot snapshot;
-    inTransaction([&] {
-        // One view of the class: a drill filed meanwhile is in it whole or not at all.
-        run(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    // One view of the class: a drill filed meanwhile is in it whole or not at all.
+    records::inTransaction(m_sql, PostgresBegin.read, [&] {
         readNamesAndSettings(snapshot);
         snapshot.drills = m_queries.everyonesDrills();
     });
@@ -751,8 +676,7 @@ ClassSnapshot ClassStore::snapshot()
 ClassSnapshot ClassStore::snapshotBetween(qint64 fromMs, qint64 toMs)
 {
     ClassSnapshot snapshot;
-    inTransaction([&] {
-        run(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    records::inTransaction(m_sql, PostgresBegin.read, [&] {
         snapshot.children = children();
         QHash<qint64, StoredDrill *> byId;
         QSqlQuery &rows = runPrepared(QStringLiteral("SELECT %1, child_id FROM drills WHERE finished_at_ms BETWEEN ? AND ?"
@@ -788,10 +712,10 @@ ClassSnapshot ClassStore::namesAndSettings()
 void ClassStore::readNamesAndSettings(ClassSnapshot &into)
 {
     into.children = children();
-    QSqlQuery children = run(QStringLiteral("SELECT child_id, hide_time FROM child_settings"));
+    QSqlQuery children = m_sql.run(QStringLiteral("SELECT child_id, hide_time FROM child_settings"));
     while (children.next())
         into.childSettings.insert(children.value(0).toLongLong(), {children.value(1).toBool()});
-    QSqlQuery modes = run(QStringLiteral("SELECT child_id, operation, level, target_ms, sheet FROM mode_settings"));
+    QSqlQuery modes = m_sql.run(QStringLiteral("SELECT child_id, operation, level, target_ms, sheet FROM mode_settings"));
     while (modes.next())
         into.modeSettings[{modes.value(0).toLongLong(), modes.value(1).toInt(), modes.value(2).toInt()}] =
             modeSettingOfRow(modes, 3);
@@ -831,7 +755,7 @@ void ClassStore::readDrillsBetween(qint64 fromMs, qint64 toMs, std::optional<qin
     QVariantList values{fromMs, toMs};
     if (childId)
         values.append(*childId);
-    QSqlQuery rows(m_db);
+    QSqlQuery rows(m_connection.db());
     rows.setForwardOnly(true); // row by row from the server, none kept behind
     const QString columns = QStringLiteral("drill.") + QString(DrillColumns).replace(QStringLiteral(", "), QStringLiteral(", drill."));
     rows.prepare(QStringLiteral("SELECT %1, child.pupil_number, fact.left_number, fact.top_number, fact.result"
@@ -844,7 +768,7 @@ void ClassStore::readDrillsBetween(qint64 fromMs, qint64 toMs, std::optional<qin
     for (const QVariant &value : values)
         rows.addBindValue(value);
     if (!rows.exec())
-        fail(rows.lastError());
+        m_sql.fail(rows.lastError());
     std::optional<std::pair<int, StoredDrill>> held;
     constexpr int Number = DrillColumnCount, Fact = DrillColumnCount + 1;
     while (rows.next()) {
@@ -860,7 +784,7 @@ void ClassStore::readDrillsBetween(qint64 fromMs, qint64 toMs, std::optional<qin
             held->second.result.missed.append(factOfRow(rows, Fact));
     }
     if (rows.lastError().isValid()) // broken off: what was handed over is not the whole
-        fail(rows.lastError());
+        m_sql.fail(rows.lastError());
     if (held)
         take(held->first, held->second);
 }
@@ -893,35 +817,28 @@ qint64 ClassStore::drillCount(std::optional<qint64> childId)
 bool ClassStore::readDrills(std::optional<qint64> childId, const std::function<bool(const NamedDrill &)> &take)
 {
     // A class's drills fit in memory: read in one go, then handed over.
-    QList<NamedDrill> drills;
-    if (childId) {
-        const QString name = firstValue(QStringLiteral("SELECT name FROM children WHERE id = ?"), {*childId}).toString();
-        for (const StoredDrill &drill : history(*childId))
-            drills.append({name, drill});
-    } else
-        drills = everyonesHistory();
-    for (const NamedDrill &drill : drills)
-        if (!take(drill))
-            return false;
-    return true;
+    if (!childId)
+        return handOver(everyonesHistory(), take);
+    const QString name = m_sql.firstValue(QStringLiteral("SELECT name FROM children WHERE id = ?"), {*childId}).toString();
+    return handOver(namedDrills(name, history(*childId)), take);
 }
 
 ChildSettings ClassStore::childSettings(qint64 childId)
 {
     ChildSettings settings;
-    settings.hideTime = firstValue(QStringLiteral("SELECT hide_time FROM child_settings WHERE child_id = ?"), {childId}).toBool();
+    settings.hideTime = m_sql.firstValue(QStringLiteral("SELECT hide_time FROM child_settings WHERE child_id = ?"), {childId}).toBool();
     return settings;
 }
 
 void ClassStore::setChildSettings(qint64 childId, const ChildSettings &settings)
 {
-    run(QStringLiteral("SELECT pelmora_set_child_settings(CAST(? AS bigint), CAST(? AS boolean))"),
-        {childId, settings.hideTime});
+    m_sql.run(QStringLiteral("SELECT pelmora_set_child_settings(CAST(? AS bigint), CAST(? AS boolean))"),
+              {childId, settings.hideTime});
 }
 
 ModeSetting ClassStore::modeSetting(qint64 childId, int operation, int level)
 {
-    QSqlQuery query = run(QStringLiteral("SELECT target_ms, sheet FROM mode_settings"
+    QSqlQuery query = m_sql.run(QStringLiteral("SELECT target_ms, sheet FROM mode_settings"
                                          " WHERE child_id = ? AND operation = ? AND level = ?"),
                           {childId, operation, level});
     return query.next() ? modeSettingOfRow(query, 0) : ModeSetting();
@@ -930,10 +847,10 @@ ModeSetting ClassStore::modeSetting(qint64 childId, int operation, int level)
 void ClassStore::setModeSetting(qint64 childId, int operation, int level, const ModeSetting &setting)
 {
     // A child deleted meanwhile is left without.
-    run(QStringLiteral("SELECT pelmora_set_mode_setting(CAST(? AS bigint), CAST(? AS integer), CAST(? AS integer),"
+    m_sql.run(QStringLiteral("SELECT pelmora_set_mode_setting(CAST(? AS bigint), CAST(? AS integer), CAST(? AS integer),"
                        " CAST(? AS bigint), CAST(? AS bigint))"),
         {childId, operation, level, nullable(setting.targetMs),
-         nullable(setting.sheet ? std::optional<qint64>(*setting.sheet) : std::nullopt)});
+         nullable(setting.sheet)});
 }
 
 QList<StoredDrill> ClassStore::history(qint64 childId)

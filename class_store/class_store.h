@@ -18,6 +18,8 @@
 #include "store_sql/drill_queries.h"
 #include "class_store/roster_plan.h"
 #include "records/store.h"
+#include "store_sql/sql_connection.h"
+#include "store_sql/sql_runner.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -194,23 +196,20 @@ public:
                            const std::function<bool(int pupilNumber, const StoredDrill &drill)> &take);
 
 private:
-    QSqlQuery run(const QString &sql, const QVariantList &values = {});
-    QVariant firstValue(const QString &sql, const QVariantList &values = {});
     // The statement prepared on this connection the first time it is asked for, then kept: the
     // server plans it once, not at every drill. With the values bound; runPrepared runs it too.
     QSqlQuery &prepared(const QString &sql, const QVariantList &values);
     QSqlQuery &runPrepared(const QString &sql, const QVariantList &values);
     void readNamesAndSettings(ClassSnapshot &into);
-    [[noreturn]] void fail(const QSqlError &error);
+    StoreError failure(const QSqlError &error); // and keeps its SQLSTATE
     // A failure whose SQLSTATE `changedMeanwhile` accepts becomes ChangedMeanwhile.
     template <typename Work>
     void inTransaction(Work &&work, const std::function<bool(const QString &state)> &changedMeanwhile = {});
-    void closeConnection();
 
     QString m_shown; // the connection, for messages
     QString m_failedState; // the SQLSTATE of the last failure
-    QString m_connectionName;
-    QSqlDatabase m_db;
+    SqlConnection m_connection;
+    SqlRunner m_sql;
     DrillQueries m_queries;
     std::map<QString, QSqlQuery> m_prepared; // by their SQL; a map's entries stay where they are
     bool m_canChangeChildren = false;

@@ -6,7 +6,11 @@
 
 #include "records/child_name.h"
 
+#include "store_sql/drill_days.h"
 #include "store_sql/drill_rows.h"
+#include "store_sql/migrations.h"
+#include "store_sql/sql_transaction.h"
+#include "store_sql/sqlite_errors.h"
 
 #include "files/output_file.h"
 
@@ -20,24 +24,20 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 
 namespace records {
 
 namespace {
 
-// A drill's local day, as a day number that SQLite works out from its columns: the instant moved
-// by the drill's own UTC offset, and shifted by DayShift days so that every date of the years 1 to
-// 9999 gives a positive number, which integer division rounds down. The index DailyBestIndex
-// holds the very same expression, so that queries written with it are answered from the index.
-// (Above the migration steps, which make that index.)
-constexpr qint64 MsPerDay = 86'400'000;
-constexpr qint64 DayShift = 3'000'000;
-constexpr qint64 JulianDayOfEpoch = 2'440'588; // 1970-01-01
-const QString LocalDay = QStringLiteral("((finished_at_ms + utc_offset_s * 1000 + %1) / %2)")
-                             .arg(DayShift * MsPerDay).arg(MsPerDay);
+// Each day's best of a mode in the order DayBestOrder (the rowid is an index's last column): the
+// index holds the very expression of a drill's local day that the queries are written with, so
+// that they are answered from it. (Above the migration steps, which make it.)
 const QString DailyBestIndex = QStringLiteral("CREATE INDEX drills_by_child_mode_day ON drills (child_id, operation,"
-                                              " level, %1, duration_ms, score DESC)").arg(LocalDay);
+                                              " level, %1, duration_ms, score DESC)").arg(LocalDaySql);
+
+// The family's file keeps each mode's count of drills itself, and a drill's missed facts in the
+// order they were filed.
+const DrillDialect FamilyDrills{QStringLiteral("rowid"), QStringLiteral("drill_counts")};
 
 // The file's own count of drills per child and mode, kept by triggers whoever writes the drills:
 // SQLite can only count an index range by stepping through it, which at a million drills costs
@@ -53,7 +53,7 @@ const QString UncountDrill = QStringLiteral(
 
 // Each step brings the schema from the version before it to its own; a file is taken through
 // every step above its PRAGMA user_version, in one transaction.
-const QList<QStringList> MigrationSteps = {
+const MigrationSteps Migrations = {
     // 1: children, drills and the facts missed in them.
     {
         QStringLiteral("CREATE TABLE children (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,"
@@ -124,65 +124,6 @@ const QMap<QString, QStringList> UnmarkedTables = {
 };
 constexpr int LastUnmarkedVersion = 2;
 
-QString uniqueConnectionName()
-{
-    static std::atomic<int> next{0};
-    return QStringLiteral("pelmora-records-%1").arg(next++);
-}
-
-QVariant nullable(const std::optional<qint64> &value) { return value ? QVariant(*value) : QVariant(QMetaType(QMetaType::LongLong)); }
-
-QDate dateOfDayNumber(qint64 dayNumber)
-{
-    const qint64 firstDay = FirstMs / MsPerDay, lastDay = LastMs / MsPerDay;
-    return QDate::fromJulianDay(std::clamp(dayNumber - DayShift, firstDay, lastDay) + JulianDayOfEpoch);
-}
-
-// The same day for a drill about to be filed, as SQLite will find it.
-QDate localDayOf(const QDateTime &when)
-{
-    return dateOfDayNumber((when.toMSecsSinceEpoch() + qint64(when.offsetFromUtc()) * 1000 + DayShift * MsPerDay)
-                           / MsPerDay);
-}
-
-// Qt binds each "?" apart, so a statement that names the mode n times is given it n times.
-const QString ModeCondition = QStringLiteral("child_id = ? AND operation = ? AND level = ?");
-constexpr int ModesInDailyBestsBySeeks = 2;
-
-// Each day with drills in the mode and its fastest drill (the better score among equal times),
-// found by hopping through the index from day to day: ordered by day, time and score, the first
-// entry past one day's best is the next day's best. One seek a day, whatever the drills in it.
-QString dailyBestsBySeeks()
-{
-    return QStringLiteral("WITH RECURSIVE day(best) AS ("
-                          " SELECT (SELECT id FROM drills WHERE %2 ORDER BY %1, duration_ms, score DESC LIMIT 1)"
-                          " UNION ALL SELECT (SELECT id FROM drills WHERE %2 AND %1 > (SELECT %1 FROM drills WHERE id = day.best)"
-                          "  ORDER BY %1, duration_ms, score DESC LIMIT 1)"
-                          " FROM day WHERE day.best IS NOT NULL)"
-                          " SELECT %1 AS d, duration_ms, score, paper FROM day JOIN drills ON drills.id = day.best ORDER BY d")
-        .arg(LocalDay, ModeCondition);
-}
-
-// The same by reading every drill of the mode, for a file without the index. With one min() in
-// it, SQLite takes the bare columns from the row of the minimum: the fastest, the better score first.
-QString dailyBestsByScan()
-{
-    return QStringLiteral("SELECT %1 AS d, duration_ms, score, paper, min(duration_ms - score / 1000.0) FROM drills"
-                          " WHERE %2 GROUP BY d ORDER BY d").arg(LocalDay, ModeCondition);
-}
-
-// The drills of the last `recentDrills` of a child's operation, each level's found from the index.
-const QString RecentMissedFacts = QStringLiteral(
-    "SELECT left_number, top_number, result, count(*) AS times FROM missed_facts WHERE drill_id IN ("
-    " SELECT id FROM ("
-    "  SELECT * FROM (SELECT id, finished_at_ms FROM drills WHERE child_id = ? AND operation = ? AND level = 0"
-    "   ORDER BY finished_at_ms DESC, id DESC LIMIT ?)"
-    "  UNION ALL"
-    "  SELECT * FROM (SELECT id, finished_at_ms FROM drills WHERE child_id = ? AND operation = ? AND level = 1"
-    "   ORDER BY finished_at_ms DESC, id DESC LIMIT ?))"
-    " ORDER BY finished_at_ms DESC, id DESC LIMIT ?)"
-    " GROUP BY left_number, top_number, result ORDER BY times DESC, left_number, top_number LIMIT ?");
-
 // A child's drills, oldest first, each with its missed facts in cell order (the order of the index
 // missed_by_drill) as "left top result left top result ...".
 const QString DrillsWithFacts = QStringLiteral(
@@ -216,7 +157,10 @@ QString RecordStore::defaultPath()
 }
 
 RecordStore::RecordStore(const QString &path, int busyTimeoutMs, StatfsFunction statfsFunction)
-    : m_path(path), m_network(records::networkFileSystem(path, statfsFunction)), m_connectionName(uniqueConnectionName())
+    : m_path(path), m_network(records::networkFileSystem(path, statfsFunction)),
+      m_connection(QStringLiteral("QSQLITE"), QStringLiteral("records")),
+      m_sql(m_connection.db(), [this](const QSqlError &error) { return sqliteError(error, m_path); }),
+      m_queries([this](const QString &sql, const QVariantList &values) { return m_sql.run(sql, values); }, FamilyDrills)
 {
     // SQLite would open a device or a FIFO as the file, and make its journal beside it (in /dev,
     // for a link to /dev/zero).
@@ -227,30 +171,24 @@ RecordStore::RecordStore(const QString &path, int busyTimeoutMs, StatfsFunction 
     if (!QDir().mkpath(folder))
         throw StoreError(StoreError::Kind::ReadOnlyFolder, path,
                          QStringLiteral("cannot create the folder %1").arg(folder));
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    try {
-        if (!m_db.isValid())
-            throw StoreError(StoreError::Kind::Unavailable, path, QStringLiteral("Qt's SQLite driver is not installed"));
-        const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
-        // Several Pelmoras opening a new file at once can find it busy in steps where SQLite does
-        // not wait (switching to WAL, a first read of the WAL): then each waits its turn, within
-        // the same time it would wait for a write.
-        QElapsedTimer waited;
-        waited.start();
-        for (;;) {
-            try {
-                openAndPrepare(busy);
-                break;
-            } catch (const StoreError &error) {
-                if (error.kind() != StoreError::Kind::Busy || waited.elapsed() >= busyTimeoutMs)
-                    throw;
-                m_db.close();
-                QThread::msleep(10);
-            }
+    if (!m_connection.hasDriver())
+        throw StoreError(StoreError::Kind::Unavailable, path, QStringLiteral("Qt's SQLite driver is not installed"));
+    const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
+    // Several Pelmoras opening a new file at once can find it busy in steps where SQLite does
+    // not wait (switching to WAL, a first read of the WAL): then each waits its turn, within
+    // the same time it would wait for a write.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            openAndPrepare(busy);
+            break;
+        } catch (const StoreError &error) {
+            if (error.kind() != StoreError::Kind::Busy || waited.elapsed() >= busyTimeoutMs)
+                throw;
+            m_connection.db().close();
+            QThread::msleep(10);
         }
-    } catch (...) {
-        closeConnection(); // the destructor does not run
-        throw;
     }
 }
 
@@ -262,89 +200,43 @@ void RecordStore::openAndPrepare(const QString &busyOption)
         // file that is not ours even by reading it (rolling back its journal, checkpointing
         // its WAL). One read transaction, so that another Pelmora's write is seen whole or not.
         open(busyOption + QStringLiteral(";QSQLITE_OPEN_READONLY"));
-        run(QStringLiteral("BEGIN"));
-        version = ownSchemaVersion();
-        run(QStringLiteral("COMMIT"));
-        m_db.close();
+        records::inTransaction(m_sql, SqliteBegin.read, [&] { version = ownSchemaVersion(); });
+        m_connection.db().close();
     }
     open(busyOption);
     prepare(version);
 }
 
-RecordStore::~RecordStore()
-{
-    closeConnection();
-}
+RecordStore::~RecordStore() = default;
 
-void RecordStore::closeConnection()
-{
-    m_db.close();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connectionName);
-}
-
-void RecordStore::fail(const QSqlError &error) const
-{
-    throw StoreError(kindOfSqliteFailure(error.nativeErrorCode().toInt(), m_path), m_path, error.databaseText());
-}
-
-QSqlQuery RecordStore::run(const QString &sql, const QVariantList &values)
-{
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        fail(query.lastError());
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        fail(query.lastError());
-    return query;
-}
-
-QVariant RecordStore::firstValue(const QString &sql, const QVariantList &values)
-{
-    QSqlQuery query = run(sql, values);
-    const QVariant value = query.next() ? query.value(0) : QVariant();
-    query.finish(); // a statement left open would hold up the COMMIT of a transaction
-    return value;
-}
-
-// BEGIN IMMEDIATE takes the write lock at once (waiting up to the busy timeout), so that two
-// writers queue up instead of one of them failing when it turns from reading to writing.
 template <typename Work>
 void RecordStore::inTransaction(Work &&work)
 {
-    run(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        work();
-        run(QStringLiteral("COMMIT"));
-    } catch (...) {
-        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK")); // may fail when SQLite rolled back already
-        throw;
-    }
+    records::inTransaction(m_sql, SqliteBegin.write, std::forward<Work>(work));
 }
 
 // Qt's driver only opens the file here: SQLite reads it at the first statement.
 void RecordStore::open(const QString &options)
 {
-    m_db.setDatabaseName(m_path);
-    m_db.setConnectOptions(options);
-    if (!m_db.open())
-        fail(m_db.lastError());
+    QSqlDatabase &db = m_connection.db();
+    db.setDatabaseName(m_path);
+    db.setConnectOptions(options);
+    if (!db.open())
+        m_sql.fail(db.lastError());
 }
 
 int RecordStore::ownSchemaVersion()
 {
     // The first read of the file: a file that is not a database fails here, as Corrupt.
-    const qint64 applicationId = firstValue(QStringLiteral("PRAGMA application_id")).toLongLong();
-    const int version = firstValue(QStringLiteral("PRAGMA user_version")).toInt();
+    const qint64 applicationId = m_sql.firstValue(QStringLiteral("PRAGMA application_id")).toLongLong();
+    const int version = m_sql.firstValue(QStringLiteral("PRAGMA user_version")).toInt();
     QMap<QString, QStringList> tables;
-    QSqlQuery names = run(QStringLiteral("SELECT name FROM sqlite_master"
+    QSqlQuery names = m_sql.run(QStringLiteral("SELECT name FROM sqlite_master"
                                          " WHERE type = 'table' AND substr(name, 1, 7) != 'sqlite_'"));
     while (names.next())
         tables.insert(names.value(0).toString(), {});
     for (auto table = tables.begin(); table != tables.end(); ++table) {
-        QSqlQuery columns = run(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table.key()});
+        QSqlQuery columns = m_sql.run(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table.key()});
         while (columns.next())
             table.value().append(columns.value(0).toString());
     }
@@ -374,32 +266,29 @@ void RecordStore::prepare(int version)
         // network file system do not have, and such file systems' locks are not to be trusted
         // (SQLite's "WAL" and "Appropriate Uses" pages). A rollback journal, then, and the lock
         // taken once and held while the file is open: one Pelmora at a time, the others busy.
-        run(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
-        if (firstValue(QStringLiteral("PRAGMA journal_mode=DELETE")).toString() != QLatin1String("delete"))
+        m_sql.run(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+        if (m_sql.firstValue(QStringLiteral("PRAGMA journal_mode=DELETE")).toString() != QLatin1String("delete"))
             throw StoreError(StoreError::Kind::ReadOnly, m_path, QStringLiteral("cannot leave WAL mode"));
-    } else if (firstValue(QStringLiteral("PRAGMA journal_mode=WAL")).toString() != QLatin1String("wal"))
+    } else if (m_sql.firstValue(QStringLiteral("PRAGMA journal_mode=WAL")).toString() != QLatin1String("wal"))
         throw StoreError(StoreError::Kind::ReadOnly, m_path, QStringLiteral("cannot switch to WAL mode"));
-    run(QStringLiteral("PRAGMA synchronous=FULL"));
+    m_sql.run(QStringLiteral("PRAGMA synchronous=FULL"));
     if (version < SchemaVersion) {
         inTransaction([&] {
             // Looked at again under the write lock: another Pelmora may have brought it up meanwhile.
-            for (int step = ownSchemaVersion(); step < SchemaVersion; ++step)
-                for (const QString &statement : MigrationSteps[step])
-                    run(statement);
-            run(QStringLiteral("PRAGMA application_id=%1").arg(ApplicationId));
-            run(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
+            runMigrations(m_sql, Migrations, ownSchemaVersion(), SchemaVersion, [&](int reached) {
+                m_sql.run(QStringLiteral("PRAGMA user_version=%1").arg(reached));
+            });
+            m_sql.run(QStringLiteral("PRAGMA application_id=%1").arg(ApplicationId));
         });
     }
     // Off while the schema changes (a table is made anew), on for every write after it.
-    run(QStringLiteral("PRAGMA foreign_keys=ON"));
+    m_sql.run(QStringLiteral("PRAGMA foreign_keys=ON"));
 }
 
 QStringList RecordStore::refreshStatements(bool withDailyBestIndex)
 {
-    return {QStringLiteral("SELECT drills FROM drill_counts WHERE %1").arg(ModeCondition),
-            QStringLiteral("SELECT %1 FROM drills WHERE %2 ORDER BY finished_at_ms DESC, id DESC LIMIT 1")
-                .arg(DrillColumns, ModeCondition),
-            withDailyBestIndex ? dailyBestsBySeeks() : dailyBestsByScan(), RecentMissedFacts};
+    return DrillQueries::refreshStatements(FamilyDrills, withDailyBestIndex ? DrillQueries::DayReading::Seeks
+                                                                            : DrillQueries::DayReading::Scan);
 }
 
 QString RecordStore::dailyBestIndexSql() { return DailyBestIndex; }
@@ -407,7 +296,7 @@ QString RecordStore::dailyBestIndexSql() { return DailyBestIndex; }
 QList<Child> RecordStore::children()
 {
     QList<Child> result;
-    QSqlQuery query = run(QStringLiteral("SELECT id, name FROM children ORDER BY id"));
+    QSqlQuery query = m_sql.run(QStringLiteral("SELECT id, name FROM children ORDER BY id"));
     while (query.next())
         result.append({query.value(0).toLongLong(), query.value(1).toString(), std::nullopt});
     return result;
@@ -416,8 +305,8 @@ QList<Child> RecordStore::children()
 qint64 RecordStore::addChild(const QString &typed)
 {
     const QString name = normalName(typed); // one child however the name's characters were composed
-    run(QStringLiteral("INSERT OR IGNORE INTO children (name) VALUES (?)"), {name});
-    QSqlQuery query = run(QStringLiteral("SELECT id FROM children WHERE name = ?"), {name});
+    m_sql.run(QStringLiteral("INSERT OR IGNORE INTO children (name) VALUES (?)"), {name});
+    QSqlQuery query = m_sql.run(QStringLiteral("SELECT id FROM children WHERE name = ?"), {name});
     if (!query.next())
         throw StoreError(StoreError::Kind::Unavailable, m_path, QStringLiteral("the new name was not kept"));
     return query.value(0).toLongLong();
@@ -425,7 +314,7 @@ qint64 RecordStore::addChild(const QString &typed)
 
 std::optional<qint64> RecordStore::lastUsedChild()
 {
-    QSqlQuery query = run(QStringLiteral("SELECT id FROM children ORDER BY last_used DESC, id DESC LIMIT 1"));
+    QSqlQuery query = m_sql.run(QStringLiteral("SELECT id FROM children ORDER BY last_used DESC, id DESC LIMIT 1"));
     if (!query.next())
         return std::nullopt;
     return query.value(0).toLongLong();
@@ -433,8 +322,8 @@ std::optional<qint64> RecordStore::lastUsedChild()
 
 void RecordStore::setLastUsedChild(qint64 childId)
 {
-    run(QStringLiteral("UPDATE children SET last_used = (SELECT max(last_used) + 1 FROM children) WHERE id = ?"),
-        {childId});
+    m_sql.run(QStringLiteral("UPDATE children SET last_used = (SELECT max(last_used) + 1 FROM children) WHERE id = ?"),
+              {childId});
 }
 
 void RecordStore::deleteChild(qint64 childId, const Progress &progress)
@@ -442,21 +331,21 @@ void RecordStore::deleteChild(qint64 childId, const Progress &progress)
     m_figures.clear();
     inTransaction([&] {
         // In batches, so that the progress can be told; all in the one transaction all the same.
-        const qint64 total = firstValue(QStringLiteral("SELECT count(*) FROM missed_facts WHERE child_id = ?"), {childId})
+        const qint64 total = m_sql.firstValue(QStringLiteral("SELECT count(*) FROM missed_facts WHERE child_id = ?"), {childId})
                                  .toLongLong()
-                             + firstValue(QStringLiteral("SELECT count(*) FROM drills WHERE child_id = ?"), {childId})
+                             + m_sql.firstValue(QStringLiteral("SELECT count(*) FROM drills WHERE child_id = ?"), {childId})
                                    .toLongLong();
         qint64 done = 0;
         for (const QString table : {"missed_facts", "drills"}) {
             const QString batch = QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 WHERE child_id = ?"
                                                  " LIMIT %2)").arg(table).arg(DeleteBatch);
             for (int deleted = DeleteBatch; deleted == DeleteBatch; done += deleted) {
-                deleted = run(batch, {childId}).numRowsAffected();
+                deleted = m_sql.run(batch, {childId}).numRowsAffected();
                 if (progress)
                     progress(done + deleted, total);
             }
         }
-        run(QStringLiteral("DELETE FROM children WHERE id = ?"), {childId});
+        m_sql.run(QStringLiteral("DELETE FROM children WHERE id = ?"), {childId});
     });
 }
 
@@ -465,18 +354,18 @@ qint64 RecordStore::addDrill(qint64 childId, const DrillResult &drill)
     qint64 drillId = 0;
     inTransaction([&] {
         // Asked under the write lock, so that no other window can delete the child before the insert.
-        if (firstValue(QStringLiteral("SELECT count(*) FROM children WHERE id = ?"), {childId}).toInt() == 0)
+        if (m_sql.firstValue(QStringLiteral("SELECT count(*) FROM children WHERE id = ?"), {childId}).toInt() == 0)
             throw StoreError::childGone(m_path, childId);
-        QSqlQuery insert = run(QStringLiteral("INSERT INTO drills (child_id, finished_at_ms, utc_offset_s, operation,"
+        QSqlQuery insert = m_sql.run(QStringLiteral("INSERT INTO drills (child_id, finished_at_ms, utc_offset_s, operation,"
                                               " level, duration_ms, score, seed, paper)"
                                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                {childId, drill.finishedAt.toMSecsSinceEpoch(), drill.finishedAt.offsetFromUtc(),
                                 drill.operation, drill.level, drill.durationMs, drill.score,
-                                nullable(drill.seed ? std::optional<qint64>(*drill.seed) : std::nullopt),
+                                nullable(drill.seed),
                                 int(drill.paper)});
         drillId = insert.lastInsertId().toLongLong();
         for (const Fact &fact : drill.missed)
-            run(QStringLiteral("INSERT INTO missed_facts (drill_id, child_id, operation, left_number, top_number,"
+            m_sql.run(QStringLiteral("INSERT INTO missed_facts (drill_id, child_id, operation, left_number, top_number,"
                                " result) VALUES (?, ?, ?, ?, ?, ?)"),
                 {drillId, childId, drill.operation, fact.left, fact.top, fact.result});
         setLastUsedChild(childId);
@@ -485,19 +374,9 @@ qint64 RecordStore::addDrill(qint64 childId, const DrillResult &drill)
     return drillId;
 }
 
-QHash<qint64, QList<Fact>> RecordStore::missedFacts(const QString &condition, const QVariantList &values)
-{
-    QHash<qint64, QList<Fact>> missed;
-    QSqlQuery query = run(QStringLiteral("SELECT drill_id, left_number, top_number, result FROM missed_facts"
-                                         " WHERE %1 ORDER BY drill_id, rowid").arg(condition), values);
-    while (query.next())
-        missed[query.value(0).toLongLong()].append(factOfRow(query, 1));
-    return missed;
-}
-
 RecordStore::ModeFigures &RecordStore::figures(const ModeKey &mode)
 {
-    const qint64 version = firstValue(QStringLiteral("PRAGMA data_version")).toLongLong();
+    const qint64 version = m_sql.firstValue(QStringLiteral("PRAGMA data_version")).toLongLong();
     if (version != m_dataVersion) {
         m_figures.clear();
         m_dataVersion = version;
@@ -520,26 +399,14 @@ void RecordStore::rememberFiled(qint64 childId, const DrillResult &drill)
                                          [](const DayBest &day, QDate date) { return day.day < date; });
         if (at == days.end() || at->day != filed.day)
             days.insert(at, filed);
-        else if (filed.bestMs < at->bestMs || (filed.bestMs == at->bestMs && filed.score > at->score))
+        else if (beatsDayBest(filed, *at))
             *at = filed;
     }
 }
 
 ModeSummary RecordStore::summary(qint64 childId, int operation, int level)
 {
-    const QVariantList mode{childId, operation, level};
-    ModeSummary summary;
-    summary.count = firstValue(refreshStatements(false)[0], mode).toInt();
-    for (const DayBest &day : dailyBests(childId, operation, level))
-        if (!summary.bestMs || day.bestMs < *summary.bestMs)
-            summary.bestMs = day.bestMs;
-    QSqlQuery last = run(refreshStatements(false)[1], mode);
-    if (last.next()) {
-        StoredDrill drill = drillOfRow(last);
-        drill.result.missed = missedFacts(QStringLiteral("drill_id = ?"), {drill.id}).value(drill.id);
-        summary.last = drill;
-    }
-    return summary;
+    return m_queries.summary(childId, operation, level, dailyBests(childId, operation, level));
 }
 
 QList<DayBest> RecordStore::dailyBests(qint64 childId, int operation, int level)
@@ -554,66 +421,40 @@ QList<DayBest> RecordStore::dailyBests(qint64 childId, int operation, int level)
 QList<DayBest> RecordStore::readDailyBests(const ModeKey &mode)
 {
     const auto &[childId, operation, level] = mode;
-    QList<DayBest> days;
     // Looked for at the first need, so that opening the file reads nothing more than it did.
     if (!m_hasDailyBestIndex)
-        m_hasDailyBestIndex = firstValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'"
-                                                        " AND name = 'drills_by_child_mode_day'")).toInt() > 0;
-    QVariantList values;
-    for (int i = 0; i < (*m_hasDailyBestIndex ? ModesInDailyBestsBySeeks : 1); ++i)
-        values << childId << operation << level;
-    QSqlQuery query = run(*m_hasDailyBestIndex ? dailyBestsBySeeks() : dailyBestsByScan(), values);
-    while (query.next()) {
-        // A sum beyond 64 bits (a file changed by hand) comes back as a real number.
-        const double dayNumber = std::clamp(query.value(0).toDouble(), double(DayShift + FirstMs / MsPerDay),
-                                            double(DayShift + LastMs / MsPerDay));
-        const DayBest day{dateOfDayNumber(qint64(dayNumber)), durationOfColumn(query, 1), scoreOfColumn(query, 2),
-                          query.value(3).toBool()};
-        // Days a file changed by hand puts beyond the years 1 to 9999 are drawn at the first or last.
-        if (!days.isEmpty() && days.back().day == day.day) {
-            if (day.bestMs < days.back().bestMs)
-                days.back() = day;
-        } else
-            days.append(day);
-    }
-    return days;
+        m_hasDailyBestIndex = m_sql.firstValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'"
+                                                              " AND name = 'drills_by_child_mode_day'")).toInt() > 0;
+    return m_queries.dailyBests(childId, operation, level,
+                                *m_hasDailyBestIndex ? DrillQueries::DayReading::Seeks : DrillQueries::DayReading::Scan);
 }
 
 QList<FactCount> RecordStore::mostMissed(qint64 childId, int operation, int limit, int recentDrills)
 {
-    QList<FactCount> counts;
-    QSqlQuery query = run(RecentMissedFacts,
-                          {childId, operation, recentDrills, childId, operation, recentDrills, recentDrills, limit});
-    while (query.next())
-        counts.append({factOfRow(query), query.value(3).toInt()});
-    return counts;
+    return m_queries.mostMissed(childId, operation, limit, recentDrills);
 }
 
 qint64 RecordStore::drillCount(std::optional<qint64> childId)
 {
-    if (childId)
-        return firstValue(QStringLiteral("SELECT coalesce(sum(drills), 0) FROM drill_counts WHERE child_id = ?"),
-                          {*childId}).toLongLong();
-    return firstValue(QStringLiteral("SELECT coalesce(sum(drills), 0) FROM drill_counts")).toLongLong();
+    return m_queries.drillCount(childId);
 }
 
 bool RecordStore::readDrills(std::optional<qint64> childId, const std::function<bool(const NamedDrill &)> &take)
 {
     // One snapshot of the file: a drill filed meanwhile by another Pelmora is in it whole or not at all.
-    run(QStringLiteral("BEGIN"));
-    try {
+    bool whole = true;
+    records::inTransaction(m_sql, SqliteBegin.read, [&] {
         QList<Child> whose;
         if (childId) {
-            const QVariant name = firstValue(QStringLiteral("SELECT name FROM children WHERE id = ?"), {*childId});
+            const QVariant name = m_sql.firstValue(QStringLiteral("SELECT name FROM children WHERE id = ?"), {*childId});
             whose.append({*childId, name.toString(), std::nullopt});
         } else {
-            QSqlQuery names = run(QStringLiteral("SELECT id, name FROM children ORDER BY name, id"));
+            QSqlQuery names = m_sql.run(QStringLiteral("SELECT id, name FROM children ORDER BY name, id"));
             while (names.next())
                 whose.append({names.value(0).toLongLong(), names.value(1).toString(), std::nullopt});
         }
-        bool whole = true;
         for (const Child &child : whose) {
-            QSqlQuery query = run(DrillsWithFacts, {child.id});
+            QSqlQuery query = m_sql.run(DrillsWithFacts, {child.id});
             while (whole && query.next()) {
                 NamedDrill named{child.name, drillOfRow(query)};
                 named.drill.result.missed = factsOfText(query.value(DrillColumnCount).toString());
@@ -622,12 +463,8 @@ bool RecordStore::readDrills(std::optional<qint64> childId, const std::function<
             if (!whole)
                 break;
         }
-        run(QStringLiteral("COMMIT"));
-        return whole;
-    } catch (...) {
-        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
+    });
+    return whole;
 }
 
 QList<StoredDrill> RecordStore::history(qint64 childId)
@@ -652,44 +489,26 @@ QList<NamedDrill> RecordStore::everyonesHistory()
 
 QList<ModeTotals> RecordStore::modeSummaries(qint64 childId)
 {
-    // The modes and counts from the file's count, each last drill by a seek, each best from the
-    // mode's daily bests (remembered, and the shown mode's read already): no drill read one by one.
-    QList<ModeTotals> result;
-    QSqlQuery query = run(QStringLiteral("SELECT operation, level, drills,"
-                                         " (SELECT duration_ms FROM drills WHERE drills.child_id = drill_counts.child_id"
-                                         "  AND drills.operation = drill_counts.operation AND drills.level = drill_counts.level"
-                                         "  ORDER BY finished_at_ms DESC, id DESC LIMIT 1)"
-                                         " FROM drill_counts WHERE child_id = ? AND drills > 0 ORDER BY operation, level"),
-                          {childId});
-    while (query.next())
-        result.append({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt(),
-                       durationOfColumn(query, 3), 0});
-    query.finish();
-    for (ModeTotals &mode : result) {
-        const QList<DayBest> days = dailyBests(childId, mode.operation, mode.level);
-        const auto best = std::min_element(days.begin(), days.end(),
-                                           [](const DayBest &a, const DayBest &b) { return a.bestMs < b.bestMs; });
-        mode.bestMs = best == days.end() ? 0 : best->bestMs;
-    }
-    return result;
+    // Each best from the mode's daily bests: remembered, and the shown mode's read already.
+    return m_queries.modeSummaries(childId, [&](int operation, int level) { return dailyBests(childId, operation, level); });
 }
 
 ChildSettings RecordStore::childSettings(qint64 childId)
 {
     ChildSettings settings;
-    settings.hideTime = firstValue(QStringLiteral("SELECT hide_time FROM children WHERE id = ?"), {childId}).toBool();
+    settings.hideTime = m_sql.firstValue(QStringLiteral("SELECT hide_time FROM children WHERE id = ?"), {childId}).toBool();
     return settings;
 }
 
 void RecordStore::setChildSettings(qint64 childId, const ChildSettings &settings)
 {
-    run(QStringLiteral("UPDATE children SET hide_time = ? WHERE id = ?"), {int(settings.hideTime), childId});
+    m_sql.run(QStringLiteral("UPDATE children SET hide_time = ? WHERE id = ?"), {int(settings.hideTime), childId});
 }
 
 ModeSetting RecordStore::modeSetting(qint64 childId, int operation, int level)
 {
     ModeSetting setting;
-    QSqlQuery query = run(QStringLiteral("SELECT target_ms, sheet FROM mode_settings"
+    QSqlQuery query = m_sql.run(QStringLiteral("SELECT target_ms, sheet FROM mode_settings"
                                          " WHERE child_id = ? AND operation = ? AND level = ?"),
                           {childId, operation, level});
     if (query.next()) {
@@ -702,10 +521,10 @@ ModeSetting RecordStore::modeSetting(qint64 childId, int operation, int level)
 
 void RecordStore::setModeSetting(qint64 childId, int operation, int level, const ModeSetting &setting)
 {
-    run(QStringLiteral("INSERT OR REPLACE INTO mode_settings (child_id, operation, level, target_ms, sheet)"
+    m_sql.run(QStringLiteral("INSERT OR REPLACE INTO mode_settings (child_id, operation, level, target_ms, sheet)"
                        " VALUES (?, ?, ?, ?, ?)"),
         {childId, operation, level, nullable(setting.targetMs),
-         nullable(setting.sheet ? std::optional<qint64>(*setting.sheet) : std::nullopt)});
+         nullable(setting.sheet)});
 }
 
 } // namespace records

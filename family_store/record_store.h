@@ -14,19 +14,14 @@
 
 #include "family_store/network_file_system.h"
 #include "records/store.h"
+#include "store_sql/drill_queries.h"
+#include "store_sql/sql_connection.h"
+#include "store_sql/sql_runner.h"
 
-#include <QHash>
-#include <QSqlDatabase>
-#include <QVariantList>
-
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <tuple>
-
-class QSqlError;
-class QSqlQuery;
 
 namespace records {
 
@@ -95,18 +90,12 @@ public:
     static QStringList refreshStatements(bool withDailyBestIndex);
 
 private:
-    QSqlQuery run(const QString &sql, const QVariantList &values = {});
-    QVariant firstValue(const QString &sql, const QVariantList &values = {}); // first column, first row, or null
-    [[noreturn]] void fail(const QSqlError &error) const;
     template <typename Work>
     void inTransaction(Work &&work);
     void open(const QString &options);
     void openAndPrepare(const QString &busyOption); // reads the file's kind, then readies it
-    void closeConnection();
     int ownSchemaVersion(); // reads only; throws unless the file is empty or ours
     void prepare(int version);
-    // The missed facts of the drills that meet the condition, by drill id, each drill's in cell order.
-    QHash<qint64, QList<Fact>> missedFacts(const QString &condition, const QVariantList &values);
 
     // The figures remembered for one child, operation and level (see summary).
     struct ModeFigures {
@@ -119,8 +108,9 @@ private:
 
     QString m_path;
     std::optional<QString> m_network;
-    QString m_connectionName;
-    QSqlDatabase m_db;
+    SqlConnection m_connection;
+    SqlRunner m_sql;
+    DrillQueries m_queries;
     std::optional<bool> m_hasDailyBestIndex;
     std::map<ModeKey, ModeFigures> m_figures;
     qint64 m_dataVersion = -1;

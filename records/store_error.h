@@ -3,8 +3,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// Why the record file could not be used, with a message for the person at the computer. The file
-// itself is never touched because of an error: it is named in the message and left as it is.
+// Why the record file, or the class's server, could not be used: the kind of failure, the file or
+// server, and the database's own words. The file itself is never touched because of an error: it
+// is named and left as it is. The words for the person at the computer are not the store's: they
+// are made in store_texts/, which a program links to show them.
 
 #include <QString>
 
@@ -39,28 +41,25 @@ public:
 
     Kind kind() const { return m_kind; }
     qint64 goneChildId() const { return m_goneChildId; } // the child's id for ChildGone, else 0
+    const QString &path() const { return m_path; } // the file, or the server as it may be shown
+    const QString &detail() const { return m_detail; }
+    // A technical line in English, for logs: the kind, the file or server, the detail.
+    const char *what() const noexcept override { return m_what.constData(); }
+    static const char *kindName(Kind kind);
+
+    // Worded in store_texts/ (linked by whoever shows them):
     QString message() const; // what the record window shows
     // The message alone, naming neither the file nor the server (whose connection string is not
     // for a screen), and with the detail on one line after it: for standard error.
     QString summary() const;
     QString oneLine() const;
-    const QString &detail() const { return m_detail; }
-    const char *what() const noexcept override { return m_what.constData(); }
 
 private:
     Kind m_kind;
     qint64 m_goneChildId = 0;
     QString m_path;
-    QString m_detail; // SQLite's own words, for a bug report
+    QString m_detail; // the database's own words, for a bug report
     QByteArray m_what;
 };
-
-// The kind of failure behind one of SQLite's result codes (primary or extended).
-StoreError::Kind kindOfSqliteCode(int code);
-
-// The same for a failure on the file at `path`, told more exactly by the file system where
-// SQLite's code is vague: a read-only folder is not a read-only file, and an I/O error on a disk
-// with no room left is a full disk.
-StoreError::Kind kindOfSqliteFailure(int code, const QString &path);
 
 } // namespace records

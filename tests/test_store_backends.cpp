@@ -263,6 +263,57 @@ private slots:
         QCOMPARE(store->mostMissed(child, 2, 5, 0).size(), 0);
     }
 
+    // Each day's best by one rule in either store: the fastest, the better score among equal
+    // times, the first filed among equal both; the day by the drill's own clock.
+    void dailyBestsFollowOneRule_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QList<DrillResult>>("drills");
+        QTest::addColumn<QList<records::DayBest>>("days");
+        const auto onPaper = [](DrillResult drill) {
+            drill.paper = true;
+            return drill;
+        };
+        struct Row {
+            const char *name;
+            QList<DrillResult> drills;
+            QList<records::DayBest> days;
+        };
+        const QList<Row> rows{
+            {"the fastest", {drillOn(day(1, 9), 2, 0, 90000, 100), onPaper(drillOn(day(1, 10), 2, 0, 80000, 90))},
+             {{day(1).date(), 80000, 90, true}}},
+            {"the better score of equal times",
+             {drillOn(day(1, 9), 2, 0, 80000, 90), onPaper(drillOn(day(1, 10), 2, 0, 80000, 99)),
+              drillOn(day(1, 11), 2, 0, 80000, 95)},
+             {{day(1).date(), 80000, 99, true}}},
+            {"the first filed of equal both",
+             {onPaper(drillOn(day(1, 9), 2, 0, 80000, 99)), drillOn(day(1, 10), 2, 0, 80000, 99)},
+             {{day(1).date(), 80000, 99, true}}},
+            // 8:00 in Tokyo is the day before in UTC.
+            {"the drill's own day",
+             {drillOn(day(2, 8), 2, 0, 90000, 99), drillOn(day(1, 16), 2, 0, 95000, 99)},
+             {{day(1).date(), 95000, 99, false}, {day(2).date(), 90000, 99, false}}},
+        };
+        for (const char *backend : {"sqlite", "postgres"})
+            for (const Row &row : rows)
+                QTest::addRow("%s, %s", backend, row.name) << QString(backend) << row.drills << row.days;
+    }
+    void dailyBestsFollowOneRule()
+    {
+        QFETCH(QList<DrillResult>, drills);
+        QFETCH(QList<records::DayBest>, days);
+        const auto store = freshStore();
+        QVERIFY(store);
+        const qint64 child = store->addChild("はなこ");
+        for (const DrillResult &drill : drills)
+            store->addDrill(child, drill);
+        QCOMPARE(sameStore()->dailyBests(child, 2, 0), days); // read afresh, nothing remembered
+        const auto fastest = std::min_element(days.begin(), days.end(), [](const auto &a, const auto &b) {
+            return a.bestMs < b.bestMs;
+        });
+        QCOMPARE(store->summary(child, 2, 0).bestMs, std::optional<qint64>(fastest->bestMs));
+    }
+
     // A child's settings: the defaults until set, kept per mode, seen by another window (another
     // computer of the class), and gone with the child.
     void settingsAreKept_data() { backends(); }

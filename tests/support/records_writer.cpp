@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
             std::fflush(stdout);
         }
     } catch (const records::StoreError &error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        std::fprintf(stderr, "%s\n", error.message().toUtf8().constData()); // as a window says it
         return 1;
     }
     return 0;
