@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QSet>
 
+#include <functional>
 #include <optional>
 
 namespace class_records {
@@ -49,6 +50,12 @@ public:
     virtual QSet<int> playingNow() = 0;
     // Every child's drills, in every mode, that ended on the local days first to last.
     virtual QList<ClassDrill> drills(QDate first, QDate last) = 0;
+    // The roster's drills that ended on the local days first to last (of one child, when its
+    // number is given), handed to `take` one at a time by 出席番号, each child's oldest first;
+    // `take` returning false ends the read. This one reads them whole through drills(); a class
+    // on a server hands them over as they come, so that a term's report or CSV holds one drill.
+    virtual void forEachDrill(QDate first, QDate last, std::optional<int> number,
+                              const std::function<bool(const ClassDrill &)> &take);
     // Takes a roster in whole, as ClassStore::importRoster does: a child is found by name, else by
     // number (renamed), else added; nobody is removed (a child's drills stay). Returns the plan;
     // with renames in it and `renames` false, nothing changes. With the plan the teacher was
@@ -59,5 +66,8 @@ public:
     // one on the sheet each child's own choice draws.
     virtual void startForEveryone(Mode mode, std::optional<quint32> sheet) = 0;
 };
+
+// The class's forEachDrill of those days (and child) as a stream to read, and read again.
+ClassDrillStream drillStream(ClassData &data, QDate first, QDate last, std::optional<int> number = std::nullopt);
 
 } // namespace class_records

@@ -26,11 +26,21 @@ QString modeName(Mode mode)
 
 Mode mostPlayedMode(const QList<ClassDrill> &drills)
 {
+    return mostPlayedMode([&](const std::function<bool(const ClassDrill &)> &take) {
+        for (const ClassDrill &drill : drills)
+            take(drill);
+    });
+}
+
+Mode mostPlayedMode(const ClassDrillStream &drills)
+{
     const QList<Mode> modes = allModes();
     QList<int> counts(modes.size(), 0);
-    for (const ClassDrill &drill : drills)
+    drills([&](const ClassDrill &drill) {
         if (const qsizetype index = modes.indexOf(drill.mode()); index >= 0)
             ++counts[index];
+        return true;
+    });
     // max_element keeps the first of equal counts.
     return modes[std::max_element(counts.cbegin(), counts.cend()) - counts.cbegin()];
 }

@@ -8,6 +8,8 @@
 
 #include "records/drill_result.h"
 
+#include <functional>
+
 namespace class_records {
 
 // An operation and a level, as the drill window offers them.
@@ -25,6 +27,10 @@ struct ClassDrill {
     Mode mode() const { return {result.operation, result.level}; }
 };
 
+// A class's drills as they are read, by 出席番号, each child's oldest first: each handed to
+// `take`, until it returns false (ClassData::forEachDrill and the like).
+using ClassDrillStream = std::function<void(const std::function<bool(const ClassDrill &)> &take)>;
+
 // The mark beside a time or a count that comes from paper drills, wherever one is shown.
 inline QString paperMark() { return QStringLiteral("プリント"); }
 
@@ -35,6 +41,7 @@ QString modeName(Mode mode); // "たし算 やさしい"
 // The mode with the most drills; of equal counts the first in allModes() order, and the first
 // mode when there are none.
 Mode mostPlayedMode(const QList<ClassDrill> &drills);
+Mode mostPlayedMode(const ClassDrillStream &drills); // counted as they come
 
 // The day a drill counts for: its date in the computer's own time zone, whatever offset its
 // clock had.

@@ -56,6 +56,24 @@ records::ClassSnapshot snapshotOfDays(records::ClassStore &store, QDate first, Q
     return store.snapshotBetween(fromMsOf(first), toMsOf(last));
 }
 
+void forEachDrillOfDays(records::ClassStore &store, QDate first, QDate last, std::optional<int> number,
+                        const std::function<bool(const ClassDrill &)> &take)
+{
+    std::optional<qint64> childId;
+    if (number) {
+        const QList<records::Child> children = store.children();
+        const auto child = std::find_if(children.cbegin(), children.cend(), [&](const records::Child &c) { return c.number == number; });
+        if (child == children.cend())
+            return;
+        childId = child->id;
+    }
+    store.readDrillsBetween(fromMsOf(first), toMsOf(last), childId, [&](int pupilNumber, const records::StoredDrill &stored) {
+        const ClassDrill drill{pupilNumber, stored.result, stored.result.paper};
+        const QDate day = localDay(drill);
+        return day < first || day > last || take(drill);
+    });
+}
+
 qint64 HeldDays::merge(records::ClassSnapshot &snapshot, const QHash<qint64, QList<records::StoredDrill>> &newer,
                        qint64 fromMs, qint64 toMs, qint64 newest)
 {

@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QSet>
 
+#include <functional>
 #include <optional>
 
 namespace class_records {
@@ -26,6 +27,10 @@ QList<ClassDrill> drillsOf(const records::ClassSnapshot &snapshot, QDate first, 
 // the drills' end (a day on any computer's clock lies within 18 hours of the same day in UTC):
 // what drillsOf picks those days' drills from, whatever the class's past. Throws StoreError.
 records::ClassSnapshot snapshotOfDays(records::ClassStore &store, QDate first, QDate last);
+// The drills that ended on the local days first to last, as ClassData::forEachDrill hands them
+// over: read as they come, through the drills' end (or the child's drills). Throws StoreError.
+void forEachDrillOfDays(records::ClassStore &store, QDate first, QDate last, std::optional<int> number,
+                        const std::function<bool(const ClassDrill &)> &take);
 
 // The days' drills read whole once, then kept up to date from the drills filed since: at each
 // read after the first, only those after the newest id seen (less a margin, for a drill filed

@@ -4,8 +4,6 @@
 
 #include "class_records/parent_report.h"
 
-#include <QMap>
-
 #include <algorithm>
 #include <tuple>
 
@@ -34,52 +32,92 @@ Term reportTermOf(QDate monday, QDate today)
     return termOf(today < monday ? monday : today < sunday ? today : sunday);
 }
 
-ChildReport childReport(const Pupil &pupil, const QList<ClassDrill> &drills, Mode chartMode, const Term &term)
+ChildReportMaker::ChildReportMaker(const Pupil &pupil, Mode chartMode, const Term &term)
+    : m_report{pupil, term, chartMode, {}, {}, {}}, m_modes(allModes())
 {
-    ChildReport report{pupil, term, chartMode, {}, {}, {}};
-    const QList<Mode> modes = allModes();
-    for (const Mode &mode : modes)
-        report.bests << ModeBest{mode, 0, {}};
+    for (const Mode &mode : std::as_const(m_modes))
+        m_report.bests << ModeBest{mode, 0, {}};
+}
 
-    QList<ClassDrill> own;
-    for (const ClassDrill &drill : drills) {
-        const QDate day = localDay(drill);
-        if (drill.pupilNumber == pupil.number && day >= term.first && day <= term.last)
-            own << drill;
+void ChildReportMaker::add(const ClassDrill &drill)
+{
+    const QDate day = localDay(drill);
+    if (day < m_report.term.first || day > m_report.term.last)
+        return;
+    const qint64 ms = std::clamp<qint64>(drill.result.durationMs, 0, records::LongestDurationMs);
+    if (drill.mode() == m_report.chartMode) {
+        // One point a day, as the record window's chart: the day's best time and its score.
+        if (m_report.chartDays.isEmpty() || m_report.chartDays.back().day != day)
+            m_report.chartDays << records::DayBest{day, ms, drill.result.score, drill.onPaper};
+        else if (records::DayBest &best = m_report.chartDays.back();
+                 ms < best.bestMs || (ms == best.bestMs && drill.result.score > best.score))
+            best = records::DayBest{day, ms, drill.result.score, drill.onPaper};
     }
-    std::stable_sort(own.begin(), own.end(), [](const ClassDrill &a, const ClassDrill &b) {
-        return a.result.finishedAt < b.result.finishedAt;
-    });
-
-    // Counted by operation and fact; a QMap keeps equal counts in the grid's order.
-    QMap<std::tuple<int, int, int>, MissedFact> missed;
-    for (const ClassDrill &drill : own) {
-        const qint64 ms = std::clamp<qint64>(drill.result.durationMs, 0, records::LongestDurationMs);
-        if (drill.mode() == chartMode) {
-            // One point a day, as the record window's chart: the day's best time and its score.
-            const QDate day = localDay(drill);
-            if (report.chartDays.isEmpty() || report.chartDays.back().day != day)
-                report.chartDays << records::DayBest{day, ms, drill.result.score, drill.onPaper};
-            else if (records::DayBest &best = report.chartDays.back();
-                     ms < best.bestMs || (ms == best.bestMs && drill.result.score > best.score))
-                best = records::DayBest{day, ms, drill.result.score, drill.onPaper};
-        }
-        if (const qsizetype index = modes.indexOf(drill.mode()); index >= 0) {
-            ModeBest &best = report.bests[index];
-            ++best.drills;
-            if (!best.best || ms < best.best->ms)
-                best.best = WeekTime{ms, drill.onPaper};
-        }
-        for (const records::Fact &fact : drill.result.missed) {
-            MissedFact &count = missed[{drill.result.operation, fact.left, fact.top}];
-            count = MissedFact{drill.result.operation, fact, count.times + 1};
-        }
+    if (const qsizetype index = m_modes.indexOf(drill.mode()); index >= 0) {
+        ModeBest &best = m_report.bests[index];
+        ++best.drills;
+        if (!best.best || ms < best.best->ms)
+            best.best = WeekTime{ms, drill.onPaper};
     }
+    for (const records::Fact &fact : drill.result.missed) {
+        MissedFact &count = m_missed[{drill.result.operation, fact.left, fact.top}];
+        count = MissedFact{drill.result.operation, fact, count.times + 1};
+    }
+}
 
-    QList<MissedFact> facts = missed.values();
+ChildReport ChildReportMaker::report() const
+{
+    ChildReport report = m_report;
+    QList<MissedFact> facts = m_missed.values();
     std::stable_sort(facts.begin(), facts.end(), [](const MissedFact &a, const MissedFact &b) { return a.times > b.times; });
     report.mostMissed = facts.mid(0, MostMissedShown);
     return report;
+}
+
+ChildReport childReport(const Pupil &pupil, const QList<ClassDrill> &drills, Mode chartMode, const Term &term)
+{
+    QList<ClassDrill> own;
+    for (const ClassDrill &drill : drills)
+        if (drill.pupilNumber == pupil.number)
+            own << drill;
+    std::stable_sort(own.begin(), own.end(), [](const ClassDrill &a, const ClassDrill &b) {
+        return a.result.finishedAt < b.result.finishedAt;
+    });
+    ChildReportMaker maker(pupil, chartMode, term);
+    for (const ClassDrill &drill : std::as_const(own))
+        maker.add(drill);
+    return maker.report();
+}
+
+void forEachChildReport(const QList<Pupil> &roster, const ClassDrillStream &drills, Mode chartMode, const Term &term,
+                        const std::function<bool(const ChildReport &)> &take)
+{
+    QList<Pupil> pupils = roster;
+    std::stable_sort(pupils.begin(), pupils.end(), [](const Pupil &a, const Pupil &b) { return a.number < b.number; });
+    qsizetype next = 0;                // the first pupil not yet begun
+    QList<ChildReportMaker> current;   // those of one number, begun
+    bool stopped = false;
+    // Hands over the reports begun and begins those of the next number.
+    const auto advance = [&] {
+        for (const ChildReportMaker &maker : std::as_const(current))
+            if (!stopped && !take(maker.report()))
+                stopped = true;
+        current.clear();
+        for (const int number = next < pupils.size() ? pupils[next].number : 0;
+             next < pupils.size() && pupils[next].number == number; ++next)
+            current << ChildReportMaker(pupils[next], chartMode, term);
+    };
+    advance();
+    drills([&](const ClassDrill &drill) {
+        while (!stopped && !current.isEmpty() && current.front().pupil().number < drill.pupilNumber)
+            advance();
+        if (!current.isEmpty() && current.front().pupil().number == drill.pupilNumber)
+            for (ChildReportMaker &maker : current)
+                maker.add(drill);
+        return !stopped && !current.isEmpty();
+    });
+    while (!stopped && !current.isEmpty())
+        advance();
 }
 
 QList<ChildReport> classReports(const QList<Pupil> &roster, const QList<ClassDrill> &drills, Mode chartMode,
@@ -91,6 +129,14 @@ QList<ChildReport> classReports(const QList<Pupil> &roster, const QList<ClassDri
     for (const Pupil &pupil : pupils)
         reports << childReport(pupil, drills, chartMode, term);
     return reports;
+}
+
+ChildReportStream childReports(QList<Pupil> roster, ClassDrillStream drills, Mode chartMode, Term term)
+{
+    return [roster = std::move(roster), drills = std::move(drills), chartMode,
+            term = std::move(term)](const std::function<bool(const ChildReport &)> &take) {
+        forEachChildReport(roster, drills, chartMode, term, take);
+    };
 }
 
 } // namespace class_records

@@ -12,6 +12,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace class_report {
 
@@ -168,24 +170,49 @@ QPageLayout reportPageLayout()
                        QPageLayout::Millimeter);
 }
 
-bool paintReports(QPagedPaintDevice &device, const QList<ChildReport> &reports)
-{
+struct ReportPages::Pages {
+    explicit Pages(QPagedPaintDevice &on) : device(on) {}
+    QPagedPaintDevice &device;
     QPainter painter;
-    if (!painter.begin(&device))
-        return false;
-    painter.setRenderHint(QPainter::Antialiasing);
+    double fit = 1;
+    std::optional<PagePainter> page;
+    bool first = true;
+};
+
+ReportPages::ReportPages(QPagedPaintDevice &device) : m_pages(std::make_unique<Pages>(device))
+{
+    Pages &pages = *m_pages;
+    if (!pages.painter.begin(&device))
+        return;
+    pages.painter.setRenderHint(QPainter::Antialiasing);
     const double unitsPerMm = device.logicalDpiX() / 25.4;
     // Smaller on paper with less room inside its margins than A4; never larger.
-    const double fit = std::min({1.0, device.width() / (Width * unitsPerMm), device.height() / (Height * unitsPerMm)});
-    PagePainter page(painter, unitsPerMm);
-    for (qsizetype i = 0; i < reports.size(); ++i) {
-        if (i > 0 && !device.newPage())
+    pages.fit = std::min({1.0, device.width() / (Width * unitsPerMm), device.height() / (Height * unitsPerMm)});
+    pages.page.emplace(pages.painter, unitsPerMm);
+}
+
+ReportPages::~ReportPages() = default;
+
+bool ReportPages::add(const ChildReport &report)
+{
+    Pages &pages = *m_pages;
+    if (!pages.page || (!std::exchange(pages.first, false) && !pages.device.newPage()))
+        return false;
+    pages.painter.resetTransform();
+    pages.painter.scale(pages.fit, pages.fit);
+    pages.page->paint(report);
+    return true;
+}
+
+bool ReportPages::finish() { return m_pages->page && m_pages->painter.end(); }
+
+bool paintReports(QPagedPaintDevice &device, const QList<ChildReport> &reports)
+{
+    ReportPages pages(device);
+    for (const ChildReport &report : reports)
+        if (!pages.add(report))
             return false;
-        painter.resetTransform();
-        painter.scale(fit, fit);
-        page.paint(reports[i]);
-    }
-    return painter.end();
+    return pages.finish();
 }
 
 } // namespace class_report

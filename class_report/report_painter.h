@@ -10,12 +10,31 @@
 
 #include <QPageLayout>
 
+#include <memory>
+
 class QPagedPaintDevice;
 
 namespace class_report {
 
 // A4 portrait with the margins the page is drawn for.
 QPageLayout reportPageLayout();
+
+// Reports painted one per page as they come: painting begins on the device at once, and each
+// page is drawn when its report is added.
+class ReportPages {
+public:
+    explicit ReportPages(QPagedPaintDevice &device);
+    ~ReportPages();
+    ReportPages(const ReportPages &) = delete;
+    ReportPages &operator=(const ReportPages &) = delete;
+    // False when painting could not begin or the page could not be added.
+    bool add(const class_records::ChildReport &report);
+    bool finish(); // false when painting could not begin or end
+
+private:
+    struct Pages;
+    std::unique_ptr<Pages> m_pages;
+};
 
 // Paints the reports, one per page, in the order given. Returns false when painting on the device
 // could not begin or a page could not be added.

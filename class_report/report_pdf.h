@@ -11,6 +11,7 @@
 
 #include <QIODevice>
 
+#include <functional>
 #include <optional>
 
 namespace class_report {
@@ -19,11 +20,18 @@ namespace class_report {
 std::optional<QString> writeClassReportPdf(const QString &path, QList<class_records::ChildReport> reports);
 std::optional<QString> writeClassReportPdf(QIODevice &device, QList<class_records::ChildReport> reports);
 
+// The reports into one PDF as they come, each page drawn as its report is handed over (by
+// forEachChildReport, in 出席番号 order): one child's report held at a time.
+using class_records::ChildReportStream;
+std::optional<QString> writeClassReportPdf(QIODevice &device, const ChildReportStream &reports);
+std::optional<QString> writeClassReportPdf(const QString &path, const ChildReportStream &reports);
+
 // A child's file name: from the 出席番号 alone, never from the name ("おたより-07.pdf").
 QString childReportFileName(const class_records::Pupil &pupil);
 
 // One PDF per child in the folder. Goes on after a file that cannot be written; returns the
 // failures, each with its file's name.
 QStringList writeChildReportPdfs(const QString &folder, const QList<class_records::ChildReport> &reports);
+QStringList writeChildReportPdfs(const QString &folder, const ChildReportStream &reports);
 
 } // namespace class_report

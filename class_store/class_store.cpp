@@ -747,6 +747,48 @@ QHash<qint64, QList<StoredDrill>> ClassStore::drillsAfter(qint64 afterId, std::o
     return drills;
 }
 
+void ClassStore::readDrillsBetween(qint64 fromMs, qint64 toMs, std::optional<qint64> childId,
+                                   const std::function<bool(int pupilNumber, const StoredDrill &drill)> &take)
+{
+    // One statement, so one view of the class; each drill's rows (one per missed fact) come
+    // together, and a drill is handed over when the next one begins.
+    QVariantList values{fromMs, toMs};
+    if (childId)
+        values.append(*childId);
+    QSqlQuery rows(m_connection.db());
+    rows.setForwardOnly(true); // row by row from the server, none kept behind
+    const QString columns = QStringLiteral("drill.") + QString(DrillColumns).replace(QStringLiteral(", "), QStringLiteral(", drill."));
+    rows.prepare(QStringLiteral("SELECT %1, child.pupil_number, fact.left_number, fact.top_number, fact.result"
+                                " FROM drills AS drill JOIN children AS child ON child.id = drill.child_id"
+                                " LEFT JOIN LATERAL (SELECT position, left_number, top_number, result FROM missed_facts"
+                                "  WHERE child_id = drill.child_id AND drill_id = drill.id) AS fact ON true"
+                                " WHERE drill.finished_at_ms BETWEEN ? AND ?%2 AND child.pupil_number IS NOT NULL"
+                                " ORDER BY child.pupil_number, drill.finished_at_ms, drill.id, fact.position")
+                     .arg(columns, childId ? QStringLiteral(" AND drill.child_id = ?") : QString()));
+    for (const QVariant &value : values)
+        rows.addBindValue(value);
+    if (!rows.exec())
+        m_sql.fail(rows.lastError());
+    std::optional<std::pair<int, StoredDrill>> held;
+    constexpr int Number = DrillColumnCount, Fact = DrillColumnCount + 1;
+    while (rows.next()) {
+        const qint64 id = rows.value(0).toLongLong();
+        if (!held || held->second.id != id) {
+            if (held && !take(held->first, held->second)) {
+                rows.finish();
+                return;
+            }
+            held.emplace(rows.value(Number).toInt(), drillOfRow(rows));
+        }
+        if (!rows.isNull(Fact))
+            held->second.result.missed.append(factOfRow(rows, Fact));
+    }
+    if (rows.lastError().isValid()) // broken off: what was handed over is not the whole
+        m_sql.fail(rows.lastError());
+    if (held)
+        take(held->first, held->second);
+}
+
 ModeSummary ClassStore::summary(qint64 childId, int operation, int level)
 {
     return m_queries.summary(childId, operation, level);

@@ -187,6 +187,13 @@ public:
     // child, or of everyone. By child, each child's oldest first. Read through the drills' key
     // (with the child's id): what it costs follows what was filed since, not the class's past.
     QHash<qint64, QList<StoredDrill>> drillsAfter(qint64 afterId, std::optional<qint64> childId = std::nullopt);
+    // The drills that ended from `fromMs` to `toMs` of the children with a 出席番号 (or of the one
+    // child given), with their missed facts, handed to `take` one at a time as the server sends
+    // them: a forward-only read that holds one drill, however many the days have. By 出席番号,
+    // each child's oldest first (by end, then as filed). `take` returning false ends the read.
+    // Throws StoreError, also when the read breaks off on the way.
+    void readDrillsBetween(qint64 fromMs, qint64 toMs, std::optional<qint64> childId,
+                           const std::function<bool(int pupilNumber, const StoredDrill &drill)> &take);
 
 private:
     // The statement prepared on this connection the first time it is asked for, then kept: the

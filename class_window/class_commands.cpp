@@ -10,8 +10,6 @@
 #include "errors/platform_error.h"
 #include "records/shown_text.h"
 
-#include <algorithm>
-
 using namespace class_records;
 
 namespace class_window {
@@ -51,13 +49,10 @@ int classReportCommand(ClassData &data, const QString &file, QDate today, QTextS
             err << "pelmora: めいぼが ありません: さきに --import-roster で よみこんでください\n";
             return 1;
         }
-        const QList<ClassDrill> drills = data.drills(term.first, term.last);
-        QList<ClassDrill> classDrills; // the chart's mode is the roster's, not of a number left out
-        for (const ClassDrill &drill : drills)
-            if (std::any_of(roster.cbegin(), roster.cend(), [&](const Pupil &p) { return p.number == drill.pupilNumber; }))
-                classDrills << drill;
-        const Mode chartMode = mostPlayedMode(classDrills);
-        if (const auto failure = class_report::writeClassReportPdf(file, classReports(roster, drills, chartMode, term))) {
+        // Read as they come, twice: for the chart's mode (the roster's), then for the pages.
+        const ClassDrillStream drills = drillStream(data, term.first, term.last);
+        const Mode chartMode = mostPlayedMode(drills);
+        if (const auto failure = class_report::writeClassReportPdf(file, childReports(roster, drills, chartMode, term))) {
             err << "pelmora: " << file << ": " << *failure << "\n";
             return 1;
         }

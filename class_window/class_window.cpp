@@ -282,16 +282,6 @@ void ClassWindow::awaitReads()
     m_readsWait = nullptr;
 }
 
-ClassWindow::ClassDays ClassWindow::readDays(QDate first, QDate last)
-{
-    auto days = std::make_shared<ClassDays>();
-    awaitOperation([days, first, last](ClassData &data) {
-        days->drills = data.drills(first, last);
-        days->roster = data.roster();
-    });
-    return *days;
-}
-
 void ClassWindow::fillTable(const QList<WeekRow> &rows, const QSet<int> &playing)
 {
     m_table->setRowCount(int(rows.size()));
@@ -411,8 +401,12 @@ QList<Term> ClassWindow::csvChoices() const
 
 void ClassWindow::writeClassCsv(const QString &path, const Term &days)
 {
-    const ClassDays read = readDays(days.first, days.last);
-    const ClassCsvWritten written = writeClassCsvFile(path, read.roster, read.drills);
+    // Written on the operations' thread as the drills are read.
+    auto csv = std::make_shared<ClassCsvWritten>();
+    awaitOperation([csv, path, first = days.first, last = days.last](ClassData &data) {
+        *csv = writeClassCsvFile(path, data.roster(), drillStream(data, first, last));
+    });
+    const ClassCsvWritten written = *csv;
     if (written.failure)
         showMessage(QStringLiteral("CSV を ほぞん できませんでした: %1 (%2)").arg(path, *written.failure), true);
     else if (written.drills == 0) // not to be taken for the class's drills
@@ -426,9 +420,12 @@ void ClassWindow::writeClassCsv(const QString &path, const Term &days)
 void ClassWindow::writeClassReport(const QString &path)
 {
     const Term term = reportTermOf(m_weekStart, m_clock.now().toLocalTime().date());
-    const ClassDays read = readDays(term.first, term.last);
-    const auto reports = classReports(read.roster, read.drills, mode(), term);
-    if (const auto failure = class_report::writeClassReportPdf(path, reports))
+    auto drawn = std::make_shared<std::optional<QString>>();
+    awaitOperation([drawn, path, mode = mode(), term](ClassData &data) {
+        *drawn = class_report::writeClassReportPdf(
+            path, childReports(data.roster(), drillStream(data, term.first, term.last), mode, term));
+    });
+    if (const std::optional<QString> failure = *drawn)
         showMessage(QStringLiteral("おたよりを ほぞん できませんでした: %1 (%2)").arg(path, *failure), true);
     else
         showMessage(QStringLiteral("おたよりを ほぞんしました: %1").arg(path), false);
@@ -437,14 +434,23 @@ void ClassWindow::writeClassReport(const QString &path)
 void ClassWindow::writeChildReports(const QString &folder)
 {
     const Term term = reportTermOf(m_weekStart, m_clock.now().toLocalTime().date());
-    const ClassDays read = readDays(term.first, term.last);
-    const auto reports = classReports(read.roster, read.drills, mode(), term);
-    const QStringList failures = class_report::writeChildReportPdfs(folder, reports);
+    struct Written {
+        QStringList failures;
+        qsizetype reports = 0;
+    };
+    auto written = std::make_shared<Written>();
+    awaitOperation([written, folder, mode = mode(), term](ClassData &data) {
+        const QList<Pupil> roster = data.roster();
+        written->reports = roster.size(); // a file for each
+        written->failures = class_report::writeChildReportPdfs(
+            folder, childReports(roster, drillStream(data, term.first, term.last), mode, term));
+    });
+    const QStringList failures = written->failures;
     if (!failures.isEmpty())
         showMessage(QStringLiteral("ほぞん できなかった おたよりが あります (%1):\n%2").arg(folder, failures.join(u'\n')),
                     true);
     else
-        showMessage(QStringLiteral("おたよりを %1 まい ほぞんしました: %2").arg(reports.size()).arg(folder), false);
+        showMessage(QStringLiteral("おたよりを %1 まい ほぞんしました: %2").arg(written->reports).arg(folder), false);
 }
 
 void ClassWindow::chooseRosterFile()

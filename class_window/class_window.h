@@ -110,11 +110,6 @@ private:
     // Runs the work and waits for its answer; what it threw is thrown here.
     void awaitOperation(class_records::ClassOperations::Work work);
     void awaitReads(); // until every read asked for has answered
-    struct ClassDays {
-        QList<class_records::Pupil> roster;
-        QList<class_records::ClassDrill> drills;
-    };
-    ClassDays readDays(QDate first, QDate last);
     void askToStartForEveryone();
     bool askToRename(const QList<records::RosterRename> &renames, bool changedMeanwhile);
     void fillTable(const QList<class_records::WeekRow> &rows, const QSet<int> &playing);

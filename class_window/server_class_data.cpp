@@ -47,6 +47,12 @@ QList<ClassDrill> ServerClassData::drills(QDate first, QDate last)
     return withStore([&](records::ClassStore &store) { return m_held.drills(store, first, last); });
 }
 
+void ServerClassData::forEachDrill(QDate first, QDate last, std::optional<int> number,
+                                   const std::function<bool(const ClassDrill &)> &take)
+{
+    withStore([&](records::ClassStore &store) { forEachDrillOfDays(store, first, last, number, take); });
+}
+
 records::RosterPlan ServerClassData::importRoster(const QList<Pupil> &pupils, bool renames,
                                                   const std::optional<records::RosterPlan> &shown)
 {

@@ -28,6 +28,8 @@ public:
     QList<class_records::Pupil> roster() override;
     QSet<int> playingNow() override;
     QList<class_records::ClassDrill> drills(QDate first, QDate last) override;
+    void forEachDrill(QDate first, QDate last, std::optional<int> number,
+                      const std::function<bool(const class_records::ClassDrill &)> &take) override;
     records::RosterPlan importRoster(const QList<class_records::Pupil> &pupils, bool renames,
                                      const std::optional<records::RosterPlan> &shown) override;
     void startForEveryone(class_records::Mode mode, std::optional<quint32> sheet) override;

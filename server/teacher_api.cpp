@@ -15,9 +15,9 @@
 #include "server/http_answer.h"
 #include "server/request_bodies.h"
 #include "server/request_origin.h"
+#include "server/streamed_body.h"
 #include "server/teacher_sessions.h"
 
-#include <QBuffer>
 #include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QPointer>
@@ -88,13 +88,20 @@ Reply classTable(ClassStore &store, Mode mode, QDate day)
                              {QStringLiteral("rows"), cells}});
 }
 
-Reply classCsv(ClassStore &store, QDate first, QDate last)
+// The drills of those days (of one child, when a number is given) as they are read.
+class_records::ClassDrillStream drillsOfDays(ClassStore &store, QDate first, QDate last, std::optional<int> number = {})
 {
-    const records::ClassSnapshot snapshot = class_records::snapshotOfDays(store, first, last);
-    return {200,
-            class_records::classCsvText(class_records::rosterOf(snapshot.children),
-                                        class_records::drillsOf(snapshot, first, last)),
-            "text/csv; charset=utf-8"};
+    return [&store, first, last, number](const std::function<bool(const class_records::ClassDrill &)> &take) {
+        class_records::forEachDrillOfDays(store, first, last, number, take);
+    };
+}
+
+// Sent line by line as the drills are read.
+Reply classCsv(ClassStore &store, QDate first, QDate last, QIODevice &body)
+{
+    const class_records::ClassCsvWritten written =
+        class_records::writeClassCsv(body, class_records::rosterOf(store.children()), drillsOfDays(store, first, last));
+    return written.failure ? Reply::error(500, QStringLiteral("not sent")) : Reply{200, {}};
 }
 
 // A download, by its name in a browser that reads UTF-8 names, else the plain one.
@@ -114,21 +121,37 @@ QByteArray csvDisposition(QDate first, QDate last)
     return attachment(name, "class.csv");
 }
 
-// The term's reports for parents of the whole class, in one PDF, drawn on this (the worker's) thread.
-Reply classReport(ClassStore &store, Mode chartMode, const class_records::Term &term)
+// The term's reports for parents of the whole class in one PDF, or of one child (by its
+// 出席番号), drawn on this (the worker's) thread and sent a page at a time as the drills are read.
+Reply classReport(ClassStore &store, Mode chartMode, const class_records::Term &term, std::optional<int> number,
+                  QIODevice &body)
 {
-    const records::ClassSnapshot snapshot = class_records::snapshotOfDays(store, term.first, term.last);
-    const QList<class_records::ChildReport> reports = class_records::classReports(
-        class_records::rosterOf(snapshot.children), class_records::drillsOf(snapshot, term.first, term.last), chartMode,
-        term);
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    if (const auto failure = class_report::writeClassReportPdf(buffer, reports)) {
+    QList<class_records::Pupil> roster = class_records::rosterOf(store.children());
+    if (number) {
+        roster.removeIf([&](const class_records::Pupil &pupil) { return pupil.number != *number; });
+        if (roster.isEmpty())
+            return Reply::error(404, QStringLiteral("no such child"));
+    }
+    const auto failure = class_report::writeClassReportPdf(
+        body, class_records::childReports(roster, drillsOfDays(store, term.first, term.last, number), chartMode, term));
+    if (failure) {
         std::fprintf(stderr, "pelmora-server: the report for parents: %s\n", qPrintable(*failure));
         return Reply::error(500, QStringLiteral("not drawn"));
     }
-    return {200, pdf, "application/pdf"};
+    return {200, {}};
+}
+
+// A child's 出席番号 as the page sends it, if it sends one. False for anything but a number.
+bool readChildNumber(const QUrlQuery &query, std::optional<int> &number)
+{
+    if (!query.hasQueryItem(QStringLiteral("number")))
+        return true;
+    static const QRegularExpression digits(QStringLiteral("^[1-9][0-9]{0,5}$"));
+    const QString text = query.queryItemValue(QStringLiteral("number"));
+    if (!digits.match(text).hasMatch())
+        return false;
+    number = text.toInt();
+    return true;
 }
 
 Reply startForEveryone(ClassStore &store, Mode mode, std::optional<quint32> sheet)
@@ -178,6 +201,20 @@ void submit(DatabaseWorker &worker, DatabaseWorker::Work work, QTcpSocket *socke
                                       });
     if (!queued)
         writeReply(socket, Reply::error(429, QStringLiteral("too many at once")), close);
+}
+
+// The work writes its answer's body as it makes it (see StreamedBody). Tried again on a new
+// connection after a failure, it is not begun afresh once something was sent.
+void submitStreamed(DatabaseWorker &worker, const std::function<Reply(ClassStore &, QIODevice &)> &work,
+                    QTcpSocket *socket, bool close, QObject *context, HeaderList headers)
+{
+    const auto body = std::make_shared<StreamedBody>(socket, std::move(headers), close);
+    const bool queued = worker.submit(
+        QStringLiteral("teacher"),
+        [work, body](ClassStore &store) { return body->begun() ? Reply::unreachable() : work(store, body->device()); },
+        context, [body](const Reply &reply) { body->finish(reply); });
+    if (!queued)
+        body->finish(Reply::error(429, QStringLiteral("too many at once")));
 }
 
 } // namespace
@@ -237,8 +274,10 @@ void TeacherApi::serve(const QHttpServerRequest &request, const QByteArray &meth
         const QDate last = dayOf(query, QStringLiteral("to"));
         if (last < first || first.daysTo(last) > 400)
             return answer(Reply::error(422, QStringLiteral("days")));
-        return submit(*worker, [first, last](ClassStore &store) { return classCsv(store, first, last); }, socket, close,
-                      context, {{"Content-Disposition", csvDisposition(first, last)}});
+        return submitStreamed(
+            *worker, [first, last](ClassStore &store, QIODevice &body) { return classCsv(store, first, last, body); },
+            socket, close, context,
+            {{"Content-Type", "text/csv; charset=utf-8"}, {"Content-Disposition", csvDisposition(first, last)}});
     }
     if (path == QLatin1String("report.pdf")) {
         if (method != "GET")
@@ -246,11 +285,19 @@ void TeacherApi::serve(const QHttpServerRequest &request, const QByteArray &meth
         const std::optional<Mode> mode = modeOf(query);
         if (!mode)
             return answer(Reply::error(422, QStringLiteral("mode")));
+        std::optional<int> number;
+        if (!readChildNumber(query, number))
+            return answer(Reply::error(422, QStringLiteral("number")));
         const class_records::Term term = class_records::reportTermOf(
             class_records::weekStart(dayOf(query, QStringLiteral("week"))), QDate::currentDate());
-        return submit(*worker, [mode = *mode, term](ClassStore &store) { return classReport(store, mode, term); }, socket,
-                      close, context,
-                      {{"Content-Disposition", attachment(QStringLiteral("おたより-%1.pdf").arg(term.name), "report.pdf")}});
+        // A child's file is named from its number alone, as the window names it.
+        const QByteArray disposition =
+            number ? attachment(class_report::childReportFileName({*number, {}}),
+                                QStringLiteral("report-%1.pdf").arg(*number, 2, 10, QLatin1Char('0')).toLatin1())
+                    : attachment(QStringLiteral("おたより-%1.pdf").arg(term.name), "report.pdf");
+        return submitStreamed(*worker, [mode = *mode, term, number](ClassStore &store, QIODevice &body) {
+            return classReport(store, mode, term, number, body);
+        }, socket, close, context, {{"Content-Type", "application/pdf"}, {"Content-Disposition", disposition}});
     }
     if (path == QLatin1String("roster")) {
         if (method != "POST")

@@ -8,6 +8,7 @@
 
 #include "class_records/class_csv.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 using namespace class_records;
@@ -57,6 +58,36 @@ private slots:
                      "10,'=1+2,2026/06/09 09:05:07,九九,むずかしい,61.2,95,,,紙",
                      "",
                  }));
+    }
+
+    // Written to a device as the drills come, by 出席番号 and each child's oldest first, the CSV is
+    // the list's, a number not on the roster left out; a device that takes no more (a full disk)
+    // is told, and the read stops.
+    void writtenAsTheDrillsCome()
+    {
+        const QDateTime monday(QDate(2026, 6, 8), QTime(9, 5, 7), Qt::OffsetFromUTC, 9 * 3600);
+        const QList<Pupil> roster{{10, QStringLiteral("=1+2")}, {2, QStringLiteral("さくら")}};
+        const QList<ClassDrill> drills{drillAt(2, monday, 50'090), drillAt(2, monday.addDays(2), 45'000, false, {{7, 8, 56}}),
+                                       drillAt(4, monday, 10'000), drillAt(10, monday.addDays(1), 61'200, true)};
+        int read = 0;
+        const ClassDrillStream stream = [&](const std::function<bool(const ClassDrill &)> &take) {
+            for (const ClassDrill &drill : drills)
+                if (++read, !take(drill))
+                    return;
+        };
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        const ClassCsvWritten written = writeClassCsv(buffer, roster, stream);
+        QCOMPARE(written.failure, std::nullopt);
+        QCOMPARE(written.drills, 3);
+        QCOMPARE(bytes, classCsvText(roster, drills));
+
+        QFile full(QStringLiteral("/dev/full"));
+        QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        read = 0;
+        QVERIFY(writeClassCsv(full, roster, stream).failure);
+        QCOMPARE(read, 1);
     }
 };
 

@@ -64,6 +64,15 @@ QList<ClassDrill> classDrills()
 }
 
 
+ClassDrillStream streamOf(const QList<ClassDrill> &drills)
+{
+    return [drills](const std::function<bool(const ClassDrill &)> &take) {
+        for (const ClassDrill &drill : drills)
+            if (!take(drill))
+                return;
+    };
+}
+
 } // namespace
 
 class TestParentReport : public QObject {
@@ -160,6 +169,58 @@ private slots:
         QCOMPARE(report.mostMissed[0].fact, (records::Fact{2, 12, 24})); // twice
         for (int i = 1; i < MostMissedShown; ++i)
             QCOMPARE(report.mostMissed[i].fact.top, i); // then once each, in the grid's order
+    }
+
+    // Made as the drills come, by 出席番号 and each child's oldest first, the reports are those
+    // of the drills read whole: children without drills, numbers not on the roster before,
+    // between and after the roster's, a number twice, drills of other terms.
+    void reportsAsTheDrillsCome_data()
+    {
+        QTest::addColumn<QList<Pupil>>("roster");
+        QTest::addColumn<QList<ClassDrill>>("drills");
+        QList<ClassDrill> strays = classDrills();
+        for (const int number : {1, 5, 8, 13, 40})
+            strays << drillOn(number, QDate(2026, 6, 2), 33, Addition, {SixNines});
+        QTest::newRow("the class") << Class << classDrills();
+        QTest::newRow("numbers not on the roster") << Class << strays;
+        QTest::newRow("nobody played") << Class << QList<ClassDrill>{};
+        QTest::newRow("no roster") << QList<Pupil>{} << strays;
+        QTest::newRow("a number twice")
+            << QList<Pupil>{{7, QStringLiteral("たける")}, {3, QStringLiteral("ひかり")}, {7, QStringLiteral("たけし")}}
+            << strays;
+    }
+    void reportsAsTheDrillsCome()
+    {
+        QFETCH(QList<Pupil>, roster);
+        QFETCH(QList<ClassDrill>, drills);
+        std::stable_sort(drills.begin(), drills.end(), [](const ClassDrill &a, const ClassDrill &b) {
+            return a.pupilNumber != b.pupilNumber ? a.pupilNumber < b.pupilNumber : a.result.finishedAt < b.result.finishedAt;
+        });
+        QList<ChildReport> made;
+        forEachChildReport(roster, streamOf(drills), HardMultiplication, FirstTerm2026, [&](const ChildReport &report) {
+            made << report;
+            return true;
+        });
+        QCOMPARE(made, classReports(roster, drills, HardMultiplication, FirstTerm2026));
+    }
+
+    // Told to stop, it reads no further drills and makes no further report.
+    void reportsStopWhenTold()
+    {
+        int read = 0;
+        const ClassDrillStream counted = [&](const std::function<bool(const ClassDrill &)> &take) {
+            for (const ClassDrill &drill : {drillOn(3, QDate(2026, 5, 1), 40, Addition), drillOn(7, QDate(2026, 5, 1), 41, Addition),
+                                            drillOn(7, QDate(2026, 5, 2), 42, Addition), drillOn(12, QDate(2026, 5, 1), 43, Addition)})
+                if (++read, !take(drill))
+                    return;
+        };
+        QList<int> made;
+        forEachChildReport(Class, counted, Addition, FirstTerm2026, [&](const ChildReport &report) {
+            made << report.pupil.number;
+            return false;
+        });
+        QCOMPARE(made, QList<int>{3});
+        QCOMPARE(read, 2); // the drill that showed child 3 was done
     }
 
     void classPdfHasAPagePerChildByNumber()

@@ -5,8 +5,9 @@
 // The teacher's page: signing in with the teacher's own login of the class's database, then the
 // class table of a mode and a week as the teacher's window shows it, read again whenever the live
 // channel says the class changed; めいぼを よみこむ, renames asked first; いっせい スタート, asked
-// first; the week's CSV and the term's report for parents. Every text the
-// server sends is set as text, never as markup.
+// first; the week's CSV and the term's report for parents, the class's in one PDF or a PDF per
+// child (the chosen child's, or every child's as files of their own). Every text the server
+// sends is set as text, never as markup.
 
 const byId = id => document.getElementById(id);
 const SheetLargest = 4294967295;
@@ -113,7 +114,50 @@ function fillTable(table) {
     const csv = byId('csv');
     csv.href = `api/teacher/class.csv?from=${table.weekStart}&to=${addDays(table.weekStart, 6)}`;
     // The term of the week shown, its chart in the mode chosen, as the window makes it.
-    byId('report').href = `api/teacher/report.pdf?operation=${state.mode.operation}&level=${state.mode.level}&week=${table.weekStart}`;
+    byId('report').href = reportAddress();
+    fillReportChildren(table.rows.map(texts => ({ number: texts[0], name: texts[1] })));
+}
+
+// The report's address: the class's, or the child's of that 出席番号.
+function reportAddress(number = '') {
+    const child = number === '' ? '' : `&number=${encodeURIComponent(number)}`;
+    return `api/teacher/report.pdf?operation=${state.mode.operation}&level=${state.mode.level}&week=${state.week}${child}`;
+}
+
+// The children to choose from, by 出席番号 as in the table, the choice kept while the table is read again.
+function fillReportChildren(children) {
+    const select = byId('report-child');
+    const shown = [...select.options].slice(1).map(option => `${option.value} ${option.textContent}`).join('\n');
+    if (shown !== children.map(child => `${child.number} ${child.number} ${child.name}`).join('\n')) {
+        const chosen = select.value;
+        select.replaceChildren(select.options[0], ...children.map(child => {
+            const option = document.createElement('option');
+            option.value = child.number;
+            option.textContent = `${child.number} ${child.name}`;
+            return option;
+        }));
+        select.value = [...select.options].some(option => option.value === chosen) ? chosen : '';
+    }
+    showChildReport();
+}
+
+function showChildReport() {
+    const select = byId('report-child');
+    byId('child-report').href = select.value === '' ? '#' : reportAddress(select.value);
+}
+
+// Every child's report as a file of its own, one after another, as the window writes a file each.
+function downloadEveryChild(event) {
+    if (byId('report-child').value !== '')
+        return; // the link's own download
+    event.preventDefault();
+    const numbers = [...byId('report-child').options].slice(1).map(option => option.value);
+    numbers.forEach((number, index) => setTimeout(() => {
+        const link = document.createElement('a');
+        link.href = reportAddress(number);
+        link.download = '';
+        link.click();
+    }, index * 300));
 }
 
 // One read at a time; a change told meanwhile reads once more after it.
@@ -274,6 +318,8 @@ byId('sign-out').addEventListener('click', async () => {
     await post('api/teacher/signout', {}).catch(() => {});
     showSignIn();
 });
+byId('report-child').addEventListener('change', showChildReport);
+byId('child-report').addEventListener('click', downloadEveryChild);
 byId('start').addEventListener('click', askToStart);
 byId('start-yes').addEventListener('click', startForEveryone);
 byId('start-no').addEventListener('click', () => byId('start-question').close());

@@ -19,8 +19,8 @@ const Class = [[3, 'さくら'], [1, 'あおい'], [null, 'ゆう'], [2, MarkupN
 const WrongLoginText = 'ログイン名か パスワードが ちがいます。';
 
 // A drill as a pupil's page sends it, filed through the pupils' API.
-function drillBody(childId, score = 100) {
-    return { id: crypto.randomUUID(), childId, operation: 0, level: 0, durationMs: 83100, score, missed: [], sheet: 4242,
+function drillBody(childId, score = 100, durationMs = 83100) {
+    return { id: crypto.randomUUID(), childId, operation: 0, level: 0, durationMs, score, missed: [], sheet: 4242,
              ageMs: 0 };
 }
 
@@ -202,6 +202,53 @@ const cases = {
         assert.ok(names[1].includes(MarkupName), names[1]);
         assert.ok(names[2].includes('さくら'), names[2]);
         assert.ok(!names.some(text => text.includes('ゆう')));
+    },
+
+    // A child chosen by 出席番号: that child's page alone, named by the number; or every child's,
+    // each a file of its own, as the window writes them.
+    async childReportsDownloaded(fixture) {
+        for (const [name, ms] of [['さくら', 71200], ['あおい', 64300], [MarkupName, 58900]])
+            assert.equal((await request(fixture, 'api/drills', { method: 'POST', body: drillBody(fixture.childId(name), 100, ms) })).status, 201);
+        const page = await openTeacherPage(await fixture.browser({ acceptDownloads: true }), fixture);
+        await signIn(page);
+        const choice = page.getByLabel('おたよりの こども');
+        assert.deepEqual(await choice.locator('option').allTextContents(),
+                         ['みんな（ひとり 1 つずつ）', '1 あおい', `2 ${MarkupName}`, '3 さくら']);
+        const pdfText = async download => {
+            const pdf = await download.path();
+            const pages = Number(/Pages:\s+(\d+)/.exec(fixture.run('/usr/bin/pdfinfo', [pdf]))[1]);
+            return { name: download.suggestedFilename(), pages, text: fixture.run('/usr/bin/pdftotext', [pdf, '-']) };
+        };
+
+        await choice.selectOption({ label: '3 さくら' });
+        const downloading = page.waitForEvent('download');
+        await page.getByRole('link', { name: 'おたより（ひとりずつの PDF）' }).click();
+        const sakura = await pdfText(await downloading);
+        assert.equal(sakura.name, 'おたより-03.pdf');
+        assert.equal(sakura.pages, 1);
+        assert.ok(sakura.text.includes('さくら') && sakura.text.includes('1:11.2'), sakura.text);
+        for (const other of ['あおい', '1:04.3', MarkupName, '0:58.9', 'ゆう'])
+            assert.ok(!sakura.text.includes(other), `${other} in: ${sakura.text}`);
+
+        await choice.selectOption({ label: 'みんな（ひとり 1 つずつ）' });
+        const files = [];
+        page.on('download', download => files.push(download));
+        await page.getByRole('link', { name: 'おたより（ひとりずつの PDF）' }).click();
+        await until(async () => files.length === 3, 'three files');
+        const every = await Promise.all(files.map(pdfText));
+        assert.deepEqual(every.map(file => [file.name, file.pages]).sort(),
+                         [['おたより-01.pdf', 1], ['おたより-02.pdf', 1], ['おたより-03.pdf', 1]]);
+        const markup = every.find(file => file.name === 'おたより-02.pdf');
+        assert.ok(markup.text.includes(MarkupName) && markup.text.includes('0:58.9'), markup.text);
+        assert.ok(!markup.text.includes('さくら'));
+
+        // A number that is no child's, or no number, is refused; the cookie's session is needed.
+        const cookie = await teacherCookie(page.context());
+        for (const [number, status] of [['9', 404], ['0', 422], ['1;2', 422], ['%E3%81%82', 422]])
+            assert.equal((await request(fixture, `api/teacher/report.pdf?operation=0&level=0&number=${number}`,
+                                        { cookie: `${cookie.name}=${cookie.value}` })).status, status, number);
+        assert.equal((await request(fixture, 'api/teacher/report.pdf?operation=0&level=0&number=1')).status, 401);
+        assert.deepEqual(page.problems, []);
     },
 
     async rosterUploadedAsTheWindowTakesIt(fixture) {
