@@ -16,6 +16,8 @@
 #include <QJsonObject>
 #include <QThread>
 
+#include <algorithm>
+
 namespace records {
 
 ClassSession::ClassSession(const QString &connection, const QString &outboxFolder, QObject *parent)
@@ -57,6 +59,7 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
     connect(m_worker, &ClassWorker::read, this, &ClassSession::takeSnapshot);
     connect(m_worker, &ClassWorker::readMore, this, &ClassSession::takeUpdate);
     connect(m_worker, &ClassWorker::failed, this, &ClassSession::takeFailure);
+    connect(m_worker, &ClassWorker::childDeleted, this, &ClassSession::takeDeleted);
     connect(m_worker, &ClassWorker::clockMeasured, this, [this](qint64 serverAheadMs) {
         m_serverAheadMs = std::abs(serverAheadMs) > ClockToleranceMs ? serverAheadMs : 0;
     });
@@ -115,16 +118,18 @@ void ClassSession::takeSettingsWritten(quint64 number)
 
 void ClassSession::takeSnapshot(const ClassSnapshot &snapshot)
 {
-    const bool newChildren = snapshot.children != m_snapshot.children || !m_hasRead;
+    const QList<Child> before = m_snapshot.children;
     m_snapshot = snapshot;
+    leaveOutDeleted();
     m_sentUnread.clear(); // read after they were sent: the snapshot has them
-    tookRead(newChildren);
+    tookRead(m_snapshot.children != before || !m_hasRead);
 }
 
 void ClassSession::takeUpdate(const ClassUpdate &update)
 {
     const QList<Child> before = m_snapshot.children;
     applyUpdate(m_snapshot, update);
+    leaveOutDeleted();
     // Read after they were sent: the snapshot has those of the children read.
     m_sentUnread.removeIf([&](const auto &sent) { return !update.child || sent.value().childId == *update.child; });
     tookRead(m_snapshot.children != before || !m_hasRead);
@@ -133,12 +138,6 @@ void ClassSession::takeUpdate(const ClassUpdate &update)
 void ClassSession::tookRead(bool newChildren)
 {
     m_hasRead = true;
-    if (!m_chooseWhenRead.isEmpty())
-        for (const Child &child : m_snapshot.children)
-            if (normalName(child.name) == m_chooseWhenRead) {
-                choose(child.id);
-                m_chooseWhenRead.clear();
-            }
     keepChildren();
     const bool wasProblem = !m_problem.isEmpty();
     m_problem.clear();
@@ -148,6 +147,44 @@ void ClassSession::tookRead(bool newChildren)
     emit changed();
     if (wasProblem)
         emit connectionChanged();
+    answerAdded();
+}
+
+// A read the worker made before it deleted a child must not bring the child back.
+void ClassSession::leaveOutDeleted()
+{
+    for (auto deleted = m_deletionsAwaited.keyBegin(); deleted != m_deletionsAwaited.keyEnd(); ++deleted) {
+        m_snapshot.children.removeIf([&](const Child &child) { return child.id == *deleted; });
+        m_snapshot.drills.remove(*deleted);
+    }
+}
+
+void ClassSession::answerAdded()
+{
+    QList<std::pair<qint64, ChildAdded>> answered;
+    m_addsAwaited.removeIf([&](const std::pair<QString, ChildAdded> &awaited) {
+        for (const Child &child : std::as_const(m_snapshot.children))
+            if (normalName(child.name) == awaited.first) {
+                answered.append({child.id, awaited.second});
+                return true;
+            }
+        return false;
+    });
+    for (const auto &[id, added] : std::as_const(answered)) // after: an answer may ask the session again
+        if (added)
+            added(id);
+}
+
+void ClassSession::takeDeleted(qint64 childId)
+{
+    const QList<std::pair<Done, Progress>> answers = m_deletionsAwaited.values(childId);
+    m_deletionsAwaited.remove(childId);
+    for (const auto &[deleted, progress] : answers) {
+        if (progress)
+            progress(1, 1);
+        if (deleted)
+            deleted();
+    }
 }
 
 void ClassSession::takeFailure(const QString &message, const QString &summary)
@@ -213,17 +250,19 @@ QList<Child> ClassSession::children()
     return m_snapshot.children;
 }
 
-qint64 ClassSession::addChild(const QString &typed)
+void ClassSession::addChild(const QString &typed, const ChildAdded &added)
 {
     const QString name = normalName(typed); // as the server keeps it, and as it is read back
     if (!m_snapshot.canChangeChildren)
         throw StoreError(StoreError::Kind::NotPermitted, QString(), QString());
-    for (const Child &child : m_snapshot.children)
-        if (normalName(child.name) == name)
-            return child.id;
-    m_chooseWhenRead = name;
+    for (const Child &child : std::as_const(m_snapshot.children))
+        if (normalName(child.name) == name) {
+            if (added)
+                added(child.id);
+            return;
+        }
+    m_addsAwaited.append({name, added});
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, name] { worker->addChild(name); }, Qt::QueuedConnection);
-    return 0;
 }
 
 std::optional<qint64> ClassSession::lastUsedChild()
@@ -242,6 +281,8 @@ void ClassSession::setLastUsedChild(qint64 childId)
 
 void ClassSession::choose(qint64 childId)
 {
+    m_usedBefore.removeAll(childId);
+    m_usedBefore.append(childId);
     if (m_lastUsed == childId)
         return;
     m_lastUsed = childId;
@@ -249,17 +290,29 @@ void ClassSession::choose(qint64 childId)
                               Qt::QueuedConnection);
 }
 
-void ClassSession::deleteChild(qint64 childId, const Progress &progress)
+void ClassSession::deleteChild(qint64 childId, const Done &deleted, const Progress &progress)
 {
     if (!m_snapshot.canChangeChildren)
         throw StoreError(StoreError::Kind::NotPermitted, QString(), QString());
     m_snapshot.children.removeIf([&](const Child &child) { return child.id == childId; });
     m_snapshot.drills.remove(childId);
     m_sentUnread.removeIf([&](const auto &sent) { return sent.value().childId == childId; });
+    m_snapshot.childSettings.remove(childId);
+    m_unsentChildSettings.remove(childId);
+    std::erase_if(m_snapshot.modeSettings, [&](const auto &kept) { return std::get<0>(kept.first) == childId; });
+    std::erase_if(m_unsentModeSettings, [&](const auto &kept) { return std::get<0>(kept.first) == childId; });
+    m_usedBefore.removeAll(childId);
+    if (m_lastUsed == childId) { // the one used before it, as a family's file has it
+        const auto before = std::find_if(m_usedBefore.crbegin(), m_usedBefore.crend(), [&](qint64 id) {
+            return std::any_of(m_snapshot.children.cbegin(), m_snapshot.children.cend(),
+                               [&](const Child &child) { return child.id == id; });
+        });
+        if (before != m_usedBefore.crend())
+            setLastUsedChild(qint64(*before));
+    }
+    m_deletionsAwaited.insert(childId, {deleted, progress});
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, childId] { worker->deleteChild(childId); },
                               Qt::QueuedConnection);
-    if (progress)
-        progress(1, 1);
 }
 
 void ClassSession::setPlaying(std::optional<qint64> childId)
@@ -270,6 +323,10 @@ void ClassSession::setPlaying(std::optional<qint64> childId)
 
 qint64 ClassSession::addDrill(qint64 childId, const DrillResult &played)
 {
+    // The teacher deleted the child since this computer listed it: the drill is nobody's.
+    if (m_hasRead && std::none_of(m_snapshot.children.cbegin(), m_snapshot.children.cend(),
+                                  [&](const Child &child) { return child.id == childId; }))
+        throw StoreError::childGone(QString(), childId);
     DrillResult drill = played;
     if (!drill.paper)
         drill.finishedAt = drill.finishedAt.addMSecs(m_serverAheadMs); // the local offset stays

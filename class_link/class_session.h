@@ -54,18 +54,21 @@ public:
     QString problem() const { return m_problem; }
     QString problemSummary() const { return m_problemSummary; }
     int waitingCount() const { return int(m_unsent.size()); } // drills the server does not have yet
+    // Settings set here that the server does not have yet.
+    int settingsWaiting() const { return int(m_unsentChildSettings.size() + m_unsentModeSettings.size()); }
     QUuid lastDrillId() const { return m_lastDrillId; }       // of the drill added last
     // The server's notices are heard: other computers' drills come at once, and the teacher's start.
     bool listening() const { return m_listening; }
 
     QList<Child> children() override;
-    // The teacher's: the name is added on the server, and chosen once it is read back; until then
-    // there is no child of that name, and 0 is returned, which no child has (nor is listed).
-    qint64 addChild(const QString &name) override;
+    // The teacher's: the name is added on the server; `added` is told once it is read back (at
+    // once for a name listed already).
+    void addChild(const QString &name, const ChildAdded &added) override;
     std::optional<qint64> lastUsedChild() override;
     void setLastUsedChild(qint64 childId) override;
-    // The teacher's; the progress is told once the server is asked (the window does not wait for it).
-    void deleteChild(qint64 childId, const Progress &progress = {}) override;
+    // The teacher's: the child is no longer listed here at once; the progress and `deleted` are
+    // told once the server has deleted it.
+    void deleteChild(qint64 childId, const Done &deleted, const Progress &progress = {}) override;
     // A drill of the child started here, or (none) the drill under way here ended or is nobody's:
     // the server is told, for the teacher's window, as soon as it can be.
     void setPlaying(std::optional<qint64> childId);
@@ -107,6 +110,9 @@ private:
     void takeUpdate(const records::ClassUpdate &update);
     void tookRead(bool newChildren); // after the snapshot took what was read
     void takeFailure(const QString &message, const QString &summary);
+    void takeDeleted(qint64 childId);
+    void leaveOutDeleted();
+    void answerAdded(); // the names awaited that were read
     QList<StoredDrill> drillsOf(qint64 childId) const; // read and on their way
     void keepChildren() const; // into childrenFile()
     void choose(qint64 childId); // this computer's child, told to the worker
@@ -121,8 +127,12 @@ private:
     std::map<std::tuple<qint64, int, int>, std::pair<quint64, ModeSetting>> m_unsentModeSettings;
     quint64 m_lastSettingNumber = 0;
     std::optional<qint64> m_lastUsed;
+    QList<qint64> m_usedBefore; // the children chosen in this run, the last one last
     QUuid m_lastDrillId;
-    QString m_chooseWhenRead; // a name the teacher added
+    // The names the teacher added that the server has not been read with yet, each with its answer.
+    QList<std::pair<QString, ChildAdded>> m_addsAwaited;
+    // The children the teacher deleted that the server may have yet, each with its answers.
+    QMultiHash<qint64, std::pair<Done, Progress>> m_deletionsAwaited;
     QString m_problem;
     qint64 m_serverAheadMs = 0;
     QString m_problemSummary;

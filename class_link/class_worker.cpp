@@ -273,6 +273,7 @@ void ClassWorker::deleteChild(qint64 childId)
     } catch (const StoreError &error) {
         return failedWith(error);
     }
+    emit childDeleted(childId);
     m_wanted.names = true;
     passAndRead();
 }

@@ -88,6 +88,8 @@ public:
     void chooseChild(qint64 childId);
 
 signals:
+    // The server has deleted this child.
+    void childDeleted(qint64 childId);
     // The server took this drill of the outbox (or the teacher had deleted its child).
     void sent(const QUuid &id);
     // The server has every setting up to this number.

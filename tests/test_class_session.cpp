@@ -330,13 +330,18 @@ private slots:
         ClassSession teacher(m_database, m_outbox->path(), AsTheProgram, Soon);
         QTRY_VERIFY_WITH_TIMEOUT(teacher.hasRead(), Patience);
         QVERIFY(teacher.canChangeChildren());
-        QCOMPARE(teacher.addChild("じろう"), 0); // on its way
-        QTRY_COMPARE_WITH_TIMEOUT(teacher.children().size(), 2, Patience);
-        const qint64 jiro = teacher.children().back().id;
-        QCOMPARE(teacher.lastUsedChild(), std::optional<qint64>(jiro));
-        teacher.deleteChild(jiro);
+        qint64 jiro = 0;
+        teacher.addChild("じろう", [&](qint64 id) { jiro = id; }); // told once it is read back
+        QCOMPARE(jiro, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(jiro != 0, Patience);
+        QCOMPARE(teacher.children().size(), 2);
+        QCOMPARE(teacher.children().back().id, jiro);
+        bool deleted = false;
+        teacher.deleteChild(jiro, [&] { deleted = true; });
         QCOMPARE(teacher.children().size(), 1); // at once
-        QTRY_COMPARE_WITH_TIMEOUT(ClassStore(m_database).children().size(), 1, Patience);
+        QVERIFY(!deleted);
+        QTRY_VERIFY_WITH_TIMEOUT(deleted, Patience);
+        QCOMPARE(ClassStore(m_database).children().size(), 1); // told once the server has it
 
         const QString role = QStringLiteral("pupil_names_%1").arg(QCoreApplication::applicationPid());
         for (const QString &made : {role, role + "_teacher"})
@@ -348,7 +353,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pupil.hasRead(), Patience);
         QVERIFY(!pupil.canChangeChildren());
         for (const auto &change : std::initializer_list<std::function<void()>>{
-                 [&] { pupil.addChild("さぶろう"); }, [&] { pupil.deleteChild(m_child); }}) {
+                 [&] { pupil.addChild("さぶろう", {}); }, [&] { pupil.deleteChild(m_child, {}); }}) {
             try {
                 change();
                 QFAIL("a pupil changed the names");

@@ -2,10 +2,13 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// What the record window asks of a store, asked of both: a family's SQLite file and a class's
-// PostgreSQL database (on the private server of tests/support/run-postgres.sh). One body per
-// behaviour, a row per store.
+// What the record window asks of a store, asked of each: a family's SQLite file, a class's
+// PostgreSQL database (on the private server of tests/support/run-postgres.sh), and a pupil's
+// session of that class, which answers from memory while its worker talks to the server. One
+// body per behaviour, a row per store. Where the session answers later (a child added or
+// deleted, another computer's change), the body waits for the store's own answer.
 
+#include "class_link/class_session.h"
 #include "class_store/class_store.h"
 #include "family_store/record_store.h"
 #include "tests/support/test_database.h"
@@ -13,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <list>
 #include <memory>
 
 Q_DECLARE_METATYPE(std::optional<std::uint32_t>)
@@ -23,11 +27,56 @@ using records::StoreError;
 
 namespace {
 
+constexpr int Patience = 30000; // ms: a busy machine, a server starting
+
 QDateTime day(int d, int hour = 16) { return QDateTime(QDate(2026, 11, d), QTime(hour, 0), Qt::OffsetFromUTC, 9 * 3600); }
 
 DrillResult drillOn(QDateTime when, int operation, int level, qint64 ms, int score = 100, QList<Fact> missed = {})
 {
     return {std::move(when), operation, level, ms, score, std::move(missed), std::nullopt, false};
+}
+
+// The child of that name, as the store tells it once it has it; 0 when it never does.
+qint64 added(records::Store &store, const QString &name)
+{
+    const auto id = std::make_shared<std::optional<qint64>>();
+    store.addChild(name, [id](qint64 child) { *id = child; });
+    return QTest::qWaitFor([&] { return id->has_value(); }, Patience) ? **id : 0;
+}
+
+// Whether the store told that it deleted the child.
+bool deleted(records::Store &store, qint64 child, const records::Progress &progress = {})
+{
+    const auto done = std::make_shared<bool>(false);
+    store.deleteChild(child, [done] { *done = true; }, progress);
+    return QTest::qWaitFor([&] { return *done; }, Patience);
+}
+
+bool listed(records::Store &store, qint64 child)
+{
+    const QList<records::Child> children = store.children();
+    return std::any_of(children.cbegin(), children.cend(), [&](const records::Child &each) { return each.id == child; });
+}
+
+// Whether the server has everything the store was given: a session's drills and settings are sent
+// after the call returns.
+bool settled(records::Store &store)
+{
+    const auto *session = dynamic_cast<records::ClassSession *>(&store);
+    return !session || QTest::qWaitFor([&] { return session->waitingCount() == 0 && session->settingsWaiting() == 0; },
+                                       Patience);
+}
+
+// The session to the class's server that its first read has brought, and that hears the server's
+// notices; none if it never gets there.
+std::unique_ptr<records::Store> readSession(const QString &database, const QString &outbox)
+{
+    // Retried within a tenth of a second; read unasked at the program's intervals.
+    auto session = std::make_unique<records::ClassSession>(database, outbox, records::ClassReadIntervals(),
+                                                           records::ClassRetryIntervals{100, {100, 100}});
+    if (!QTest::qWaitFor([&] { return session->hasRead() && session->listening(); }, Patience))
+        return nullptr;
+    return session;
 }
 
 } // namespace
@@ -49,23 +98,27 @@ class TestStoreBackends : public QObject {
         if (m_where.isEmpty())
             return nullptr;
         records::ClassStore(m_where, records::ClassStore::Purpose::SetUp).upgradeSchema();
-        return std::make_unique<records::ClassStore>(m_where);
+        return sameStore();
     }
     std::unique_ptr<records::Store> sameStore()
     {
         QFETCH(QString, backend);
         if (backend == QLatin1String("sqlite"))
             return std::make_unique<records::RecordStore>(m_where);
-        return std::make_unique<records::ClassStore>(m_where);
+        if (backend == QLatin1String("postgres"))
+            return std::make_unique<records::ClassStore>(m_where);
+        return readSession(m_where, m_outboxes.emplace_back().path()); // another computer of the class
     }
     QString m_where;
     int m_stores = 0;
+    std::list<QTemporaryDir> m_outboxes;
 
+    static QStringList backendNames() { return {"sqlite", "postgres", "session"}; }
     void backends()
     {
         QTest::addColumn<QString>("backend");
-        QTest::newRow("sqlite") << "sqlite";
-        QTest::newRow("postgres") << "postgres";
+        for (const QString &backend : backendNames())
+            QTest::newRow(qPrintable(backend)) << backend;
     }
 
 private slots:
@@ -74,15 +127,16 @@ private slots:
         QVERIFY2(!TestDatabase::server().isEmpty(), "run under tests/support/run-postgres.sh");
         QVERIFY(m_folder.isValid());
     }
+    void cleanup() { m_outboxes.clear(); }
 
     void queries_data() { backends(); }
     void queries()
     {
         const auto store = freshStore();
         QVERIFY(store);
-        const qint64 hanako = store->addChild("はなこ");
-        const qint64 ken = store->addChild("Ken 健");
-        QCOMPARE(store->addChild("はなこ"), hanako);
+        const qint64 hanako = added(*store, "はなこ");
+        const qint64 ken = added(*store, "Ken 健");
+        QCOMPARE(added(*store, "はなこ"), hanako);
         QCOMPARE(store->children(), QList<records::Child>({{hanako, "はなこ", {}}, {ken, "Ken 健", {}}}));
         // Filed out of date order, as after a change of the computer's clock.
         store->addDrill(hanako, drillOn(day(3), 2, 0, 90000, 97, {{7, 8, 56}, {6, 9, 54}, {8, 7, 56}}));
@@ -127,11 +181,11 @@ private slots:
 
         QCOMPARE(store->history(hanako).size(), 5);
         qint64 told = -1, toldTotal = -1;
-        store->deleteChild(hanako, [&](qint64 done, qint64 total) {
+        QVERIFY(deleted(*store, hanako, [&](qint64 done, qint64 total) {
             told = done;
             toldTotal = total;
             return true;
-        });
+        }));
         QVERIFY(told > 0);
         QCOMPARE(told, toldTotal); // the last word is "all done"
         QCOMPARE(store->children(), QList<records::Child>({{ken, "Ken 健", {}}}));
@@ -148,15 +202,15 @@ private slots:
         const auto store = freshStore();
         QVERIFY(store);
         QCOMPARE(store->everyonesHistory().size(), 0);
-        const qint64 taro = store->addChild("たろう");
-        const qint64 gone = store->addChild("いなくなる");
-        const qint64 hanako = store->addChild("はなこ");
+        const qint64 taro = added(*store, "たろう");
+        const qint64 gone = added(*store, "いなくなる");
+        const qint64 hanako = added(*store, "はなこ");
         store->addDrill(hanako, drillOn(day(3), 2, 0, 90000, 98, {{7, 8, 56}, {6, 9, 54}}));
         store->addDrill(taro, drillOn(day(2), 0, 1, 70000, 99, {{12, 5, 17}}));
         store->addDrill(gone, drillOn(day(1), 1, 0, 60000));
         store->addDrill(hanako, drillOn(day(1), 2, 0, 95000));
         store->addDrill(taro, drillOn(day(1), 0, 0, 80000));
-        store->deleteChild(gone);
+        QVERIFY(deleted(*store, gone));
 
         const QList<records::NamedDrill> drills = store->everyonesHistory();
         QStringList seen;
@@ -177,9 +231,11 @@ private slots:
         const auto here = freshStore();
         QVERIFY(here);
         const auto other = sameStore();
-        const qint64 taro = here->addChild("たろう");
-        other->deleteChild(taro);
-        const qint64 hanako = other->addChild("はなこ");
+        QVERIFY(other);
+        const qint64 taro = added(*here, "たろう");
+        QVERIFY(deleted(*other, taro));
+        const qint64 hanako = added(*other, "はなこ");
+        QVERIFY(QTest::qWaitFor([&] { return !listed(*here, taro); }, Patience)); // a session hears of it
         try {
             here->addDrill(taro, drillOn(day(2), 2, 0, 80000, 99, {{7, 8, 56}}));
             QFAIL("filed a drill for a deleted child");
@@ -200,14 +256,14 @@ private slots:
         QTest::addColumn<QString>("backend");
         QTest::addColumn<std::optional<std::uint32_t>>("seed");
         QTest::addColumn<bool>("paper");
-        for (const char *backend : {"sqlite", "postgres"}) {
-            QTest::addRow("%s, screen drill with a sheet", backend) << QString::fromLatin1(backend)
+        for (const QString &backend : backendNames()) {
+            QTest::addRow("%s, screen drill with a sheet", qPrintable(backend)) << backend
                                                                    << std::optional<std::uint32_t>(1234) << false;
-            QTest::addRow("%s, largest sheet number", backend) << QString::fromLatin1(backend)
+            QTest::addRow("%s, largest sheet number", qPrintable(backend)) << backend
                                                               << std::optional<std::uint32_t>(UINT32_MAX) << false;
-            QTest::addRow("%s, paper drill with a sheet", backend) << QString::fromLatin1(backend)
+            QTest::addRow("%s, paper drill with a sheet", qPrintable(backend)) << backend
                                                                   << std::optional<std::uint32_t>(0) << true;
-            QTest::addRow("%s, paper drill without a sheet", backend) << QString::fromLatin1(backend)
+            QTest::addRow("%s, paper drill without a sheet", qPrintable(backend)) << backend
                                                                      << std::optional<std::uint32_t>() << true;
         }
     }
@@ -217,13 +273,15 @@ private slots:
         QFETCH(bool, paper);
         const auto store = freshStore();
         QVERIFY(store);
-        const qint64 child = store->addChild("はなこ");
+        const qint64 child = added(*store, "はなこ");
         DrillResult drill = drillOn(day(2), 2, 0, 80000, 99, {{7, 8, 56}});
         drill.seed = seed;
         drill.paper = paper;
         store->addDrill(child, drill);
+        QVERIFY(settled(*store));
 
         const auto again = sameStore(); // read from the records, not from what this one remembers
+        QVERIFY(again);
         const records::ModeSummary summary = again->summary(child, 2, 0);
         QVERIFY(summary.last);
         QCOMPARE(summary.last->result.seed, seed);
@@ -249,7 +307,7 @@ private slots:
     {
         const auto store = freshStore();
         QVERIFY(store);
-        const qint64 child = store->addChild("はなこ");
+        const qint64 child = added(*store, "はなこ");
         store->addDrill(child, drillOn(day(1), 2, 0, 90000, 90, {{6, 9, 54}, {6, 9, 54}, {6, 9, 54}}));
         store->addDrill(child, drillOn(day(2), 2, 1, 90000, 98, {{7, 8, 56}}));
         store->addDrill(child, drillOn(day(3), 2, 0, 90000, 98, {{7, 8, 56}, {8, 7, 56}}));
@@ -270,15 +328,17 @@ private slots:
     {
         const auto store = freshStore();
         QVERIFY(store);
-        const qint64 child = store->addChild("はなこ");
-        const qint64 other = store->addChild("たろう");
+        const qint64 child = added(*store, "はなこ");
+        const qint64 other = added(*store, "たろう");
         QCOMPARE(store->childSettings(child), records::ChildSettings());
         QCOMPARE(store->modeSetting(child, 2, 0), records::ModeSetting());
 
         store->setChildSettings(child, {true});
         store->setModeSetting(child, 2, 0, {90000, 4294967295u});
         store->setModeSetting(child, 2, 1, {std::nullopt, 7u});
+        QVERIFY(settled(*store));
         const auto again = sameStore();
+        QVERIFY(again);
         QCOMPARE(again->childSettings(child).hideTime, true);
         QCOMPARE(again->childSettings(other).hideTime, false);
         QCOMPARE(again->modeSetting(child, 2, 0), records::ModeSetting({90000, 4294967295u}));
@@ -288,12 +348,12 @@ private slots:
 
         again->setModeSetting(child, 2, 0, {}); // both cleared
         again->setChildSettings(child, {false});
-        QCOMPARE(store->modeSetting(child, 2, 0), records::ModeSetting());
-        QCOMPARE(store->childSettings(child).hideTime, false);
+        QTRY_COMPARE_WITH_TIMEOUT(store->modeSetting(child, 2, 0), records::ModeSetting(), Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(store->childSettings(child).hideTime, false, Patience);
 
         store->setModeSetting(child, 2, 0, {60000, 3u});
-        store->deleteChild(child);
-        const qint64 next = store->addChild("はなこ"); // the same name, a new child
+        QVERIFY(deleted(*store, child));
+        const qint64 next = added(*store, "はなこ"); // the same name, a new child
         QCOMPARE(store->modeSetting(next, 2, 0), records::ModeSetting());
         QCOMPARE(store->modeSetting(child, 2, 0), records::ModeSetting());
     }
@@ -310,24 +370,26 @@ private slots:
             {"backslashes and placeholders", QStringLiteral(R"(\' \\ ? $1 :name %s)")},
             {"10,000 characters", QString(10000, QChar(0x3042))},
         };
-        for (const char *backend : {"sqlite", "postgres"})
+        for (const QString &backend : backendNames())
             for (const auto &[what, name] : names)
-                QTest::addRow("%s, %s", backend, what) << QString::fromLatin1(backend) << name;
+                QTest::addRow("%s, %s", qPrintable(backend), what) << backend << name;
     }
     void awkwardNamesComeBackWhole()
     {
         QFETCH(QString, name);
         const auto store = freshStore();
         QVERIFY(store);
-        const qint64 plain = store->addChild("たろう");
-        const qint64 child = store->addChild(name);
-        QCOMPARE(store->addChild(name), child);
+        const qint64 plain = added(*store, "たろう");
+        const qint64 child = added(*store, name);
+        QCOMPARE(added(*store, name), child);
         store->addDrill(child, drillOn(day(1), 2, 0, 60000, 99, {{7, 8, 56}}));
+        QVERIFY(settled(*store));
         const auto again = sameStore();
+        QVERIFY(again);
         QCOMPARE(again->children(), QList<records::Child>({{plain, "たろう", {}}, {child, name, {}}}));
         QCOMPARE(again->everyonesHistory().size(), 1);
         QCOMPARE(again->everyonesHistory().front().childName, name);
-        again->deleteChild(child);
+        QVERIFY(deleted(*again, child));
         QCOMPARE(again->children(), QList<records::Child>({{plain, "たろう", {}}}));
     }
 };
