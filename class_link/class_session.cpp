@@ -33,7 +33,7 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
 
 ClassSession::ClassSession(const QString &connection, const QString &outboxFolder, const Clock &clock,
                            ClassReadIntervals intervals, ClassRetryIntervals retry, QObject *parent)
-    : QObject(parent), m_outbox(outboxFolder)
+    : QObject(parent), m_connection(connection), m_outbox(outboxFolder)
 {
     // Kept among the drills by earlier versions: moved to a folder of its own, where it is read
     // from; nothing is done in a folder that is not ours alone.
@@ -56,7 +56,6 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &ClassWorker::sent, this, &ClassSession::takeSent);
     connect(m_worker, &ClassWorker::settingsWritten, this, &ClassSession::takeSettingsWritten);
-    connect(m_worker, &ClassWorker::read, this, &ClassSession::takeSnapshot);
     connect(m_worker, &ClassWorker::readMore, this, &ClassSession::takeUpdate);
     connect(m_worker, &ClassWorker::failed, this, &ClassSession::takeFailure);
     connect(m_worker, &ClassWorker::childDeleted, this, &ClassSession::takeDeleted);
@@ -114,15 +113,6 @@ void ClassSession::takeSettingsWritten(quint64 number)
         m_snapshot.modeSettings[kept->first] = kept->second.second;
         kept = m_unsentModeSettings.erase(kept);
     }
-}
-
-void ClassSession::takeSnapshot(const ClassSnapshot &snapshot)
-{
-    const QList<Child> before = m_snapshot.children;
-    m_snapshot = snapshot;
-    leaveOutDeleted();
-    m_sentUnread.clear(); // read after they were sent: the snapshot has them
-    tookRead(m_snapshot.children != before || !m_hasRead);
 }
 
 void ClassSession::takeUpdate(const ClassUpdate &update)

@@ -3,13 +3,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The record window's store in a class: answers at once from the class as last read from the
-// server (ClassSnapshot) and the drills of this computer still on their way; a finished drill is
+// The record window's store in a class: answers at once from what was last read from the server
+// (ClassSnapshot) and the drills of this computer still on their way; a finished drill is
 // written to the outbox on this computer's disk and handed to the worker thread, which sends it.
-// The window's thread never waits for the network. The names last read are kept in a folder of
-// their own in the outbox (not among the drills, where every pass would take them for one), with
-// the one chosen last on this computer, so that a pupil finds theirs while the server is away. Other computers' drills are read as soon as the server tells of them only for
-// the child chosen here (changed() follows each read).
+// The window's thread never waits for the network. What is read is what the window shows: the
+// names, the settings, and the drills of each child chosen here (hasReadDrillsOf), the chosen
+// one's kept fresh as the server tells of them (changed() follows each read); everyone's drills,
+// for a CSV, are read from the server by a job of their own, not from here. The names last read
+// are kept in a folder of their own in the outbox (not among the drills, where every pass would
+// take them for one), with the one chosen last on this computer, so that a pupil finds theirs
+// while the server is away.
 
 #include "records/class_snapshot.h"
 #include "class_link/class_worker.h"
@@ -42,12 +45,15 @@ public:
     static constexpr qint64 ClockToleranceMs = 2000;
     ~ClassSession() override;
 
+    QString connection() const { return m_connection; } // the server's, for a job's own connection
     QString outboxFolder() const { return m_outbox.folder(); }
     // Why this computer's outbox may not be used (made at need), or nothing.
     QString outboxProblem() const { return m_outbox.unsafeBecause(true); }
     // The names last read and this computer's choice: "names/children.json" in the outbox folder.
     QString childrenFile() const;
     bool hasRead() const { return m_hasRead; }        // the server has been read at least once
+    // The child's drills have been read from the server: its figures are the class's own.
+    bool hasReadDrillsOf(qint64 childId) const { return m_snapshot.drillsRead.contains(childId); }
     bool reachable() const { return m_problem.isEmpty(); }
     // The server's last failure, or nothing: in whole (on standard error too, once for each new
     // one), and as a short line for a screen, naming no server.
@@ -76,6 +82,8 @@ public:
     // here is filed at its moment by the server's clock, as last measured (a paper drill keeps
     // the date given); one that waited in the outbox keeps the moment it was kept with.
     qint64 addDrill(qint64 childId, const DrillResult &drill) override;
+    // The figures and drills of the drills read (see hasReadDrillsOf) and those on their way;
+    // with no child, of the children whose drills were read.
     ModeSummary summary(qint64 childId, int operation, int level) override;
     QList<DayBest> dailyBests(qint64 childId, int operation, int level) override;
     QList<FactCount> mostMissed(qint64 childId, int operation, int limit, int recentDrills = 100) override;
@@ -106,7 +114,6 @@ signals:
 private:
     void takeSent(const QUuid &id);
     void takeSettingsWritten(quint64 number);
-    void takeSnapshot(const records::ClassSnapshot &snapshot);
     void takeUpdate(const records::ClassUpdate &update);
     void tookRead(bool newChildren); // after the snapshot took what was read
     void takeFailure(const QString &message, const QString &summary);
@@ -118,6 +125,7 @@ private:
     void choose(qint64 childId); // this computer's child, told to the worker
     void loadChildren();
 
+    QString m_connection;
     Outbox m_outbox;
     ClassSnapshot m_snapshot;
     QHash<QUuid, PendingDrill> m_unsent;

@@ -36,7 +36,7 @@ void ClassWorker::start()
     connect(m_listener, &ClassListener::startHeard, this, &ClassWorker::takeStart);
     connect(m_listener, &ClassListener::listeningChanged, this, [this](bool listening) {
         if (listening) { // what was filed while nobody listened
-            m_wanted.names = m_wanted.everyone = true;
+            m_wanted.names = m_wanted.chosen = true;
             readSoon();
         }
         else if (m_timer && m_timer->remainingTime() > m_intervals.deafMs)
@@ -73,7 +73,6 @@ void ClassWorker::chooseChild(qint64 childId)
     if (childId == m_chosenChild)
         return;
     m_chosenChild = childId;
-    m_chosenSeenUpTo = m_seenUpTo; // everyone's reads brought its drills up to there
     m_wanted.chosen = true;
     if (m_timer) // started: the newly chosen child's figures are read now, not at the fallback
         passAndRead();
@@ -145,8 +144,8 @@ void ClassWorker::passAndRead()
 }
 
 // Sends what waits, each drill in a transaction of its own; then reads what was asked for, and
-// the names and everyone's new drills when the last such read is ReadMs old: not after every
-// drill, which forty computers would pay for.
+// the names and the chosen child's new drills when the last such read is ReadMs old: not after
+// every drill, which forty computers would pay for.
 void ClassWorker::sendAndRead(bool readNow)
 {
     try {
@@ -166,11 +165,14 @@ void ClassWorker::sendAndRead(bool readNow)
         if (m_stopping)
             return;
         const int readEvery = readMs();
-        if (!m_sinceEveryoneRead.isValid() || m_sinceEveryoneRead.hasExpired(readEvery))
-            m_wanted.names = m_wanted.everyone = true;
-        if (readNow || m_wanted.everyone)
+        const bool due = !m_sinceFallbackRead.isValid() || m_sinceFallbackRead.hasExpired(readEvery);
+        if (due) {
+            m_wanted.names = m_wanted.chosen = true;
+            m_sinceFallbackRead.start();
+        }
+        if (readNow || due)
             readWanted(server);
-        again(int(readEvery - std::min<qint64>(m_sinceEveryoneRead.elapsed(), readEvery)));
+        again(int(readEvery - std::min<qint64>(m_sinceFallbackRead.elapsed(), readEvery)));
     } catch (const StoreError &error) {
         failedWith(error);
     }
@@ -219,38 +221,27 @@ qint64 newestId(const QHash<qint64, QList<StoredDrill>> &drills, qint64 newest)
 
 } // namespace
 
-// The whole class the first time; then only what is asked for, from a little before the newest
-// drill read, so that none filed late is missed.
+// The names the first time and when asked; the chosen child's drills whole the first time it is
+// chosen, then only from a little before the newest one read, so that none filed late is missed.
 void ClassWorker::readWanted(ClassStore &server)
 {
     const Wanted wanted = m_wanted;
     m_wanted = {};
-    if (!m_readWhole) {
-        const ClassSnapshot snapshot = server.snapshot();
-        m_seenUpTo = m_chosenSeenUpTo = newestId(snapshot.drills, 0);
-        m_readWhole = true;
-        m_sinceEveryoneRead.start();
-        m_sinceRead.start();
-        emit read(snapshot);
-        return;
-    }
     ClassUpdate update;
-    if (wanted.names)
+    update.child = 0; // nobody's drills, unless the chosen child's are read below
+    if (wanted.names || !m_namesRead)
         update.names = server.namesAndSettings();
-    if (wanted.everyone) {
-        update.drills = server.drillsAfter(std::max<qint64>(0, m_seenUpTo - IdsReadAgain));
-        m_seenUpTo = newestId(update.drills, m_seenUpTo);
-        m_chosenSeenUpTo = std::max(m_chosenSeenUpTo, m_seenUpTo);
-        m_sinceEveryoneRead.start();
-    } else if (wanted.chosen && m_chosenChild != 0) {
+    const auto seen = m_seenUpTo.constFind(m_chosenChild);
+    const bool known = seen != m_seenUpTo.cend();
+    if (m_chosenChild != 0 && (wanted.chosen || !known)) {
+        const qint64 upTo = known ? *seen : 0;
         update.child = m_chosenChild;
-        update.drills = server.drillsAfter(std::max<qint64>(0, m_chosenSeenUpTo - IdsReadAgain), m_chosenChild);
-        m_chosenSeenUpTo = newestId(update.drills, m_chosenSeenUpTo);
-    } else if (!wanted.names) {
+        update.drills = server.drillsAfter(known ? std::max<qint64>(0, upTo - IdsReadAgain) : 0, m_chosenChild);
+        m_seenUpTo.insert(m_chosenChild, newestId(update.drills, upTo));
+    } else if (!update.names) {
         return; // nothing asked for
-    } else {
-        update.child = 0; // no child's drills: the names only
     }
+    m_namesRead = true;
     m_sinceRead.start();
     emit readMore(update);
 }

@@ -4,14 +4,14 @@
 
 #pragma once
 // The class's server, spoken to from a thread of its own with a connection of its own: sends the
-// drills in the outbox, oldest first, removing each after the server's COMMIT, then reads the
-// class afresh; again after every drill, every few seconds while drills wait or the server cannot
-// be reached, and now and then to see other computers' drills. The whole class is read once;
-// after that only what was filed since, by the drills' ids, and no more than is asked for. A
-// listener on the same thread (with a second connection) hears of drills, and the chosen child's
-// new drills are read at once (forty computers do not each read at every drill of anybody; the
-// others' come with the fallback read); of changes to the names or settings, read at once too;
-// and of the teacher's start for everyone: the newest start is read back and handed on once.
+// drills in the outbox, oldest first, removing each after the server's COMMIT, then reads what
+// this computer shows: the names, the settings and the chosen child's drills, never the whole
+// class. A child's drills are read whole when it is first chosen; after that only what was filed
+// since, by the drills' ids, at a notice and now and then while notices are not heard. A listener
+// on the same thread (with a second connection) hears of drills, and the chosen child's new
+// drills are read at once (forty computers do not each read at every drill of anybody); of
+// changes to the names or settings, read at once too; and of the teacher's start for everyone:
+// the newest start is read back and handed on once.
 // Results go out as signals (queued to the window's thread). Nothing here ever runs on the
 // window's thread but the constructor.
 
@@ -22,6 +22,7 @@
 #include "class_link/outbox.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 
 #include <atomic>
@@ -84,7 +85,7 @@ public:
     // to the server at once, and at the next pass while it is away, for the teacher's window.
     void setPlaying(qint64 childId);
     // The child chosen on this computer (0: none), whose drills are read as soon as they are
-    // heard of; another child chosen has the class read at once. May be called before start().
+    // heard of; another child chosen has its drills read at once. May be called before start().
     void chooseChild(qint64 childId);
 
 signals:
@@ -94,9 +95,7 @@ signals:
     void sent(const QUuid &id);
     // The server has every setting up to this number.
     void settingsWritten(quint64 number);
-    // The class as read just now, whole: every drill sent before it is in it.
-    void read(const records::ClassSnapshot &snapshot);
-    // What was read since: every drill sent before it, of the children it read, is in it.
+    // What was read: every drill sent before it, of the child it read, is in it.
     void readMore(const records::ClassUpdate &update);
     // The teacher started the class: read back from its row, each start once.
     void started(const records::ClassStart &start);
@@ -136,19 +135,19 @@ private:
     qint64 m_chosenChild = 0;
     // What the next read brings, asked for since the last one.
     struct Wanted {
-        bool chosen = false;   // the chosen child's new drills
-        bool names = false;    // the children and their settings
-        bool everyone = false; // every child's new drills
+        bool chosen = false; // the chosen child's new drills
+        bool names = false;  // the children and their settings
     } m_wanted;
-    bool m_readWhole = false; // the whole class has been read: only what is new is read from then on
-    qint64 m_seenUpTo = 0;       // every drill up to this id has been read, but those filed late
-    qint64 m_chosenSeenUpTo = 0; // the same for the chosen child's
+    bool m_namesRead = false;
+    // By child, for each child whose drills were read: every drill of it up to this id has been
+    // read, but those filed late.
+    QHash<qint64, qint64> m_seenUpTo;
     qint64 m_playing = 0;          // as this computer has it
     qint64 m_playingOnServer = 0;  // as last written there
     bool m_playingToWrite = false;
     std::atomic<bool> m_stopping{false};
     QElapsedTimer m_sinceRead;         // invalid until the first read
-    QElapsedTimer m_sinceEveryoneRead; // since everyone's drills were read; invalid until then
+    QElapsedTimer m_sinceFallbackRead; // since the names and the chosen child were read unasked
     QList<std::pair<quint64, std::function<void(ClassStore &)>>> m_settings; // in the order set
 };
 

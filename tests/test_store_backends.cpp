@@ -67,6 +67,17 @@ bool settled(records::Store &store)
                                        Patience);
 }
 
+// Whether the store has the child's drills to answer from: a session reads those of the child
+// chosen on its computer, once chosen.
+bool shown(records::Store &store, qint64 child)
+{
+    auto *session = dynamic_cast<records::ClassSession *>(&store);
+    if (!session)
+        return true;
+    session->setLastUsedChild(child);
+    return QTest::qWaitFor([&] { return session->hasReadDrillsOf(child); }, Patience);
+}
+
 // The session to the class's server that its first read has brought, and that hears the server's
 // notices; none if it never gets there.
 std::unique_ptr<records::Store> readSession(const QString &database, const QString &outbox)
@@ -282,6 +293,7 @@ private slots:
 
         const auto again = sameStore(); // read from the records, not from what this one remembers
         QVERIFY(again);
+        QVERIFY(shown(*again, child));
         const records::ModeSummary summary = again->summary(child, 2, 0);
         QVERIFY(summary.last);
         QCOMPARE(summary.last->result.seed, seed);
@@ -386,6 +398,7 @@ private slots:
         QVERIFY(settled(*store));
         const auto again = sameStore();
         QVERIFY(again);
+        QVERIFY(shown(*again, child));
         QCOMPARE(again->children(), QList<records::Child>({{plain, "たろう", {}}, {child, name, {}}}));
         QCOMPARE(again->everyonesHistory().size(), 1);
         QCOMPARE(again->everyonesHistory().front().childName, name);
