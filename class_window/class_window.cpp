@@ -143,6 +143,11 @@ ClassWindow::ClassWindow(std::unique_ptr<ClassOperations> own, ClassOperations *
     runHandler(this, [&] { readClass(); });
 }
 
+ClassWindow::~ClassWindow()
+{
+    m_newestRead->store(0); // no read's number: each one asked is overtaken
+}
+
 void ClassWindow::classChanged()
 {
     if (!m_changeGather.isActive())

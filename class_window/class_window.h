@@ -63,6 +63,7 @@ public:
     ClassWindow(class_records::ClassData &data, const records::Clock &clock, QWidget *parent = nullptr);
     // The same, each read and change run by the operations given, which must outlive the window.
     ClassWindow(class_records::ClassOperations &operations, const records::Clock &clock, QWidget *parent = nullptr);
+    ~ClassWindow() override; // the reads not begun are not worth a server's time then
 
     class_records::Mode mode() const;
     void setMode(class_records::Mode mode);

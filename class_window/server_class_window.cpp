@@ -7,7 +7,8 @@
 #include "class_store/class_listener.h"
 
 ServerClassWindow::ServerClassWindow(const QString &connection, const records::Clock &clock)
-    : m_operations([connection] { return std::make_unique<ServerClassData>(connection); }),
+    : m_operations([connection] { return std::make_unique<ServerClassData>(connection); },
+                   QStringLiteral("class operations")),
       m_listener(new records::ClassListener(connection)), m_window(m_operations, clock)
 {
     m_listenerThread.setObjectName(QStringLiteral("class listener"));
