@@ -14,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 
 #include <algorithm>
 
@@ -47,13 +46,12 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
     for (const OutgoingDrill &drill : m_outbox.waiting()) // left by a run that could not send them
         m_unsent.insert(drill.id, drill.pending);
     loadChildren();
-    m_thread = new QThread;
-    m_worker = new ClassWorker(connection, m_outbox, clock, intervals, retry);
+    m_operations = std::make_unique<store_work::ThreadedStoreOperations<ClassLine>>(
+        [connection, &clock, listener = retry.listener] { return std::make_unique<ClassLine>(connection, clock, listener); },
+        QStringLiteral("class's server"));
+    m_worker = new ClassWorker(*m_operations, m_outbox, intervals, retry);
     if (m_lastUsed)
         m_worker->chooseChild(*m_lastUsed); // not started yet: only noted
-    m_worker->moveToThread(m_thread);
-    connect(m_thread, &QThread::started, m_worker, &ClassWorker::start);
-    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &ClassWorker::sent, this, &ClassSession::takeSent);
     connect(m_worker, &ClassWorker::settingsWritten, this, &ClassSession::takeSettingsWritten);
     connect(m_worker, &ClassWorker::readMore, this, &ClassSession::takeUpdate);
@@ -69,17 +67,17 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
         m_listening = listening;
         emit listeningChanged(listening);
     });
-    m_thread->start();
+    m_worker->start();
 }
 
 ClassSession::~ClassSession()
 {
-    // The worker finishes the statement under way (libpq's timeouts bound it), sends nothing
-    // more, and goes with its connection on its own thread. Its drills wait in the outbox.
+    // The pass under way finishes its statement (libpq's timeouts bound it) and sends nothing
+    // more; a change of the names asked is still made. The connections go with the operations'
+    // thread, before the worker they answer. The drills not sent wait in the outbox.
     m_worker->stop();
-    m_thread->quit();
-    m_thread->wait();
-    delete m_thread;
+    m_operations.reset();
+    delete m_worker;
 }
 
 void ClassSession::takeSent(const QUuid &id)

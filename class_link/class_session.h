@@ -5,7 +5,8 @@
 #pragma once
 // The record window's store in a class: answers at once from what was last read from the server
 // (ClassSnapshot) and the drills of this computer still on their way; a finished drill is
-// written to the outbox on this computer's disk and handed to the worker thread, which sends it.
+// written to the outbox on this computer's disk and handed to the worker, whose store operations
+// send it on a thread of their own.
 // The window's thread never waits for the network. What is read is what the window shows: the
 // names, the settings, and the drills of each child chosen here (hasReadDrillsOf), the chosen
 // one's kept fresh as the server tells of them (changed() follows each read); everyone's drills,
@@ -23,9 +24,8 @@
 #include <QUuid>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
-
-class QThread;
 
 namespace records {
 
@@ -146,8 +146,8 @@ private:
     QString m_problemSummary;
     bool m_hasRead = false;
     bool m_listening = false;
-    QThread *m_thread = nullptr;
-    ClassWorker *m_worker = nullptr;
+    std::unique_ptr<store_work::ThreadedStoreOperations<ClassLine>> m_operations;
+    ClassWorker *m_worker = nullptr; // on this thread; gone after the operations that answer it
 };
 
 } // namespace records

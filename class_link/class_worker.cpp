@@ -11,10 +11,44 @@
 
 namespace records {
 
-ClassWorker::ClassWorker(QString connection, Outbox outbox, const Clock &clock, ClassReadIntervals intervals,
+// What a pass asks of the server, decided on the worker's thread before it goes.
+namespace {
+
+struct PassRequest {
+    bool writePlaying = false;
+    qint64 playing = 0;
+    qint64 playingOnServer = 0;
+    QList<std::pair<quint64, std::function<void(ClassStore &)>>> settings;
+    bool read = false;
+    bool due = false; // the read is the fallback's
+    bool names = false;
+    qint64 child = 0;  // whose drills are read (0: nobody's)
+    qint64 afterId = 0;
+};
+
+qint64 newestId(const QHash<qint64, QList<StoredDrill>> &drills, qint64 newest)
+{
+    for (const QList<StoredDrill> &childs : drills)
+        for (const StoredDrill &drill : childs)
+            newest = std::max(newest, drill.id);
+    return newest;
+}
+
+} // namespace
+
+// What a pass did, as far as it came: filled on the operations' thread, taken on the worker's.
+struct ClassWorker::PassResult {
+    PassRequest request;
+    std::optional<qint64> serverAheadMs; // measured at a new connection
+    std::optional<qint64> playingOnServer; // as written
+    std::optional<quint64> settingsWritten; // up to this number
+    QList<QUuid> sent;
+    std::optional<ClassUpdate> update;
+};
+
+ClassWorker::ClassWorker(ClassLineOperations &operations, Outbox outbox, ClassReadIntervals intervals,
                          ClassRetryIntervals retry)
-    : m_connection(std::move(connection)), m_outbox(std::move(outbox)), m_clock(clock), m_intervals(intervals),
-      m_retry(retry)
+    : m_operations(operations), m_outbox(std::move(outbox)), m_intervals(intervals), m_retry(retry)
 {
 }
 
@@ -29,31 +63,40 @@ void ClassWorker::start()
     m_noticeTimer->setSingleShot(true);
     connect(m_noticeTimer, &QTimer::timeout, this, &ClassWorker::passAndRead);
     pass();
-    if (m_stopping)
-        return;
-    m_listener = new ClassListener(m_connection, m_retry.listener, this);
-    connect(m_listener, &ClassListener::classChanged, this, &ClassWorker::takeNotice);
-    connect(m_listener, &ClassListener::startHeard, this, &ClassWorker::takeStart);
-    connect(m_listener, &ClassListener::listeningChanged, this, [this](bool listening) {
-        if (listening) { // what was filed while nobody listened
-            m_wanted.names = m_wanted.chosen = true;
-            readSoon();
-        }
-        else if (m_timer && m_timer->remainingTime() > m_intervals.deafMs)
-            again(m_intervals.deafMs);
-        emit listeningChanged(listening);
-    });
-    m_listener->start();
+    // After the first pass, on the operations' thread, whose event loop hears the notices.
+    m_operations.run(
+        [worker = this, stopping = m_stopping](ClassLine &line) {
+            if (*stopping)
+                return;
+            ClassListener &listener = line.listener();
+            connect(&listener, &ClassListener::classChanged, worker, &ClassWorker::takeNotice);
+            connect(&listener, &ClassListener::startHeard, worker, &ClassWorker::takeStart);
+            connect(&listener, &ClassListener::listeningChanged, worker, &ClassWorker::takeListening);
+            listener.start();
+        },
+        this, [](const std::exception_ptr &) {});
+}
+
+void ClassWorker::takeListening(bool listening)
+{
+    m_listening = listening;
+    if (listening) { // what was filed while nobody listened
+        m_wanted.names = m_wanted.chosen = true;
+        readSoon();
+    } else if (m_timer && m_timer->remainingTime() > m_intervals.deafMs) {
+        again(m_intervals.deafMs);
+    }
+    emit listeningChanged(listening);
 }
 
 int ClassWorker::readMs() const
 {
-    return m_listener && m_listener->listening() ? m_intervals.listeningMs : m_intervals.deafMs;
+    return m_listening ? m_intervals.listeningMs : m_intervals.deafMs;
 }
 
 void ClassWorker::readSoon()
 {
-    if (m_stopping || m_noticeTimer->isActive())
+    if (*m_stopping || m_noticeTimer->isActive())
         return;
     const qint64 since = m_sinceRead.isValid() ? m_sinceRead.elapsed() : NoticeReadGapMs;
     m_noticeTimer->start(int(std::max<qint64>(0, NoticeReadGapMs - since)));
@@ -82,7 +125,7 @@ void ClassWorker::takeStart()
 {
     // A notice's payload is only a hint (anyone may NOTIFY): every notice of a burst asks for the
     // same one read of the newest start, after the driver has handed over the whole burst.
-    if (m_stopping || m_startReadAsked)
+    if (*m_stopping || m_startReadAsked)
         return;
     m_startReadAsked = true;
     QMetaObject::invokeMethod(this, &ClassWorker::readNewestStart, Qt::QueuedConnection);
@@ -91,32 +134,30 @@ void ClassWorker::takeStart()
 void ClassWorker::readNewestStart()
 {
     m_startReadAsked = false;
-    if (m_stopping)
+    if (*m_stopping)
         return;
-    try {
-        const std::optional<ClassStore::NewestStart> newest = store().newestStart(m_lastStartRead);
-        if (!newest)
-            return;
-        m_lastStartRead = newest->id; // its row is read: each start is handed on once
-        if (newest->start)
-            emit started(*newest->start);
-    } catch (const StoreError &error) {
-        failedWith(error);
-    }
-}
-
-ClassStore &ClassWorker::store()
-{
-    if (!m_store) {
-        m_store = std::make_unique<ClassStore>(m_connection);
-        // The server's clock against ours, halfway through the round trip: a pupil's computer
-        // set a day wrong would otherwise file its drills on the wrong day for the whole class.
-        const qint64 before = m_clock.now().toMSecsSinceEpoch();
-        const qint64 server = m_store->serverTimeMs();
-        const qint64 after = m_clock.now().toMSecsSinceEpoch();
-        emit clockMeasured(server - (before + after) / 2);
-    }
-    return *m_store;
+    auto newest = std::make_shared<std::optional<ClassStore::NewestStart>>();
+    auto measured = std::make_shared<std::optional<qint64>>();
+    m_operations.run(
+        [after = m_lastStartRead, newest, measured](ClassLine &line) {
+            try {
+                *newest = line.server(*measured).newestStart(after);
+            } catch (const StoreError &) {
+                line.drop();
+                throw;
+            }
+        },
+        this, [this, newest, measured](const std::exception_ptr &failure) {
+            if (*measured)
+                emit clockMeasured(**measured);
+            if (failure)
+                return failedWith(failure);
+            if (!*newest)
+                return;
+            m_lastStartRead = std::max(m_lastStartRead, (*newest)->id); // its row is read: each start is handed on once
+            if ((*newest)->start)
+                emit started(*(*newest)->start);
+        });
 }
 
 void ClassWorker::again(int ms)
@@ -125,11 +166,17 @@ void ClassWorker::again(int ms)
         m_timer->start(ms);
 }
 
-void ClassWorker::failedWith(const StoreError &error)
+void ClassWorker::failedWith(const std::exception_ptr &failure)
 {
-    // A broken connection is made afresh at the next pass.
-    m_store.reset();
-    emit failed(error.oneLine(), error.summary());
+    try {
+        std::rethrow_exception(failure);
+    } catch (const StoreError &error) {
+        emit failed(error.oneLine(), error.summary());
+    } catch (const std::exception &error) {
+        emit failed(QString::fromLocal8Bit(error.what()), QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        emit failed(QStringLiteral("unknown failure"), QStringLiteral("unknown failure"));
+    }
     again(m_retry.retryMs);
 }
 
@@ -143,50 +190,17 @@ void ClassWorker::passAndRead()
     sendAndRead(true);
 }
 
-// Sends what waits, each drill in a transaction of its own; then reads what was asked for, and
-// the names and the chosen child's new drills when the last such read is ReadMs old: not after
-// every drill, which forty computers would pay for.
-void ClassWorker::sendAndRead(bool readNow)
-{
-    try {
-        ClassStore &server = store();
-        writePlaying(server);
-        while (!m_settings.isEmpty()) {
-            try {
-                m_settings.front().second(server);
-            } catch (const StoreError &error) {
-                if (error.kind() != StoreError::Kind::Refused)
-                    throw;
-                // One the server takes no such value of: dropped, not tried for ever.
-            }
-            emit settingsWritten(m_settings.takeFirst().first);
-        }
-        sendWaitingDrills(server);
-        if (m_stopping)
-            return;
-        const int readEvery = readMs();
-        const bool due = !m_sinceFallbackRead.isValid() || m_sinceFallbackRead.hasExpired(readEvery);
-        if (due) {
-            m_wanted.names = m_wanted.chosen = true;
-            m_sinceFallbackRead.start();
-        }
-        if (readNow || due)
-            readWanted(server);
-        again(int(readEvery - std::min<qint64>(m_sinceFallbackRead.elapsed(), readEvery)));
-    } catch (const StoreError &error) {
-        failedWith(error);
-    }
-}
+namespace {
 
 // Every drill in the outbox, a drill put there while others were sent too: a drill never waits
 // behind a read.
-void ClassWorker::sendWaitingDrills(ClassStore &server)
+void sendWaitingDrills(ClassStore &server, const Outbox &outbox, const std::atomic<bool> &stopping, QList<QUuid> &sent)
 {
     QSet<QUuid> tried;
     for (bool more = true; more;) {
         more = false;
-        for (const OutgoingDrill &drill : m_outbox.waiting()) {
-            if (m_stopping)
+        for (const OutgoingDrill &drill : outbox.waiting()) {
+            if (stopping)
                 return;
             if (tried.contains(drill.id))
                 continue;
@@ -196,105 +210,189 @@ void ClassWorker::sendWaitingDrills(ClassStore &server)
                 if (!drill.pending.childId) // an outbox file written by hand: nobody's, never sent
                     throw StoreError::childGone(QString(), 0);
                 server.addDrill(*drill.pending.childId, drill.pending.drill, drill.id);
-                m_outbox.remove(drill.id); // only now: the server has it
+                outbox.remove(drill.id); // only now: the server has it
             } catch (const StoreError &error) {
                 if (error.kind() != StoreError::Kind::ChildGone && error.kind() != StoreError::Kind::Refused)
                     throw;
                 // The teacher deleted the child, or the server takes no such drill (one left
                 // over an hour): kept, never sent, and the drills after it go on.
-                m_outbox.setAside(drill.id);
+                outbox.setAside(drill.id);
             }
-            emit sent(drill.id);
+            sent.append(drill.id);
         }
     }
 }
 
-namespace {
-
-qint64 newestId(const QHash<qint64, QList<StoredDrill>> &drills, qint64 newest)
-{
-    for (const QList<StoredDrill> &childs : drills)
-        for (const StoredDrill &drill : childs)
-            newest = std::max(newest, drill.id);
-    return newest;
-}
-
 } // namespace
 
-// The names the first time and when asked; the chosen child's drills whole the first time it is
-// chosen, then only from a little before the newest one read, so that none filed late is missed.
-void ClassWorker::readWanted(ClassStore &server)
+// Sends what waits, each drill in a transaction of its own; then reads what was asked for, and
+// the names and the chosen child's new drills when the last such read is ReadMs old: not after
+// every drill, which forty computers would pay for. One pass at a time: one asked meanwhile
+// follows it.
+void ClassWorker::sendAndRead(bool readNow)
 {
-    const Wanted wanted = m_wanted;
-    m_wanted = {};
-    ClassUpdate update;
-    update.child = 0; // nobody's drills, unless the chosen child's are read below
-    if (wanted.names || !m_namesRead)
-        update.names = server.namesAndSettings();
-    const auto seen = m_seenUpTo.constFind(m_chosenChild);
-    const bool known = seen != m_seenUpTo.cend();
-    if (m_chosenChild != 0 && (wanted.chosen || !known)) {
-        const qint64 upTo = known ? *seen : 0;
-        update.child = m_chosenChild;
-        update.drills = server.drillsAfter(known ? std::max<qint64>(0, upTo - IdsReadAgain) : 0, m_chosenChild);
-        m_seenUpTo.insert(m_chosenChild, newestId(update.drills, upTo));
-    } else if (!update.names) {
-        return; // nothing asked for
+    if (*m_stopping)
+        return;
+    if (m_passing) {
+        m_passAgain = true;
+        m_readAgain = m_readAgain || readNow;
+        return;
     }
-    m_namesRead = true;
-    m_sinceRead.start();
-    emit readMore(update);
+    auto result = std::make_shared<PassResult>();
+    PassRequest &request = result->request;
+    request.writePlaying = m_playingToWrite;
+    request.playing = m_playing;
+    request.playingOnServer = m_playingOnServer;
+    request.settings = m_settings;
+    request.due = !m_sinceFallbackRead.isValid() || m_sinceFallbackRead.hasExpired(readMs());
+    request.read = readNow || request.due;
+    if (request.read) {
+        // The names the first time and when asked; the chosen child's drills whole the first
+        // time it is chosen, then only from a little before the newest one read, so that none
+        // filed late is missed.
+        request.names = m_wanted.names || request.due || !m_namesRead;
+        const auto seen = m_seenUpTo.constFind(m_chosenChild);
+        const bool known = seen != m_seenUpTo.cend();
+        if (m_chosenChild != 0 && (m_wanted.chosen || request.due || !known)) {
+            request.child = m_chosenChild;
+            request.afterId = known ? std::max<qint64>(0, *seen - IdsReadAgain) : 0;
+        }
+        m_wanted = {};
+    }
+    m_passing = true;
+    m_operations.run(
+        [result, outbox = m_outbox, stopping = m_stopping](ClassLine &line) {
+            const PassRequest &request = result->request;
+            if (*stopping)
+                return;
+            try {
+                ClassStore &server = line.server(result->serverAheadMs);
+                if (request.writePlaying) {
+                    if (request.playingOnServer != 0 && request.playingOnServer != request.playing) {
+                        server.setPlaying(request.playingOnServer, false);
+                        result->playingOnServer = 0;
+                    }
+                    if (request.playing != 0)
+                        server.setPlaying(request.playing, true);
+                    result->playingOnServer = request.playing;
+                }
+                for (const auto &[number, write] : request.settings) {
+                    try {
+                        write(server);
+                    } catch (const StoreError &error) {
+                        if (error.kind() != StoreError::Kind::Refused)
+                            throw;
+                        // One the server takes no such value of: dropped, not tried for ever.
+                    }
+                    result->settingsWritten = number;
+                }
+                sendWaitingDrills(server, outbox, *stopping, result->sent);
+                if (*stopping || !request.read)
+                    return;
+                ClassUpdate update;
+                update.child = request.child; // 0: no child's drills, the names only
+                if (request.names)
+                    update.names = server.namesAndSettings();
+                if (request.child != 0)
+                    update.drills = server.drillsAfter(request.afterId, request.child);
+                if (update.names || request.child != 0)
+                    result->update = std::move(update);
+            } catch (const StoreError &) {
+                line.drop(); // a broken connection is made afresh at the next pass
+                throw;
+            }
+        },
+        this, [this, result](const std::exception_ptr &failure) { tookPass(*result, failure); });
+}
+
+void ClassWorker::tookPass(const PassResult &result, const std::exception_ptr &failure)
+{
+    m_passing = false;
+    const PassRequest &request = result.request;
+    if (result.serverAheadMs)
+        emit clockMeasured(*result.serverAheadMs);
+    if (result.playingOnServer) {
+        m_playingOnServer = *result.playingOnServer;
+        if (*result.playingOnServer == request.playing && m_playing == request.playing)
+            m_playingToWrite = false;
+    }
+    if (result.settingsWritten) {
+        m_settings.removeIf([&](const auto &setting) { return setting.first <= *result.settingsWritten; });
+        emit settingsWritten(*result.settingsWritten);
+    }
+    for (const QUuid &id : result.sent)
+        emit sent(id);
+    if (result.update) {
+        const ClassUpdate &update = *result.update;
+        if (request.child != 0) {
+            const qint64 upTo = m_seenUpTo.value(request.child, 0);
+            m_seenUpTo.insert(request.child, newestId(update.drills, upTo));
+        }
+        m_namesRead = m_namesRead || update.names.has_value();
+        m_sinceRead.start();
+        if (request.due)
+            m_sinceFallbackRead.start();
+        emit readMore(update);
+    } else if (request.read && !*m_stopping) { // not read: asked again
+        m_wanted.names = m_wanted.names || request.names;
+        m_wanted.chosen = m_wanted.chosen || request.child != 0;
+    }
+    if (*m_stopping)
+        return;
+    if (failure) {
+        failedWith(failure);
+    } else {
+        const int readEvery = readMs();
+        again(int(readEvery - std::min<qint64>(m_sinceFallbackRead.elapsed(), readEvery)));
+    }
+    if (m_passAgain) {
+        m_passAgain = false;
+        sendAndRead(std::exchange(m_readAgain, false));
+    }
+}
+
+// Asked even when stopping: a change the teacher made is not lost at the window's close.
+void ClassWorker::changeChildren(std::function<void(ClassStore &)> change, std::function<void()> done)
+{
+    auto measured = std::make_shared<std::optional<qint64>>();
+    m_operations.run(
+        [change = std::move(change), measured](ClassLine &line) {
+            try {
+                change(line.server(*measured));
+            } catch (const StoreError &) {
+                line.drop();
+                throw;
+            }
+        },
+        this, [this, done = std::move(done), measured](const std::exception_ptr &failure) {
+            if (*measured)
+                emit clockMeasured(**measured);
+            if (failure)
+                return failedWith(failure);
+            if (done)
+                done();
+            m_wanted.names = true;
+            passAndRead();
+        });
 }
 
 void ClassWorker::addChild(const QString &name)
 {
-    try {
-        store().addChild(name);
-    } catch (const StoreError &error) {
-        return failedWith(error);
-    }
-    m_wanted.names = true;
-    passAndRead();
+    changeChildren([name](ClassStore &server) { server.addChild(name); }, {});
 }
 
 void ClassWorker::deleteChild(qint64 childId)
 {
-    try {
-        store().deleteChild(childId);
-    } catch (const StoreError &error) {
-        return failedWith(error);
-    }
-    emit childDeleted(childId);
-    m_wanted.names = true;
-    passAndRead();
+    changeChildren([childId](ClassStore &server) { server.deleteChild(childId); },
+                   [this, childId] { emit childDeleted(childId); });
 }
 
 void ClassWorker::setPlaying(qint64 childId)
 {
     m_playing = childId;
     m_playingToWrite = true;
-    if (m_stopping || !m_timer) // not started yet: written by the first pass
-        return;
-    try {
-        writePlaying(store());
-    } catch (const StoreError &error) {
-        failedWith(error);
-    }
-}
-
-void ClassWorker::writePlaying(ClassStore &server)
-{
-    if (!m_playingToWrite)
-        return;
-    if (m_playingOnServer != 0 && m_playingOnServer != m_playing) {
-        server.setPlaying(m_playingOnServer, false);
-        m_playingOnServer = 0;
-    }
-    if (m_playing != 0) {
-        server.setPlaying(m_playing, true);
-        m_playingOnServer = m_playing;
-    }
-    m_playingToWrite = false;
+    if (m_timer) // not started yet: written by the first pass
+        pass();
 }
 
 void ClassWorker::setChildSettings(quint64 number, qint64 childId, const ChildSettings &settings)
