@@ -43,8 +43,10 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
         QFile::rename(inFolder, childrenFile());
     if (safe)
         QFile::remove(inFolder);
-    for (const OutgoingDrill &drill : m_outbox.waiting()) // left by a run that could not send them
+    for (const OutgoingDrill &drill : m_outbox.waiting()) { // left by a run that could not send them
         m_unsent.insert(drill.id, drill.pending);
+        m_filingOrder.insert(drill.id, ++m_lastFiled);
+    }
     loadChildren();
     m_operations = std::make_unique<store_work::ThreadedStoreOperations<ClassLine>>(
         [connection, &clock, listener = retry.listener] { return std::make_unique<ClassLine>(connection, clock, listener); },
@@ -119,7 +121,12 @@ void ClassSession::takeUpdate(const ClassUpdate &update)
     applyUpdate(m_snapshot, update);
     leaveOutDeleted();
     // Read after they were sent: the snapshot has those of the children read.
-    m_sentUnread.removeIf([&](const auto &sent) { return !update.child || sent.value().childId == *update.child; });
+    m_sentUnread.removeIf([&](const auto &sent) {
+        const bool read = !update.child || sent.value().childId == *update.child;
+        if (read)
+            m_filingOrder.remove(sent.key());
+        return read;
+    });
     tookRead(m_snapshot.children != before || !m_hasRead);
 }
 
@@ -323,6 +330,7 @@ qint64 ClassSession::addDrill(qint64 childId, const DrillResult &played)
     if (const QString failure = m_outbox.put(outgoing); !failure.isEmpty())
         throw StoreError(StoreError::Kind::Unavailable, m_outbox.folder(), failure);
     m_unsent.insert(outgoing.id, outgoing.pending);
+    m_filingOrder.insert(outgoing.id, ++m_lastFiled);
     m_lastDrillId = outgoing.id;
     choose(childId);
     QMetaObject::invokeMethod(m_worker, &ClassWorker::pass, Qt::QueuedConnection);
@@ -332,11 +340,17 @@ qint64 ClassSession::addDrill(qint64 childId, const DrillResult &played)
 
 QList<StoredDrill> ClassSession::drillsOf(qint64 childId) const
 {
+    // Those on their way after those read, in the order they were filed: drills that end
+    // together are the store's in that order.
+    QList<std::pair<quint64, DrillResult>> mine;
+    for (const QHash<QUuid, PendingDrill> *pendings : {&m_unsent, &m_sentUnread})
+        for (auto pending = pendings->cbegin(); pending != pendings->cend(); ++pending)
+            if (pending->childId == childId)
+                mine.append({m_filingOrder.value(pending.key()), pending->drill});
+    std::sort(mine.begin(), mine.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<StoredDrill> drills = m_snapshot.drills.value(childId);
-    for (const QHash<QUuid, PendingDrill> *mine : {&m_unsent, &m_sentUnread})
-        for (const PendingDrill &pending : *mine)
-            if (pending.childId == childId)
-                drills.append({0, pending.drill});
+    for (const auto &[order, drill] : std::as_const(mine))
+        drills.append({0, drill});
     sortByEnd(drills);
     return drills;
 }

@@ -130,6 +130,8 @@ private:
     ClassSnapshot m_snapshot;
     QHash<QUuid, PendingDrill> m_unsent;
     QHash<QUuid, PendingDrill> m_sentUnread; // on the server, and shown from here until read back
+    QHash<QUuid, quint64> m_filingOrder;     // of the drills of both, as they were filed here
+    quint64 m_lastFiled = 0;
     // Settings set here that the server may not have yet, each with its number for the worker.
     QHash<qint64, std::pair<quint64, ChildSettings>> m_unsentChildSettings;
     std::map<std::tuple<qint64, int, int>, std::pair<quint64, ModeSetting>> m_unsentModeSettings;

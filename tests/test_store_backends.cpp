@@ -333,6 +333,29 @@ private slots:
         QCOMPARE(store->mostMissed(child, 2, 5, 0).size(), 0);
     }
 
+    // Drills that end at the same moment (paper drills of one day, say) are ordered as they were
+    // filed: the last filed is the latest, in every figure that asks for the latest.
+    void drillsEndingTogetherKeepTheirFilingOrder_data() { backends(); }
+    void drillsEndingTogetherKeepTheirFilingOrder()
+    {
+        const auto store = freshStore();
+        QVERIFY(store);
+        const qint64 child = added(*store, "はなこ");
+        const QList<qint64> times{90000, 80000, 85000, 70000, 95000};
+        for (int i = 0; i < times.size(); ++i)
+            store->addDrill(child, drillOn(day(2), 2, 0, times[i], 99, {{i + 1, 9, (i + 1) * 9}}));
+        QList<qint64> inOrder;
+        for (const records::StoredDrill &drill : store->history(child))
+            inOrder << drill.result.durationMs;
+        QCOMPARE(inOrder, times);
+        QCOMPARE(store->summary(child, 2, 0).last->result.durationMs, 95000);
+        QCOMPARE(store->modeSummaries(child).front().lastMs, 95000);
+        const QList<records::FactCount> latest = store->mostMissed(child, 2, 5, 2);
+        QCOMPARE(latest.size(), 2);
+        QCOMPARE(latest[0].fact, Fact({4, 9, 36}));
+        QCOMPARE(latest[1].fact, Fact({5, 9, 45}));
+    }
+
     // A child's settings: the defaults until set, kept per mode, seen by another window (another
     // computer of the class), and gone with the child.
     void settingsAreKept_data() { backends(); }
