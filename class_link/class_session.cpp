@@ -447,7 +447,9 @@ QList<StoredDrill> ClassSession::history(qint64 childId)
 QList<NamedDrill> ClassSession::everyonesHistory()
 {
     QList<Child> byName = m_snapshot.children;
-    std::stable_sort(byName.begin(), byName.end(), [](const Child &a, const Child &b) { return a.name < b.name; });
+    // By code point, as SQLite and the class's server order names (UTF-16 units put 𠮷 before Ｋ).
+    std::stable_sort(byName.begin(), byName.end(),
+                     [](const Child &a, const Child &b) { return a.name.toUcs4() < b.name.toUcs4(); });
     QList<NamedDrill> drills;
     for (const Child &child : byName)
         for (const StoredDrill &drill : drillsOf(child.id))

@@ -234,6 +234,24 @@ private slots:
         QVERIFY(drills[2].drill.result.missed.isEmpty());
     }
 
+    // Children by name means by the characters' code points, in every store: a character beyond
+    // the 16-bit range (𠮷, two UTF-16 units) comes after every one within it (Ｋ).
+    void everyoneIsOrderedByCodePoint_data() { backends(); }
+    void everyoneIsOrderedByCodePoint()
+    {
+        const auto store = freshStore();
+        QVERIFY(store);
+        for (const QString &name : {QStringLiteral("𠮷"), QStringLiteral("Ｋ"), QStringLiteral("あ")}) {
+            const qint64 child = added(*store, name);
+            store->addDrill(child, drillOn(day(1), 2, 0, 60000));
+            QVERIFY(shown(*store, child));
+        }
+        QStringList names;
+        for (const records::NamedDrill &named : store->everyonesHistory())
+            names << named.childName;
+        QCOMPARE(names, QStringList({"あ", "Ｋ", "𠮷"}));
+    }
+
     // Two windows (two computers, for a class): one deletes the child the other still files for.
     // The drill is refused, not filed under a stranger, and nothing of it is written.
     void drillForADeletedChildIsRefused_data() { backends(); }
