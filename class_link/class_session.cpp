@@ -257,7 +257,7 @@ void ClassSession::addChild(const QString &typed, const ChildAdded &added)
             return;
         }
     m_addsAwaited.append({name, added});
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, name] { worker->addChild(name); }, Qt::QueuedConnection);
+    m_worker->addChild(name);
 }
 
 std::optional<qint64> ClassSession::lastUsedChild()
@@ -281,8 +281,7 @@ void ClassSession::choose(qint64 childId)
     if (m_lastUsed == childId)
         return;
     m_lastUsed = childId;
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, childId] { worker->chooseChild(childId); },
-                              Qt::QueuedConnection);
+    m_worker->chooseChild(childId);
 }
 
 void ClassSession::deleteChild(qint64 childId, const Done &deleted, const Progress &progress)
@@ -306,14 +305,12 @@ void ClassSession::deleteChild(qint64 childId, const Done &deleted, const Progre
             setLastUsedChild(qint64(*before));
     }
     m_deletionsAwaited.insert(childId, {deleted, progress});
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, childId] { worker->deleteChild(childId); },
-                              Qt::QueuedConnection);
+    m_worker->deleteChild(childId);
 }
 
 void ClassSession::setPlaying(std::optional<qint64> childId)
 {
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, id = childId.value_or(0)] { worker->setPlaying(id); },
-                              Qt::QueuedConnection);
+    m_worker->setPlaying(childId.value_or(0));
 }
 
 qint64 ClassSession::addDrill(qint64 childId, const DrillResult &played)
@@ -333,7 +330,7 @@ qint64 ClassSession::addDrill(qint64 childId, const DrillResult &played)
     m_filingOrder.insert(outgoing.id, ++m_lastFiled);
     m_lastDrillId = outgoing.id;
     choose(childId);
-    QMetaObject::invokeMethod(m_worker, &ClassWorker::pass, Qt::QueuedConnection);
+    m_worker->pass();
     emit connectionChanged();
     return 0;
 }
@@ -414,9 +411,7 @@ void ClassSession::setChildSettings(qint64 childId, const ChildSettings &setting
 {
     const quint64 number = ++m_lastSettingNumber;
     m_unsentChildSettings.insert(childId, {number, settings});
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, number, childId, settings] { worker->setChildSettings(number, childId, settings); },
-        Qt::QueuedConnection);
+    m_worker->setChildSettings(number, childId, settings);
 }
 
 ModeSetting ClassSession::modeSetting(qint64 childId, int operation, int level)
@@ -432,11 +427,7 @@ void ClassSession::setModeSetting(qint64 childId, int operation, int level, cons
 {
     const quint64 number = ++m_lastSettingNumber;
     m_unsentModeSettings[{childId, operation, level}] = {number, setting};
-    QMetaObject::invokeMethod(m_worker,
-                              [worker = m_worker, number, childId, operation, level, setting] {
-                                  worker->setModeSetting(number, childId, operation, level, setting);
-                              },
-                              Qt::QueuedConnection);
+    m_worker->setModeSetting(number, childId, operation, level, setting);
 }
 
 QList<StoredDrill> ClassSession::history(qint64 childId)

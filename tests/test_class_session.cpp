@@ -367,6 +367,22 @@ private slots:
         QCOMPARE(rowsWithUuid(m_database, pupil.lastDrillId()), 1);
     }
 
+    // The teacher's changes of the names asked just before the window closes are still made.
+    void namesChangedAtTheCloseAreMade()
+    {
+        const qint64 jiro = ClassStore(m_database).addChild("じろう");
+        {
+            ClassSession teacher(m_database, m_outbox->path(), NeverUnasked, Soon);
+            QTRY_VERIFY_WITH_TIMEOUT(teacher.hasRead() && teacher.canChangeChildren(), Patience);
+            teacher.deleteChild(jiro, {});
+            teacher.addChild("さぶろう", {});
+        }
+        QStringList names;
+        for (const records::Child &child : ClassStore(m_database).children())
+            names << child.name;
+        QCOMPARE(names, QStringList({"はなこ", "さぶろう"}));
+    }
+
     // Another computer's drill (another process) shows at once through the server's notice:
     // the class is not read unasked for ten minutes here, so nothing else can bring it.
     void drillOfAnotherComputerIsHeard()
