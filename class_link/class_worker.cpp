@@ -15,6 +15,7 @@ namespace records {
 namespace {
 
 struct PassRequest {
+    QList<std::function<void(ClassStore &)>> namesChanges;
     bool writePlaying = false;
     qint64 playing = 0;
     qint64 playingOnServer = 0;
@@ -25,6 +26,21 @@ struct PassRequest {
     qint64 child = 0;  // whose drills are read (0: nobody's)
     qint64 afterId = 0;
 };
+
+// A failure of the server's reach, or of the moment: a change refused for what it is is not
+// tried again.
+bool worthTryingAgain(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const StoreError &error) {
+        using Kind = StoreError::Kind;
+        return error.kind() == Kind::NoServer || error.kind() == Kind::Busy || error.kind() == Kind::Unavailable
+            || error.kind() == Kind::ChangedMeanwhile;
+    } catch (...) {
+        return false;
+    }
+}
 
 qint64 newestId(const QHash<qint64, QList<StoredDrill>> &drills, qint64 newest)
 {
@@ -40,6 +56,7 @@ qint64 newestId(const QHash<qint64, QList<StoredDrill>> &drills, qint64 newest)
 struct ClassWorker::PassResult {
     PassRequest request;
     std::optional<qint64> serverAheadMs; // measured at a new connection
+    int namesChangesMade = 0; // of the request's, from the first
     std::optional<qint64> playingOnServer; // as written
     std::optional<quint64> settingsWritten; // up to this number
     QList<QUuid> sent;
@@ -240,6 +257,10 @@ void ClassWorker::sendAndRead(bool readNow)
     }
     auto result = std::make_shared<PassResult>();
     PassRequest &request = result->request;
+    for (const NamesChange &change : std::as_const(m_namesChanges))
+        request.namesChanges.append(change.change);
+    if (!m_namesChanges.isEmpty()) // the names as changed
+        m_wanted.names = readNow = true;
     request.writePlaying = m_playingToWrite;
     request.playing = m_playing;
     request.playingOnServer = m_playingOnServer;
@@ -267,6 +288,10 @@ void ClassWorker::sendAndRead(bool readNow)
                 return;
             try {
                 ClassStore &server = line.server(result->serverAheadMs);
+                for (const auto &change : request.namesChanges) {
+                    change(server);
+                    ++result->namesChangesMade;
+                }
                 if (request.writePlaying) {
                     if (request.playingOnServer != 0 && request.playingOnServer != request.playing) {
                         server.setPlaying(request.playingOnServer, false);
@@ -311,6 +336,12 @@ void ClassWorker::tookPass(const PassResult &result, const std::exception_ptr &f
     const PassRequest &request = result.request;
     if (result.serverAheadMs)
         emit clockMeasured(*result.serverAheadMs);
+    for (int made = 0; made < result.namesChangesMade && !m_namesChanges.isEmpty(); ++made)
+        if (const NamesChange change = m_namesChanges.takeFirst(); change.done)
+            change.done();
+    const bool failedAtANamesChange = failure && result.namesChangesMade < request.namesChanges.size();
+    if (failedAtANamesChange && !m_namesChanges.isEmpty() && !worthTryingAgain(failure))
+        m_namesChanges.removeFirst(); // the server takes no such change: not tried for ever
     if (result.playingOnServer) {
         m_playingOnServer = *result.playingOnServer;
         if (*result.playingOnServer == request.playing && m_playing == request.playing)
@@ -351,12 +382,17 @@ void ClassWorker::tookPass(const PassResult &result, const std::exception_ptr &f
     }
 }
 
-// Asked even when stopping: a change the teacher made is not lost at the window's close.
-void ClassWorker::changeChildren(std::function<void(ClassStore &)> change, std::function<void()> done)
+// Asked even when stopping: a change the teacher made is not lost at the window's close. One the
+// server could not take then is tried again at the next passes.
+void ClassWorker::changeChildren(const NamesChange &change)
 {
+    if (!m_namesChanges.isEmpty()) { // after those waiting, in the order asked
+        m_namesChanges.append(change);
+        return passAndRead();
+    }
     auto measured = std::make_shared<std::optional<qint64>>();
     m_operations.run(
-        [change = std::move(change), measured](ClassLine &line) {
+        [change = change.change, measured](ClassLine &line) {
             try {
                 change(line.server(*measured));
             } catch (const StoreError &) {
@@ -364,13 +400,16 @@ void ClassWorker::changeChildren(std::function<void(ClassStore &)> change, std::
                 throw;
             }
         },
-        this, [this, done = std::move(done), measured](const std::exception_ptr &failure) {
+        this, [this, change, measured](const std::exception_ptr &failure) {
             if (*measured)
                 emit clockMeasured(**measured);
-            if (failure)
+            if (failure) {
+                if (worthTryingAgain(failure))
+                    m_namesChanges.append(change);
                 return failedWith(failure);
-            if (done)
-                done();
+            }
+            if (change.done)
+                change.done();
             m_wanted.names = true;
             passAndRead();
         });
@@ -378,13 +417,13 @@ void ClassWorker::changeChildren(std::function<void(ClassStore &)> change, std::
 
 void ClassWorker::addChild(const QString &name)
 {
-    changeChildren([name](ClassStore &server) { server.addChild(name); }, {});
+    changeChildren({[name](ClassStore &server) { server.addChild(name); }, {}});
 }
 
 void ClassWorker::deleteChild(qint64 childId)
 {
-    changeChildren([childId](ClassStore &server) { server.deleteChild(childId); },
-                   [this, childId] { emit childDeleted(childId); });
+    changeChildren({[childId](ClassStore &server) { server.deleteChild(childId); },
+                    [this, childId] { emit childDeleted(childId); }});
 }
 
 void ClassWorker::setPlaying(qint64 childId)

@@ -61,7 +61,8 @@ public:
                          ClassRetryIntervals retry = {});
 
     // The pass under way ends at its next step, and no other begins; the names' changes asked
-    // are still made.
+    // are still made. A change of the names the server could not take is tried again at each
+    // pass while the worker runs.
     void stop() { *m_stopping = true; }
     ~ClassWorker() override;
 
@@ -115,7 +116,12 @@ private:
     void takeStart(); // a notice of a start: which one is read from the server
     void readNewestStart();
     void takeListening(bool listening);
-    void changeChildren(std::function<void(ClassStore &)> change, std::function<void()> done);
+    // A change of the names, and what to do once the server has it.
+    struct NamesChange {
+        std::function<void(ClassStore &)> change;
+        std::function<void()> done;
+    };
+    void changeChildren(const NamesChange &change);
 
     ClassLineOperations &m_operations;
     Outbox m_outbox;
@@ -146,6 +152,8 @@ private:
     QElapsedTimer m_sinceRead;         // invalid until the first read
     QElapsedTimer m_sinceFallbackRead; // since the names and the chosen child were read unasked
     QList<std::pair<quint64, std::function<void(ClassStore &)>>> m_settings; // in the order set
+    // Changes of the names the server could not take when asked: tried again at each pass, first.
+    QList<NamesChange> m_namesChanges;
 };
 
 } // namespace records

@@ -383,6 +383,32 @@ private slots:
         QCOMPARE(names, QStringList({"はなこ", "さぶろう"}));
     }
 
+    // A change of the names asked while the server is stopped is made once it is back, and told
+    // then; the child stays off the list meanwhile, whatever is read.
+    void namesChangedWhileTheServerIsAwayAreMadeWhenItIsBack()
+    {
+        ServerBackOnExit serverBack;
+        const qint64 jiro = ClassStore(m_database).addChild("じろう");
+        ClassSession teacher(m_database, m_outbox->path(), AsTheProgram, Soon);
+        QTRY_VERIFY_WITH_TIMEOUT(teacher.hasRead() && teacher.canChangeChildren(), Patience);
+        QVERIFY(TestDatabase::control("stop"));
+        bool deleted = false;
+        qint64 saburo = 0;
+        teacher.deleteChild(jiro, [&] { deleted = true; });
+        teacher.addChild("さぶろう", [&](qint64 id) { saburo = id; });
+        QTRY_VERIFY_WITH_TIMEOUT(!teacher.reachable(), Patience);
+        QVERIFY(!deleted);
+        QCOMPARE(teacher.children().size(), 1);
+
+        QVERIFY(TestDatabase::control("start"));
+        QTRY_VERIFY_WITH_TIMEOUT(deleted && saburo != 0, Patience);
+        QStringList names;
+        for (const records::Child &child : ClassStore(m_database).children())
+            names << child.name;
+        QCOMPARE(names, QStringList({"はなこ", "さぶろう"}));
+        QCOMPARE(teacher.children().size(), 2);
+    }
+
     // Another computer's drill (another process) shows at once through the server's notice:
     // the class is not read unasked for ten minutes here, so nothing else can bring it.
     void drillOfAnotherComputerIsHeard()
