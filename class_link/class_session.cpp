@@ -262,10 +262,13 @@ void ClassSession::addChild(const QString &typed, const ChildAdded &added)
 
 std::optional<qint64> ClassSession::lastUsedChild()
 {
-    for (const Child &child : m_snapshot.children)
-        if (m_lastUsed == child.id)
-            return m_lastUsed;
-    return std::nullopt;
+    return m_lastUsed && isListed(*m_lastUsed) ? m_lastUsed : std::nullopt;
+}
+
+bool ClassSession::isListed(qint64 childId) const
+{
+    return std::any_of(m_snapshot.children.cbegin(), m_snapshot.children.cend(),
+                       [&](const Child &child) { return child.id == childId; });
 }
 
 void ClassSession::setLastUsedChild(qint64 childId)
@@ -297,10 +300,8 @@ void ClassSession::deleteChild(qint64 childId, const Done &deleted, const Progre
     std::erase_if(m_unsentModeSettings, [&](const auto &kept) { return std::get<0>(kept.first) == childId; });
     m_usedBefore.removeAll(childId);
     if (m_lastUsed == childId) { // the one used before it, as a family's file has it
-        const auto before = std::find_if(m_usedBefore.crbegin(), m_usedBefore.crend(), [&](qint64 id) {
-            return std::any_of(m_snapshot.children.cbegin(), m_snapshot.children.cend(),
-                               [&](const Child &child) { return child.id == id; });
-        });
+        const auto before = std::find_if(m_usedBefore.crbegin(), m_usedBefore.crend(),
+                                         [&](qint64 id) { return isListed(id); });
         if (before != m_usedBefore.crend())
             setLastUsedChild(qint64(*before));
     }
@@ -316,8 +317,7 @@ void ClassSession::setPlaying(std::optional<qint64> childId)
 qint64 ClassSession::addDrill(qint64 childId, const DrillResult &played)
 {
     // The teacher deleted the child since this computer listed it: the drill is nobody's.
-    if (m_hasRead && std::none_of(m_snapshot.children.cbegin(), m_snapshot.children.cend(),
-                                  [&](const Child &child) { return child.id == childId; }))
+    if (m_hasRead && !isListed(childId))
         throw StoreError::childGone(QString(), childId);
     DrillResult drill = played;
     if (!drill.paper)

@@ -121,6 +121,7 @@ private:
     void leaveOutDeleted();
     void answerAdded(); // the names awaited that were read
     QList<StoredDrill> drillsOf(qint64 childId) const; // read and on their way
+    bool isListed(qint64 childId) const;
     void keepChildren() const; // into childrenFile()
     void choose(qint64 childId); // this computer's child, told to the worker
     void loadChildren();
