@@ -3,9 +3,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// A class's records as last read from its server, with the drills of this computer that are on
-// their way there: what the record window shows in a class, answered from memory, so that the
-// window never waits for the network. The answers are those of the store's own queries.
+// A class's records as last read from its server (the names, the settings, and the drills of
+// the children read), with the drills of this computer that are on their way there: what the
+// record window shows in a class, answered from memory, so that the window never waits for the
+// network. The answers are those of the store's own queries.
 
 #include "records/store.h"
 
