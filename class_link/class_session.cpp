@@ -337,6 +337,8 @@ qint64 ClassSession::addDrill(qint64 childId, const DrillResult &played)
 
 QList<StoredDrill> ClassSession::drillsOf(qint64 childId) const
 {
+    if (m_hasRead && !isListed(childId)) // deleted: its drills on their way are nobody's
+        return {};
     // Those on their way after those read, in the order they were filed: drills that end
     // together are the store's in that order.
     QList<std::pair<quint64, DrillResult>> mine;
