@@ -15,7 +15,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
+
+#include <algorithm>
 
 namespace records {
 
@@ -32,7 +33,7 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
 
 ClassSession::ClassSession(const QString &connection, const QString &outboxFolder, const Clock &clock,
                            ClassReadIntervals intervals, ClassRetryIntervals retry, QObject *parent)
-    : QObject(parent), m_outbox(outboxFolder)
+    : QObject(parent), m_connection(connection), m_outbox(outboxFolder)
 {
     // Kept among the drills by earlier versions: moved to a folder of its own, where it is read
     // from; nothing is done in a folder that is not ours alone.
@@ -43,21 +44,22 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
         QFile::rename(inFolder, childrenFile());
     if (safe)
         QFile::remove(inFolder);
-    for (const OutgoingDrill &drill : m_outbox.waiting()) // left by a run that could not send them
+    for (const OutgoingDrill &drill : m_outbox.waiting()) { // left by a run that could not send them
         m_unsent.insert(drill.id, drill.pending);
+        m_filingOrder.insert(drill.id, ++m_lastFiled);
+    }
     loadChildren();
-    m_thread = new QThread;
-    m_worker = new ClassWorker(connection, m_outbox, clock, intervals, retry);
+    m_operations = std::make_unique<store_work::ThreadedStoreOperations<ClassLine>>(
+        [connection, &clock, listener = retry.listener] { return std::make_unique<ClassLine>(connection, clock, listener); },
+        QStringLiteral("class's server"));
+    m_worker = new ClassWorker(*m_operations, m_outbox, intervals, retry);
     if (m_lastUsed)
         m_worker->chooseChild(*m_lastUsed); // not started yet: only noted
-    m_worker->moveToThread(m_thread);
-    connect(m_thread, &QThread::started, m_worker, &ClassWorker::start);
-    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &ClassWorker::sent, this, &ClassSession::takeSent);
     connect(m_worker, &ClassWorker::settingsWritten, this, &ClassSession::takeSettingsWritten);
-    connect(m_worker, &ClassWorker::read, this, &ClassSession::takeSnapshot);
     connect(m_worker, &ClassWorker::readMore, this, &ClassSession::takeUpdate);
     connect(m_worker, &ClassWorker::failed, this, &ClassSession::takeFailure);
+    connect(m_worker, &ClassWorker::childDeleted, this, &ClassSession::takeDeleted);
     connect(m_worker, &ClassWorker::clockMeasured, this, [this](qint64 serverAheadMs) {
         m_serverAheadMs = std::abs(serverAheadMs) > ClockToleranceMs ? serverAheadMs : 0;
     });
@@ -68,17 +70,17 @@ ClassSession::ClassSession(const QString &connection, const QString &outboxFolde
         m_listening = listening;
         emit listeningChanged(listening);
     });
-    m_thread->start();
+    m_worker->start();
 }
 
 ClassSession::~ClassSession()
 {
-    // The worker finishes the statement under way (libpq's timeouts bound it), sends nothing
-    // more, and goes with its connection on its own thread. Its drills wait in the outbox.
+    // The pass under way finishes its statement (libpq's timeouts bound it) and sends nothing
+    // more; a change of the names asked is still made. The connections go with the operations'
+    // thread, before the worker they answer. The drills not sent wait in the outbox.
     m_worker->stop();
-    m_thread->quit();
-    m_thread->wait();
-    delete m_thread;
+    m_operations.reset();
+    delete m_worker;
 }
 
 void ClassSession::takeSent(const QUuid &id)
@@ -114,32 +116,24 @@ void ClassSession::takeSettingsWritten(quint64 number)
     }
 }
 
-void ClassSession::takeSnapshot(const ClassSnapshot &snapshot)
-{
-    const bool newChildren = snapshot.children != m_snapshot.children || !m_hasRead;
-    m_snapshot = snapshot;
-    m_sentUnread.clear(); // read after they were sent: the snapshot has them
-    tookRead(newChildren);
-}
-
 void ClassSession::takeUpdate(const ClassUpdate &update)
 {
     const QList<Child> before = m_snapshot.children;
     applyUpdate(m_snapshot, update);
+    leaveOutDeleted();
     // Read after they were sent: the snapshot has those of the children read.
-    m_sentUnread.removeIf([&](const auto &sent) { return !update.child || sent.value().childId == *update.child; });
+    m_sentUnread.removeIf([&](const auto &sent) {
+        const bool read = !update.child || sent.value().childId == *update.child;
+        if (read)
+            m_filingOrder.remove(sent.key());
+        return read;
+    });
     tookRead(m_snapshot.children != before || !m_hasRead);
 }
 
 void ClassSession::tookRead(bool newChildren)
 {
     m_hasRead = true;
-    if (!m_chooseWhenRead.isEmpty())
-        for (const Child &child : m_snapshot.children)
-            if (normalName(child.name) == m_chooseWhenRead) {
-                choose(child.id);
-                m_chooseWhenRead.clear();
-            }
     keepChildren();
     const bool wasProblem = !m_problem.isEmpty();
     m_problem.clear();
@@ -149,6 +143,44 @@ void ClassSession::tookRead(bool newChildren)
     emit changed();
     if (wasProblem)
         emit connectionChanged();
+    answerAdded();
+}
+
+// A read the worker made before it deleted a child must not bring the child back.
+void ClassSession::leaveOutDeleted()
+{
+    for (auto deleted = m_deletionsAwaited.keyBegin(); deleted != m_deletionsAwaited.keyEnd(); ++deleted) {
+        m_snapshot.children.removeIf([&](const Child &child) { return child.id == *deleted; });
+        m_snapshot.drills.remove(*deleted);
+    }
+}
+
+void ClassSession::answerAdded()
+{
+    QList<std::pair<qint64, ChildAdded>> answered;
+    m_addsAwaited.removeIf([&](const std::pair<QString, ChildAdded> &awaited) {
+        for (const Child &child : std::as_const(m_snapshot.children))
+            if (normalName(child.name) == awaited.first) {
+                answered.append({child.id, awaited.second});
+                return true;
+            }
+        return false;
+    });
+    for (const auto &[id, added] : std::as_const(answered)) // after: an answer may ask the session again
+        if (added)
+            added(id);
+}
+
+void ClassSession::takeDeleted(qint64 childId)
+{
+    const QList<std::pair<Done, Progress>> answers = m_deletionsAwaited.values(childId);
+    m_deletionsAwaited.remove(childId);
+    for (const auto &[deleted, progress] : answers) {
+        if (progress)
+            progress(1, 1);
+        if (deleted)
+            deleted();
+    }
 }
 
 void ClassSession::takeFailure(const QString &message, const QString &summary)
@@ -214,25 +246,30 @@ QList<Child> ClassSession::children()
     return m_snapshot.children;
 }
 
-qint64 ClassSession::addChild(const QString &typed)
+void ClassSession::addChild(const QString &typed, const ChildAdded &added)
 {
     const QString name = normalName(typed); // as the server keeps it, and as it is read back
     if (!m_snapshot.canChangeChildren)
         throw StoreError(StoreError::Kind::NotPermitted, QString(), QString());
-    for (const Child &child : m_snapshot.children)
-        if (normalName(child.name) == name)
-            return child.id;
-    m_chooseWhenRead = name;
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, name] { worker->addChild(name); }, Qt::QueuedConnection);
-    return 0;
+    for (const Child &child : std::as_const(m_snapshot.children))
+        if (normalName(child.name) == name) {
+            if (added)
+                added(child.id);
+            return;
+        }
+    m_addsAwaited.append({name, added});
+    m_worker->addChild(name);
 }
 
 std::optional<qint64> ClassSession::lastUsedChild()
 {
-    for (const Child &child : m_snapshot.children)
-        if (m_lastUsed == child.id)
-            return m_lastUsed;
-    return std::nullopt;
+    return m_lastUsed && isListed(*m_lastUsed) ? m_lastUsed : std::nullopt;
+}
+
+bool ClassSession::isListed(qint64 childId) const
+{
+    return std::any_of(m_snapshot.children.cbegin(), m_snapshot.children.cend(),
+                       [&](const Child &child) { return child.id == childId; });
 }
 
 void ClassSession::setLastUsedChild(qint64 childId)
@@ -243,34 +280,46 @@ void ClassSession::setLastUsedChild(qint64 childId)
 
 void ClassSession::choose(qint64 childId)
 {
+    m_usedBefore.removeAll(childId);
+    m_usedBefore.append(childId);
     if (m_lastUsed == childId)
         return;
     m_lastUsed = childId;
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, childId] { worker->chooseChild(childId); },
-                              Qt::QueuedConnection);
+    m_worker->chooseChild(childId);
 }
 
-void ClassSession::deleteChild(qint64 childId, const Progress &progress)
+void ClassSession::deleteChild(qint64 childId, const Done &deleted, const Progress &progress)
 {
     if (!m_snapshot.canChangeChildren)
         throw StoreError(StoreError::Kind::NotPermitted, QString(), QString());
     m_snapshot.children.removeIf([&](const Child &child) { return child.id == childId; });
     m_snapshot.drills.remove(childId);
     m_sentUnread.removeIf([&](const auto &sent) { return sent.value().childId == childId; });
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, childId] { worker->deleteChild(childId); },
-                              Qt::QueuedConnection);
-    if (progress)
-        progress(1, 1);
+    m_snapshot.childSettings.remove(childId);
+    m_unsentChildSettings.remove(childId);
+    std::erase_if(m_snapshot.modeSettings, [&](const auto &kept) { return std::get<0>(kept.first) == childId; });
+    std::erase_if(m_unsentModeSettings, [&](const auto &kept) { return std::get<0>(kept.first) == childId; });
+    m_usedBefore.removeAll(childId);
+    if (m_lastUsed == childId) { // the one used before it, as a family's file has it
+        const auto before = std::find_if(m_usedBefore.crbegin(), m_usedBefore.crend(),
+                                         [&](qint64 id) { return isListed(id); });
+        if (before != m_usedBefore.crend())
+            setLastUsedChild(qint64(*before));
+    }
+    m_deletionsAwaited.insert(childId, {deleted, progress});
+    m_worker->deleteChild(childId);
 }
 
 void ClassSession::setPlaying(std::optional<qint64> childId)
 {
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, id = childId.value_or(0)] { worker->setPlaying(id); },
-                              Qt::QueuedConnection);
+    m_worker->setPlaying(childId.value_or(0));
 }
 
 qint64 ClassSession::addDrill(qint64 childId, const DrillResult &played)
 {
+    // The teacher deleted the child since this computer listed it: the drill is nobody's.
+    if (m_hasRead && !isListed(childId))
+        throw StoreError::childGone(QString(), childId);
     DrillResult drill = played;
     if (!drill.paper)
         drill.finishedAt = drill.finishedAt.addMSecs(m_serverAheadMs); // the local offset stays
@@ -279,20 +328,29 @@ qint64 ClassSession::addDrill(qint64 childId, const DrillResult &played)
     if (const QString failure = m_outbox.put(outgoing); !failure.isEmpty())
         throw StoreError(StoreError::Kind::Unavailable, m_outbox.folder(), failure);
     m_unsent.insert(outgoing.id, outgoing.pending);
+    m_filingOrder.insert(outgoing.id, ++m_lastFiled);
     m_lastDrillId = outgoing.id;
     choose(childId);
-    QMetaObject::invokeMethod(m_worker, &ClassWorker::pass, Qt::QueuedConnection);
+    m_worker->pass();
     emit connectionChanged();
     return 0;
 }
 
 QList<StoredDrill> ClassSession::drillsOf(qint64 childId) const
 {
+    if (m_hasRead && !isListed(childId)) // deleted: its drills on their way are nobody's
+        return {};
+    // Those on their way after those read, in the order they were filed: drills that end
+    // together are the store's in that order.
+    QList<std::pair<quint64, DrillResult>> mine;
+    for (const QHash<QUuid, PendingDrill> *pendings : {&m_unsent, &m_sentUnread})
+        for (auto pending = pendings->cbegin(); pending != pendings->cend(); ++pending)
+            if (pending->childId == childId)
+                mine.append({m_filingOrder.value(pending.key()), pending->drill});
+    std::sort(mine.begin(), mine.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<StoredDrill> drills = m_snapshot.drills.value(childId);
-    for (const QHash<QUuid, PendingDrill> *mine : {&m_unsent, &m_sentUnread})
-        for (const PendingDrill &pending : *mine)
-            if (pending.childId == childId)
-                drills.append({0, pending.drill});
+    for (const auto &[order, drill] : std::as_const(mine))
+        drills.append({0, drill});
     sortByEnd(drills);
     return drills;
 }
@@ -347,9 +405,7 @@ void ClassSession::setChildSettings(qint64 childId, const ChildSettings &setting
 {
     const quint64 number = ++m_lastSettingNumber;
     m_unsentChildSettings.insert(childId, {number, settings});
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, number, childId, settings] { worker->setChildSettings(number, childId, settings); },
-        Qt::QueuedConnection);
+    m_worker->setChildSettings(number, childId, settings);
 }
 
 ModeSetting ClassSession::modeSetting(qint64 childId, int operation, int level)
@@ -365,11 +421,7 @@ void ClassSession::setModeSetting(qint64 childId, int operation, int level, cons
 {
     const quint64 number = ++m_lastSettingNumber;
     m_unsentModeSettings[{childId, operation, level}] = {number, setting};
-    QMetaObject::invokeMethod(m_worker,
-                              [worker = m_worker, number, childId, operation, level, setting] {
-                                  worker->setModeSetting(number, childId, operation, level, setting);
-                              },
-                              Qt::QueuedConnection);
+    m_worker->setModeSetting(number, childId, operation, level, setting);
 }
 
 QList<StoredDrill> ClassSession::history(qint64 childId)
@@ -380,7 +432,9 @@ QList<StoredDrill> ClassSession::history(qint64 childId)
 QList<NamedDrill> ClassSession::everyonesHistory()
 {
     QList<Child> byName = m_snapshot.children;
-    std::stable_sort(byName.begin(), byName.end(), [](const Child &a, const Child &b) { return a.name < b.name; });
+    // By code point, as SQLite and the class's server order names (UTF-16 units put 𠮷 before Ｋ).
+    std::stable_sort(byName.begin(), byName.end(),
+                     [](const Child &a, const Child &b) { return a.name.toUcs4() < b.name.toUcs4(); });
     QList<NamedDrill> drills;
     for (const Child &child : byName)
         for (const StoredDrill &drill : drillsOf(child.id))

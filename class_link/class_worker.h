@@ -3,25 +3,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The class's server, spoken to from a thread of its own with a connection of its own: sends the
-// drills in the outbox, oldest first, removing each after the server's COMMIT, then reads the
-// class afresh; again after every drill, every few seconds while drills wait or the server cannot
-// be reached, and now and then to see other computers' drills. The whole class is read once;
-// after that only what was filed since, by the drills' ids, and no more than is asked for. A
-// listener on the same thread (with a second connection) hears of drills, and the chosen child's
-// new drills are read at once (forty computers do not each read at every drill of anybody; the
-// others' come with the fallback read); of changes to the names or settings, read at once too;
-// and of the teacher's start for everyone: the newest start is read back and handed on once.
-// Results go out as signals (queued to the window's thread). Nothing here ever runs on the
-// window's thread but the constructor.
+// The class's server, spoken to through store operations on a thread of their own with a
+// connection of their own (ClassLine): sends the drills in the outbox, oldest first, removing
+// each after the server's COMMIT, then reads what this computer shows: the names, the settings
+// and the chosen child's drills, never the whole class. A child's drills are read whole when it
+// is first chosen; after that only what was filed since, by the drills' ids, at a notice and now
+// and then while notices are not heard. A listener on the operations' thread (with a second
+// connection) hears of drills, and the chosen child's new drills are read at once (forty
+// computers do not each read at every drill of anybody); of changes to the names or settings,
+// read at once too; and of the teacher's start for everyone: the newest start is read back and
+// handed on once. The worker itself lives on the thread that made it (the window's): it decides
+// what to do and when, and never waits for the server; one pass is under way at a time.
 
-#include "class_store/class_listener.h"
-#include "records/class_snapshot.h"
-#include "class_store/class_store.h"
-#include "records/clock.h"
+#include "class_link/class_line.h"
 #include "class_link/outbox.h"
+#include "records/class_snapshot.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 
 #include <atomic>
@@ -56,20 +55,19 @@ public:
     // drill takes one short statement, in which forty computers file far fewer.
     static constexpr qint64 IdsReadAgain = 1000;
 
-    // The clock is the one drills are timed by (read on the worker's thread too).
-    ClassWorker(QString connection, Outbox outbox, const Clock &clock, ClassReadIntervals intervals = {},
-                ClassRetryIntervals retry = {});
-    ClassWorker(QString connection, Outbox outbox, ClassReadIntervals intervals = {}, ClassRetryIntervals retry = {})
-        : ClassWorker(std::move(connection), std::move(outbox), systemClock(), intervals, retry)
-    {
-    }
+    // The operations' data is the class's line (a threaded one in the program, a direct one to
+    // have a pass done when it returns).
+    explicit ClassWorker(ClassLineOperations &operations, Outbox outbox, ClassReadIntervals intervals = {},
+                         ClassRetryIntervals retry = {});
 
-    // From any thread: the pass under way ends at its next step, and no other begins.
-    void stop() { m_stopping = true; }
+    // The pass under way ends at its next step, and no other begins; the names' changes asked
+    // are still made. A change of the names the server could not take is tried again at each
+    // pass while the worker runs.
+    void stop() { *m_stopping = true; }
     ~ClassWorker() override;
 
-    // Each on the worker's thread (queued): the first pass; one pass now (the class is read when
-    // it is due, or when asked); the teacher's changes.
+    // The first pass, and the listener; one pass now (what is shown is read when it is due, or
+    // when asked); the teacher's changes.
     void start();
     void pass();
     void passAndRead();
@@ -84,17 +82,17 @@ public:
     // to the server at once, and at the next pass while it is away, for the teacher's window.
     void setPlaying(qint64 childId);
     // The child chosen on this computer (0: none), whose drills are read as soon as they are
-    // heard of; another child chosen has the class read at once. May be called before start().
+    // heard of; another child chosen has its drills read at once. May be called before start().
     void chooseChild(qint64 childId);
 
 signals:
+    // The server has deleted this child.
+    void childDeleted(qint64 childId);
     // The server took this drill of the outbox (or the teacher had deleted its child).
     void sent(const QUuid &id);
     // The server has every setting up to this number.
     void settingsWritten(quint64 number);
-    // The class as read just now, whole: every drill sent before it is in it.
-    void read(const records::ClassSnapshot &snapshot);
-    // What was read since: every drill sent before it, of the children it read, is in it.
+    // What was read: every drill sent before it, of the child it read, is in it.
     void readMore(const records::ClassUpdate &update);
     // The teacher started the class: read back from its row, each start once.
     void started(const records::ClassStart &start);
@@ -107,47 +105,55 @@ signals:
     void failed(const QString &message, const QString &summary);
 
 private:
-    ClassStore &store(); // connects when not connected; throws StoreError
-    void failedWith(const StoreError &error);
+    struct PassResult;
+    void failedWith(const std::exception_ptr &failure);
     void again(int ms);
     void sendAndRead(bool readNow);
-    void sendWaitingDrills(ClassStore &server);
-    void readWanted(ClassStore &server);
+    void tookPass(const PassResult &result, const std::exception_ptr &failure);
     int readMs() const;
     void readSoon(); // for a notice: coalesced, NoticeReadGapMs after the last read at the soonest
     void takeNotice(qint64 childId); // 0: the class as a whole
     void takeStart(); // a notice of a start: which one is read from the server
     void readNewestStart();
-    void writePlaying(ClassStore &server);
+    void takeListening(bool listening);
+    // A change of the names, and what to do once the server has it.
+    struct NamesChange {
+        std::function<void(ClassStore &)> change;
+        std::function<void()> done;
+    };
+    void changeChildren(const NamesChange &change);
 
-    QString m_connection;
+    ClassLineOperations &m_operations;
     Outbox m_outbox;
-    const Clock &m_clock;
     ClassReadIntervals m_intervals;
     ClassRetryIntervals m_retry;
-    std::unique_ptr<ClassStore> m_store;
     QTimer *m_timer = nullptr;
     QTimer *m_noticeTimer = nullptr;
-    ClassListener *m_listener = nullptr;
+    bool m_listening = false;
+    bool m_passing = false;   // a pass is under way
+    bool m_passAgain = false; // asked for meanwhile: done once it ends
+    bool m_readAgain = false; // the same, with a read
     qint64 m_lastStartRead = 0; // the newest start whose row was read
     bool m_startReadAsked = false;
     qint64 m_chosenChild = 0;
     // What the next read brings, asked for since the last one.
     struct Wanted {
-        bool chosen = false;   // the chosen child's new drills
-        bool names = false;    // the children and their settings
-        bool everyone = false; // every child's new drills
+        bool chosen = false; // the chosen child's new drills
+        bool names = false;  // the children and their settings
     } m_wanted;
-    bool m_readWhole = false; // the whole class has been read: only what is new is read from then on
-    qint64 m_seenUpTo = 0;       // every drill up to this id has been read, but those filed late
-    qint64 m_chosenSeenUpTo = 0; // the same for the chosen child's
+    bool m_namesRead = false;
+    // By child, for each child whose drills were read: every drill of it up to this id has been
+    // read, but those filed late.
+    QHash<qint64, qint64> m_seenUpTo;
     qint64 m_playing = 0;          // as this computer has it
     qint64 m_playingOnServer = 0;  // as last written there
     bool m_playingToWrite = false;
-    std::atomic<bool> m_stopping{false};
+    std::shared_ptr<std::atomic<bool>> m_stopping = std::make_shared<std::atomic<bool>>(false);
     QElapsedTimer m_sinceRead;         // invalid until the first read
-    QElapsedTimer m_sinceEveryoneRead; // since everyone's drills were read; invalid until then
+    QElapsedTimer m_sinceFallbackRead; // since the names and the chosen child were read unasked
     QList<std::pair<quint64, std::function<void(ClassStore &)>>> m_settings; // in the order set
+    // Changes of the names the server could not take when asked: tried again at each pass, first.
+    QList<NamesChange> m_namesChanges;
 };
 
 } // namespace records

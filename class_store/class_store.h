@@ -63,7 +63,7 @@ struct WaitLimits {
     int statementMs;
 };
 
-class ClassStore : public Store {
+class ClassStore : public DirectStore {
 public:
     static constexpr int SchemaVersion = 7;
     static constexpr int ConnectTimeoutS = 3;

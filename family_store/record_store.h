@@ -25,7 +25,7 @@
 
 namespace records {
 
-class RecordStore : public Store {
+class RecordStore : public DirectStore {
 public:
     static constexpr int SchemaVersion = 4;
     static constexpr qint32 ApplicationId = 0x504C4D52; // "PLMR", in the header of every record file

@@ -19,7 +19,7 @@ BackgroundJob *ChildDeletion::erase(qint64 child)
     if (m_access.classSession()) {
         std::optional<qint64> next;
         if (m_access.use([&](records::Store &store) {
-                store.deleteChild(child);
+                store.deleteChild(child, {});
                 next = store.lastUsedChild();
             })) {
             m_book.childDeleted(child);

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QValidator>
 
@@ -95,24 +96,29 @@ void ChildPicker::add()
         emit said(QStringLiteral("なまえは %1 もじ までです。").arg(records::MaxNameLength), true);
         return;
     }
-    qint64 id = 0;
-    bool listed = false;
+    m_nameRefused = false;
+    // Told when the store has the child: at once from the family's file, once the server has it
+    // in a class; meanwhile the child chosen stays chosen.
+    const QPointer<ChildPicker> picker(this);
     if (!m_access.use([&](records::Store &store) {
-            id = store.addChild(name);
-            // A class's server adds the name later: the session chooses it once it is read back,
-            // and until then there is no child to remember or to choose here.
-            const QList<records::Child> children = store.children();
-            listed = std::any_of(children.begin(), children.end(), [&](const records::Child &child) { return child.id == id; });
-            if (listed && id != m_leftOut)
-                store.setLastUsedChild(id);
+            store.addChild(name, [picker, name](qint64 id) {
+                if (picker)
+                    picker->chooseAdded(id, name);
+            });
         }))
         return;
+    if (!m_nameRefused)
+        m_newName->clear();
+}
+
+void ChildPicker::chooseAdded(qint64 id, const QString &name)
+{
     if (id == m_leftOut) { // the name is still in the file until the deletion ends
+        m_nameRefused = true;
         emit said(QStringLiteral("%1 さんの きろくを けして います。").arg(shownName(name)), true);
         return;
     }
-    m_newName->clear();
-    if (!listed)
+    if (!m_access.use([&](records::Store &store) { store.setLastUsedChild(id); }))
         return;
     reload(id);
     emit added();

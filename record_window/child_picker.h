@@ -52,9 +52,11 @@ signals:
 
 private:
     void add(); // the typed name
+    void chooseAdded(qint64 id, const QString &name); // once the store has it
 
     StoreAccess &m_access;
     std::optional<qint64> m_leftOut;
+    bool m_nameRefused = false; // the name typed is kept: it is being deleted
     QComboBox *m_children = nullptr;
     QLineEdit *m_newName = nullptr;
     QPushButton *m_addChild = nullptr;

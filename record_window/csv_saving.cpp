@@ -28,7 +28,7 @@ BackgroundJob *CsvSaving::save(const QString &suggestedName, std::optional<qint6
     if (path.isEmpty())
         return nullptr;
     auto csv = std::make_shared<records::CsvExport>(path);
-    if (m_access.classSession()) {
+    if (m_access.classSession() && childId) { // the child shown: from what the window shows, drills on their way too
         QString problem;
         if (!m_access.use([&](records::Store &store) { problem = csv->write(store, childId).value_or(QString()); }))
             return nullptr; // the access said why

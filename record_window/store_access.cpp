@@ -129,6 +129,13 @@ void StoreAccess::lastClassTryAtQuit(records::RecordBook &book, QWidget *window)
 BackgroundJob *StoreAccess::exportJob(QWidget *window, std::shared_ptr<records::CsvExport> csv,
                                      std::optional<qint64> childId) const
 {
+    if (m_class) // everyone's drills, read from the server on the job's own connection, not held here
+        return new BackgroundJob(window, QStringLiteral("CSV を ほぞん して います…"), true,
+                                 [connection = m_class->connection(), childId, csv](RecordFile &, // no file in a class
+                                                                                    const records::Progress &progress) {
+                                     records::ClassStore reader(connection);
+                                     return csv->write(reader, childId, progress).value_or(QString());
+                                 });
     return new BackgroundJob(window, QStringLiteral("CSV を ほぞん して います…"), true,
                              [childId, csv](RecordFile &file, const records::Progress &progress) {
                                  records::RecordStore reader(file.path, records::RecordStore::DefaultBusyTimeoutMs,

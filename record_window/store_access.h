@@ -52,7 +52,7 @@ public:
     void lastTryAtQuit(records::RecordBook &book, QWidget *window);
 
     // Jobs over `window` (not started yet): the child's drills (everyone's without a child) written
-    // to `csv`, and the child deleted.
+    // to `csv`, read from the file or the class's server, and the child deleted.
     BackgroundJob *exportJob(QWidget *window, std::shared_ptr<records::CsvExport> csv, std::optional<qint64> childId) const;
     BackgroundJob *deletionJob(QWidget *window, qint64 childId) const;
     // Starts the job unless one runs (then it is deleted, and false returned).

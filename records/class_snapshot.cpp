@@ -30,11 +30,21 @@ void applyUpdate(ClassSnapshot &snapshot, const ClassUpdate &update)
     if (update.names) {
         QHash<qint64, QList<StoredDrill>> drills;
         drills.swap(snapshot.drills);
+        QSet<qint64> read;
+        read.swap(snapshot.drillsRead);
         snapshot = *update.names;
-        for (const Child &child : std::as_const(snapshot.children))
+        for (const Child &child : std::as_const(snapshot.children)) {
             if (drills.contains(child.id))
                 snapshot.drills.insert(child.id, drills.take(child.id));
+            if (read.contains(child.id))
+                snapshot.drillsRead.insert(child.id);
+        }
     }
+    if (!update.child)
+        for (const Child &child : std::as_const(snapshot.children))
+            snapshot.drillsRead.insert(child.id);
+    else if (*update.child != 0)
+        snapshot.drillsRead.insert(*update.child);
     for (auto read = update.drills.cbegin(); read != update.drills.cend(); ++read) {
         if (update.names && !std::any_of(snapshot.children.cbegin(), snapshot.children.cend(),
                                          [&](const Child &child) { return child.id == read.key(); }))

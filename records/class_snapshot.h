@@ -3,14 +3,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// A class's records as last read from its server, with the drills of this computer that are on
-// their way there: what the record window shows in a class, answered from memory, so that the
-// window never waits for the network. The answers are those of the store's own queries.
+// A class's records as last read from its server (the names, the settings, and the drills of
+// the children read), with the drills of this computer that are on their way there: what the
+// record window shows in a class, answered from memory, so that the window never waits for the
+// network. The answers are those of the store's own queries.
 
 #include "records/store.h"
 
 #include <QHash>
 #include <QMetaType>
+#include <QSet>
 
 #include <map>
 #include <optional>
@@ -21,6 +23,7 @@ namespace records {
 struct ClassSnapshot {
     QList<Child> children;                    // in the order they were added
     QHash<qint64, QList<StoredDrill>> drills; // by child, each child's oldest first
+    QSet<qint64> drillsRead;                  // the children whose drills are all in it
     bool canChangeChildren = false;
     QHash<qint64, ChildSettings> childSettings;                          // children without are at the defaults
     std::map<std::tuple<qint64, int, int>, ModeSetting> modeSettings; // by child, operation and level
@@ -34,8 +37,9 @@ struct ClassUpdate {
     std::optional<ClassSnapshot> names;       // the children and settings (no drills in it)
 };
 
-// The snapshot with the update in it: the drills it knows (by id) are not added again; a child no
-// longer among the names read goes with its drills.
+// The snapshot with the update in it: the drills it knows (by id) are not added again, and the
+// children whose drills were read are marked so; a child no longer among the names read goes with
+// its drills.
 void applyUpdate(ClassSnapshot &snapshot, const ClassUpdate &update);
 
 ModeSummary summaryOf(const QList<StoredDrill> &drills, int operation, int level);

@@ -4,7 +4,8 @@
 
 #pragma once
 // What the record window asks of a store of drills, whichever keeps them: a family's SQLite file
-// (RecordStore) or a class's PostgreSQL database (ClassStore). Every failure is a StoreError.
+// (RecordStore), a class's PostgreSQL database (ClassStore), or a class's server seen from a
+// pupil's computer (ClassSession). Every failure is a StoreError.
 
 #include "records/chart_data.h"
 #include "records/drill_result.h"
@@ -74,17 +75,27 @@ struct FactCount {
 
 // Told how far a long piece of work has come (done of total rows); returns false to stop it.
 using Progress = std::function<bool(qint64 done, qint64 total)>;
+// Told that a child was added: its id.
+using ChildAdded = std::function<void(qint64 childId)>;
+// Told that a piece of work is done.
+using Done = std::function<void()>;
 
 class Store {
 public:
     virtual ~Store() = default;
 
-    virtual QList<Child> children() = 0;              // in the order they were added
-    virtual qint64 addChild(const QString &name) = 0; // the id of the child of that name, added if new
+    virtual QList<Child> children() = 0; // in the order they were added
     virtual std::optional<qint64> lastUsedChild() = 0;
     virtual void setLastUsedChild(qint64 childId) = 0;
+
+    // Adding and deleting a child may be finished later than asked (a class's session waits for
+    // its server). The store calls `added` or `deleted` on the caller's thread once the work is
+    // done: before returning, for a store that does the work itself. A failure is thrown, or, for
+    // work finished later, told as the store's own problem; the answer then never comes.
+    // The child of that name, added if new; `added` is called once children() lists it.
+    virtual void addChild(const QString &name, const ChildAdded &added) = 0;
     // The child and all its drills, in one transaction, telling how far it has come.
-    virtual void deleteChild(qint64 childId, const Progress &progress = {}) = 0;
+    virtual void deleteChild(qint64 childId, const Done &deleted, const Progress &progress = {}) = 0;
 
     // Files one finished drill; the child becomes the last used. Returns its id. A child deleted
     // meanwhile throws StoreError::Kind::ChildGone, with nothing written.
@@ -111,6 +122,26 @@ public:
 
     // Whether this user may add, rename and delete children (a class's pupils may not).
     virtual bool canChangeChildren() { return true; }
+};
+
+// A store that does its work itself, there and then: every answer comes before the call returns.
+class DirectStore : public Store {
+public:
+    virtual qint64 addChild(const QString &name) = 0; // the id of the child of that name, added if new
+    virtual void deleteChild(qint64 childId, const Progress &progress = {}) = 0;
+
+    void addChild(const QString &name, const ChildAdded &added) final
+    {
+        const qint64 id = addChild(name);
+        if (added)
+            added(id);
+    }
+    void deleteChild(qint64 childId, const Done &deleted, const Progress &progress) final
+    {
+        deleteChild(childId, progress);
+        if (deleted)
+            deleted();
+    }
 };
 
 } // namespace records

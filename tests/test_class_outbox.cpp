@@ -114,7 +114,9 @@ private slots:
     void aPassReadsTheOutboxOnce()
     {
         records::Outbox box(outbox());
-        records::ClassWorker worker(m_database, box);
+        records::ClassLine line(m_database, records::systemClock());
+        store_work::DirectStoreOperations<records::ClassLine> onThisThread(line);
+        records::ClassWorker worker(onThisThread, box);
         const records::DrillResult drill{QDateTime(QDate(2027, 1, 3), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600),
                                          2, 0, 61000, 99, {{7, 8, 56}}, std::nullopt, false};
         const QUuid id = QUuid::createUuid();

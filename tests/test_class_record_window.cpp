@@ -10,6 +10,7 @@
 #include "class_store/class_store.h"
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/next_dialog.h"
 #include "tests/support/play_drill.h"
 #include "tests/support/test_database.h"
 
@@ -178,6 +179,38 @@ private slots:
 
         otherComputer.setModeSetting(hanako, 0, 0, {100000, 99u});
         QTRY_COMPARE_WITH_TIMEOUT(sheet->text(), QString("99"), Patience);
+    }
+
+    // Everyone's CSV holds every child's drills, read from the server when asked, off the
+    // window's thread: those of a child never chosen on this computer too, which it does not hold.
+    void everyonesCsvIsReadFromTheServer()
+    {
+        ClassStore teacher(database);
+        const qint64 jiro = teacher.addChild("じろう");
+        teacher.addDrill(jiro, {QDateTime::currentDateTime(), 0, 1, 75000, 100, {}, std::nullopt, false});
+        openRecords(pupilLogin());
+        QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
+        chooseChild("はなこ");
+        const qint64 hanako = session->lastUsedChild().value_or(0);
+        QTRY_VERIFY_WITH_TIMEOUT(session->hasReadDrillsOf(hanako), Patience);
+        QVERIFY(!session->hasReadDrillsOf(jiro));
+
+        QTemporaryDir saved;
+        const QString csv = saved.filePath("class.csv");
+        NextDialog save([&](QWidget *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            QVERIFY(files);
+            acceptFile(files, csv);
+        });
+        records->findChild<QPushButton *>("exportEveryonesCsv")->click();
+        QVERIFY(save.seen());
+        QTRY_COMPARE_WITH_TIMEOUT(text("message"), QStringLiteral("ほぞんしました: %1").arg(csv), Patience);
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll().mid(3)).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[1].startsWith("じろう,") && lines[1].contains(",たし算,むずかしい,75.0,100,"), qPrintable(lines[1]));
+        QVERIFY(!session->hasReadDrillsOf(jiro)); // read for the file, not kept here
     }
 
     // A drill ended with the server stopped is shown at once and said to wait; once sent, the

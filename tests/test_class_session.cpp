@@ -213,7 +213,8 @@ private slots:
 
         QTemporaryDir otherOutbox;
         ClassSession otherComputer(m_database, otherOutbox.path(), AsTheProgram, Soon);
-        QTRY_VERIFY_WITH_TIMEOUT(otherComputer.hasRead(), Patience);
+        otherComputer.setLastUsedChild(m_child); // its figures shown there
+        QTRY_VERIFY_WITH_TIMEOUT(otherComputer.hasReadDrillsOf(m_child), Patience);
         QCOMPARE(otherComputer.childSettings(m_child).hideTime, true);
         QCOMPARE(otherComputer.summary(m_child, 2, 0).last->result.seed, std::optional<std::uint32_t>(4242));
         QCOMPARE(otherComputer.dailyBests(m_child, 2, 0).front().paper, true);
@@ -330,13 +331,18 @@ private slots:
         ClassSession teacher(m_database, m_outbox->path(), AsTheProgram, Soon);
         QTRY_VERIFY_WITH_TIMEOUT(teacher.hasRead(), Patience);
         QVERIFY(teacher.canChangeChildren());
-        QCOMPARE(teacher.addChild("じろう"), 0); // on its way
-        QTRY_COMPARE_WITH_TIMEOUT(teacher.children().size(), 2, Patience);
-        const qint64 jiro = teacher.children().back().id;
-        QCOMPARE(teacher.lastUsedChild(), std::optional<qint64>(jiro));
-        teacher.deleteChild(jiro);
+        qint64 jiro = 0;
+        teacher.addChild("じろう", [&](qint64 id) { jiro = id; }); // told once it is read back
+        QCOMPARE(jiro, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(jiro != 0, Patience);
+        QCOMPARE(teacher.children().size(), 2);
+        QCOMPARE(teacher.children().back().id, jiro);
+        bool deleted = false;
+        teacher.deleteChild(jiro, [&] { deleted = true; });
         QCOMPARE(teacher.children().size(), 1); // at once
-        QTRY_COMPARE_WITH_TIMEOUT(ClassStore(m_database).children().size(), 1, Patience);
+        QVERIFY(!deleted);
+        QTRY_VERIFY_WITH_TIMEOUT(deleted, Patience);
+        QCOMPARE(ClassStore(m_database).children().size(), 1); // told once the server has it
 
         const QString role = QStringLiteral("pupil_names_%1").arg(QCoreApplication::applicationPid());
         for (const QString &made : {role, role + "_teacher"})
@@ -348,7 +354,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pupil.hasRead(), Patience);
         QVERIFY(!pupil.canChangeChildren());
         for (const auto &change : std::initializer_list<std::function<void()>>{
-                 [&] { pupil.addChild("さぶろう"); }, [&] { pupil.deleteChild(m_child); }}) {
+                 [&] { pupil.addChild("さぶろう", {}); }, [&] { pupil.deleteChild(m_child, {}); }}) {
             try {
                 change();
                 QFAIL("a pupil changed the names");
@@ -359,6 +365,48 @@ private slots:
         pupil.addDrill(m_child, drillOn(4, 65000));
         QTRY_VERIFY_WITH_TIMEOUT(pupil.waitingCount() == 0, Patience);
         QCOMPARE(rowsWithUuid(m_database, pupil.lastDrillId()), 1);
+    }
+
+    // The teacher's changes of the names asked just before the window closes are still made.
+    void namesChangedAtTheCloseAreMade()
+    {
+        const qint64 jiro = ClassStore(m_database).addChild("じろう");
+        {
+            ClassSession teacher(m_database, m_outbox->path(), NeverUnasked, Soon);
+            QTRY_VERIFY_WITH_TIMEOUT(teacher.hasRead() && teacher.canChangeChildren(), Patience);
+            teacher.deleteChild(jiro, {});
+            teacher.addChild("さぶろう", {});
+        }
+        QStringList names;
+        for (const records::Child &child : ClassStore(m_database).children())
+            names << child.name;
+        QCOMPARE(names, QStringList({"はなこ", "さぶろう"}));
+    }
+
+    // A change of the names asked while the server is stopped is made once it is back, and told
+    // then; the child stays off the list meanwhile, whatever is read.
+    void namesChangedWhileTheServerIsAwayAreMadeWhenItIsBack()
+    {
+        ServerBackOnExit serverBack;
+        const qint64 jiro = ClassStore(m_database).addChild("じろう");
+        ClassSession teacher(m_database, m_outbox->path(), AsTheProgram, Soon);
+        QTRY_VERIFY_WITH_TIMEOUT(teacher.hasRead() && teacher.canChangeChildren(), Patience);
+        QVERIFY(TestDatabase::control("stop"));
+        bool deleted = false;
+        qint64 saburo = 0;
+        teacher.deleteChild(jiro, [&] { deleted = true; });
+        teacher.addChild("さぶろう", [&](qint64 id) { saburo = id; });
+        QTRY_VERIFY_WITH_TIMEOUT(!teacher.reachable(), Patience);
+        QVERIFY(!deleted);
+        QCOMPARE(teacher.children().size(), 1);
+
+        QVERIFY(TestDatabase::control("start"));
+        QTRY_VERIFY_WITH_TIMEOUT(deleted && saburo != 0, Patience);
+        QStringList names;
+        for (const records::Child &child : ClassStore(m_database).children())
+            names << child.name;
+        QCOMPARE(names, QStringList({"はなこ", "さぶろう"}));
+        QCOMPARE(teacher.children().size(), 2);
     }
 
     // Another computer's drill (another process) shows at once through the server's notice:
@@ -587,11 +635,14 @@ private slots:
         QVERIFY(TestDatabase::exec(m_database, "CREATE EXTENSION IF NOT EXISTS pg_stat_statements"));
         ClassSession session(m_database, m_outbox->path(), NeverUnasked, Soon);
         session.setLastUsedChild(m_child);
+        session.setLastUsedChild(other); // its past read once, by child
+        QTRY_VERIFY_WITH_TIMEOUT(session.hasReadDrillsOf(other), Patience);
+        session.setLastUsedChild(m_child);
         int reads = 0;
         readsCounted(session, reads);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(session.drillCount(other), 300); // the whole class, read once at the start
+        QCOMPARE(session.drillCount(other), 300);
 
         QVERIFY(TestDatabase::exec(m_database, "SELECT pg_stat_statements_reset()"));
         QVERIFY(TestDatabase::exec(m_database, insertDrillOf(QString::number(m_child))));
@@ -603,9 +654,39 @@ private slots:
         QCOMPARE(session.history(other).back().result.missed, QList<records::Fact>({{7, 8, 56}}));
     }
 
+    // A pupil's computer starts by reading the names, the settings and the chosen child's drills,
+    // not the class's whole past: counted by the server in rows, with another child's long past
+    // there to be read by mistake. That child's drills are read once it is chosen.
+    void startReadsOnlyTheChosenChild()
+    {
+        const qint64 other = ClassStore(m_database).addChild("じろう");
+        QVERIFY(TestDatabase::exec(m_database, pastOf(other, 300)));
+        QVERIFY(TestDatabase::exec(m_database, insertDrillOf(QString::number(m_child))));
+        QVERIFY(TestDatabase::exec(m_database, "CREATE EXTENSION IF NOT EXISTS pg_stat_statements"));
+        {
+            ClassSession before(m_database, m_outbox->path(), NeverUnasked, Soon);
+            before.setLastUsedChild(m_child); // kept on this computer for its next start
+        }
+        QVERIFY(TestDatabase::exec(m_database, "SELECT pg_stat_statements_reset()"));
+        ClassSession session(m_database, m_outbox->path(), NeverUnasked, Soon);
+        QTRY_VERIFY_WITH_TIMEOUT(session.hasReadDrillsOf(m_child), Patience);
+        QCOMPARE(session.drillCount(m_child), 1);
+        QCOMPARE(session.children().size(), 2);
+        const query_plans::DrillReads counted = query_plans::drillReads(m_database);
+        QVERIFY2(!counted.statements.isEmpty(), "the server counted no read");
+        QVERIFY2(counted.rows <= 1, qPrintable(QString::number(counted.rows) + " rows: " + counted.statements.join(" | ")));
+        QVERIFY(!session.hasReadDrillsOf(other));
+
+        session.setLastUsedChild(other);
+        QTRY_VERIFY_WITH_TIMEOUT(session.hasReadDrillsOf(other), Patience);
+        QCOMPARE(session.drillCount(other), 300);
+        QCOMPARE(session.history(other).back().result.missed, QList<records::Fact>({{7, 8, 56}}));
+        QCOMPARE(session.drillCount(m_child), 1); // still known
+    }
+
     // Whatever a refresh runs after the first read (a notice of the chosen child's drill, of the
-    // class as a whole, the fallback read of everyone's new drills) reads the drills and their
-    // missed facts only through an index, from the ids already read on.
+    // class as a whole, the fallback read, another child chosen) reads the drills and their
+    // missed facts only through an index, by child, from the ids already read on.
     void refreshesReadThroughBoundedIndexes()
     {
         const qint64 other = ClassStore(m_database).addChild("じろう");
@@ -622,8 +703,11 @@ private slots:
         QVERIFY(TestDatabase::exec(m_database, insertDrillOf(QString::number(m_child))));
         QTRY_COMPARE_WITH_TIMEOUT(session.drillCount(m_child), 2, Patience);
         QVERIFY(TestDatabase::exec(m_database, "NOTIFY pelmora_drills, ''"));
-        QVERIFY(TestDatabase::exec(m_database, insertDrillOf(QString::number(other))));
-        QTRY_COMPARE_WITH_TIMEOUT(session.drillCount(other), 51, Patience); // by the fallback read
+        const int readsBefore = reads;
+        QTRY_VERIFY_WITH_TIMEOUT(reads >= readsBefore + 2, Patience); // the notice's, then the fallback's
+        session.setLastUsedChild(other);
+        QTRY_VERIFY_WITH_TIMEOUT(session.hasReadDrillsOf(other), Patience);
+        QCOMPARE(session.drillCount(other), 50);
         const query_plans::DrillReads counted = query_plans::drillReads(m_database);
         QVERIFY2(!counted.statements.isEmpty(), "the server counted no read");
         for (const QString &statement : counted.statements) {

@@ -15,6 +15,7 @@
 #include "tests/support/drill_window_fixture.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/message_box_catcher.h"
+#include "tests/support/next_dialog.h"
 #include "tests/support/play_drill.h"
 #include "tests/support/sheet_pages.h"
 
@@ -37,29 +38,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Does with the next modal dialog what the test says, as soon as it opens.
-class NextDialog {
-public:
-    explicit NextDialog(std::function<void(QWidget *)> answer) : m_answer(std::move(answer))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (QWidget *dialog = QApplication::activeModalWidget()) {
-                m_timer.stop();
-                m_seen = true;
-                m_answer(dialog);
-            }
-        });
-        m_timer.start();
-    }
-    bool seen() const { return m_seen; }
-
-private:
-    std::function<void(QWidget *)> m_answer;
-    QTimer m_timer;
-    bool m_seen = false;
-};
 
 void clickButtonOf(QWidget *dialog, const QString &text)
 {
@@ -172,18 +150,6 @@ class TestRecordWindow : public QObject {
             QVERIFY(query.exec("COMMIT"));
         }
         QSqlDatabase::removeDatabase("fill");
-    }
-    // Answers the file dialog with this path. QFileDialog::selectFile leaves the name field as it
-    // is while the field has the focus, which it takes when the dialog becomes active, sooner or
-    // later: taken from it first.
-    static void acceptFile(QFileDialog *files, const QString &path)
-    {
-        if (QWidget *focused = files->focusWidget())
-            focused->clearFocus();
-        files->selectFile(path);
-        const QStringList chosen = files->selectedFiles();
-        static_cast<QDialog *>(files)->accept(); // whatever it holds: a dialog left open stops the test
-        QCOMPARE(chosen, QStringList(path));
     }
     static std::function<void(QWidget *)> saveAs(const QString &path)
     {

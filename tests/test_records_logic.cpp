@@ -120,6 +120,7 @@ private slots:
     {
         QTest::addColumn<records::ClassUpdate>("update");
         QTest::addColumn<QString>("after");
+        QTest::addColumn<QList<qint64>>("readAfter"); // the children whose drills it holds; 2's read before
         const auto names = [](const QList<records::Child> &children) {
             records::ClassSnapshot read;
             read.children = children;
@@ -127,29 +128,35 @@ private slots:
         };
         QTest::newRow("one child's, one known already")
             << records::ClassUpdate{1, {{1, {classDrill(12, 3), classDrill(13, 2)}}}, std::nullopt}
-            << "はなこ,じろう | 1: 10,13,12 | 2: 11";
-        QTest::newRow("nothing new") << records::ClassUpdate{1, {}, std::nullopt} << "はなこ,じろう | 1: 10,12 | 2: 11";
+            << "はなこ,じろう | 1: 10,13,12 | 2: 11" << QList<qint64>{1, 2};
+        QTest::newRow("nothing new")
+            << records::ClassUpdate{1, {}, std::nullopt} << "はなこ,じろう | 1: 10,12 | 2: 11" << QList<qint64>{1, 2};
         QTest::newRow("everyone's, a child deleted meanwhile")
             << records::ClassUpdate{std::nullopt, {{1, {classDrill(14, 4)}}, {2, {classDrill(15, 4)}}},
                                     names({{1, "はなこ", std::nullopt}})}
-            << "はなこ | 1: 10,12,14";
+            << "はなこ | 1: 10,12,14" << QList<qint64>{1};
         QTest::newRow("names only, one renamed")
             << records::ClassUpdate{0, {}, names({{1, "はな", 1}, {2, "じろう", 2}})}
-            << "はな,じろう | 1: 10,12 | 2: 11";
+            << "はな,じろう | 1: 10,12 | 2: 11" << QList<qint64>{2};
         QTest::newRow("a new child's first drill")
             << records::ClassUpdate{std::nullopt, {{3, {classDrill(16, 5)}}},
                                     names({{1, "はなこ", std::nullopt}, {2, "じろう", std::nullopt}, {3, "さくら", std::nullopt}})}
-            << "はなこ,じろう,さくら | 1: 10,12 | 2: 11 | 3: 16";
+            << "はなこ,じろう,さくら | 1: 10,12 | 2: 11 | 3: 16" << QList<qint64>{1, 2, 3};
     }
     void classUpdate()
     {
         QFETCH(records::ClassUpdate, update);
         QFETCH(QString, after);
+        QFETCH(QList<qint64>, readAfter);
         records::ClassSnapshot snapshot;
         snapshot.children = {{1, "はなこ", std::nullopt}, {2, "じろう", std::nullopt}};
         snapshot.drills = {{1, {classDrill(10, 1), classDrill(12, 3)}}, {2, {classDrill(11, 2)}}};
+        snapshot.drillsRead = {2};
         records::applyUpdate(snapshot, update);
         QCOMPARE(drillsByChild(snapshot), after);
+        QList<qint64> drillsRead = snapshot.drillsRead.values();
+        std::sort(drillsRead.begin(), drillsRead.end());
+        QCOMPARE(drillsRead, readAfter);
     }
 
     void timer_data()
