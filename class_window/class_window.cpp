@@ -10,6 +10,7 @@
 #include "class_report/report_pdf.h"
 #include "records/clock.h"
 #include "widgets/error_box.h"
+#include "widgets/window_size.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QRegularExpressionValidator>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -139,7 +141,10 @@ ClassWindow::ClassWindow(std::unique_ptr<ClassOperations> own, ClassOperations *
     m_fallbackRead.start(); // until something tells of changes
 
     m_weekStart = class_records::weekStart(m_clock.now().toLocalTime().date());
-    resize(820, 560);
+    // Laid out at 100 %: at 150 % the same columns need half as much room again, or the names
+    // are squeezed out of the table. Within the screen, with room for a window manager's frame.
+    const QSize frame{16, 48};
+    resize(sizeOnScreen(*screen(), {820, 560}).boundedTo(screen()->availableGeometry().size() - frame));
     runHandler(this, [&] { readClass(); });
 }
 

@@ -5,6 +5,7 @@
 #include "widgets/beside_placement.h"
 
 #include "widgets/error_box.h"
+#include "widgets/window_size.h"
 
 #include <QEvent>
 #include <QScreen>
@@ -15,16 +16,6 @@
 namespace {
 
 constexpr int Gap = 8; // between the two windows
-
-// At 125 % and 150 % the desktop's scale reaches the window as its screen's logical dpi (see
-// ScreenScaling::takeWholeDeviceRatios), by which the sizes are scaled as the drill window scales
-// itself; at 200 % and 300 % Qt doubles or triples them itself.
-constexpr double DesignDpi = 96;
-
-QSize scaledTo(const QScreen &screen, QSize designSize)
-{
-    return (QSizeF(designSize) * (screen.logicalDotsPerInchY() / DesignDpi)).toSize();
-}
 
 } // namespace
 
@@ -42,8 +33,8 @@ void BesidePlacement::placeBeside(QWidget &other)
     // known until it is mapped, and a frame place given before that lands on the client area.
     const QSize frame = drill.size() - other.size();
     const QPoint clientOffset = other.geometry().topLeft() - drill.topLeft();
-    const QSize preferred = scaledTo(*other.screen(), m_preferred);
-    const QSize minimum = m_window.minimumSizeHint().expandedTo(scaledTo(*other.screen(), m_smallest));
+    const QSize preferred = sizeOnScreen(*other.screen(), m_preferred);
+    const QSize minimum = m_window.minimumSizeHint().expandedTo(sizeOnScreen(*other.screen(), m_smallest));
     const int roomRight = screen.right() - drill.right() - Gap - frame.width();
     const int roomBelow = screen.bottom() - drill.bottom() - Gap - frame.height();
     // The frame's top left and the client area's size; on a screen too small for both, running
