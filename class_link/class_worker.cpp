@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "class_link/class_worker.h"
+#include "store_texts/store_error_texts.h"
 
 #include <QSet>
 #include <QTimer>
@@ -188,7 +189,7 @@ void ClassWorker::failedWith(const std::exception_ptr &failure)
     try {
         std::rethrow_exception(failure);
     } catch (const StoreError &error) {
-        emit failed(error.oneLine(), error.summary());
+        emit failed(store_texts::oneLine(error), store_texts::summary(error));
     } catch (const std::exception &error) {
         emit failed(QString::fromLocal8Bit(error.what()), QString::fromLocal8Bit(error.what()));
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "class_store/class_setup.h"
 
 #include "class_store/class_store.h"
+#include "store_texts/store_error_texts.h"
 
 namespace records {
 
@@ -45,7 +46,7 @@ int runClassSetup(const QString &connection, QTextStream &out, QTextStream &err)
             out << grant << '\n';
         return 0;
     } catch (const StoreError &error) {
-        err << "pelmora: " << error.oneLine() << '\n'; // the connection is the caller's own, not said back
+        err << "pelmora: " << store_texts::oneLine(error) << '\n'; // the connection is the caller's own, not said back
         return 1;
     }
 }

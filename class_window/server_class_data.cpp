@@ -6,6 +6,7 @@
 
 #include "class_records/class_store_view.h"
 #include "class_store/class_store.h"
+#include "store_texts/store_error_texts.h"
 
 using namespace class_records;
 
@@ -24,7 +25,7 @@ auto ServerClassData::withStore(Work &&work)
         // A connection that failed once is not trusted again: the next call connects afresh.
         m_store.reset();
         m_held.forget(); // what was filed meanwhile may lie anywhere: read whole on reconnect
-        throw ClassUnavailable(error.summary(), error.detail().simplified());
+        throw ClassUnavailable(store_texts::summary(error), error.detail().simplified());
     }
 }
 

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "record_window/background_job.h"
+#include "store_texts/store_error_texts.h"
 
 #include <QProgressDialog>
 
@@ -17,7 +18,7 @@ QString failureText(std::exception_ptr failure)
     try {
         std::rethrow_exception(failure);
     } catch (const records::StoreError &error) {
-        return error.message();
+        return store_texts::message(error);
     } catch (const std::exception &error) {
         return QString::fromLocal8Bit(error.what());
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "record_window/store_access.h"
 
 #include "records/csv_export.h"
+#include "store_texts/store_error_texts.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -62,7 +63,7 @@ records::Store *StoreAccess::store()
             else
                 emit opened();
         } catch (const records::StoreError &error) {
-            emit said(error.message(), true);
+            emit said(store_texts::message(error), true);
         }
     }
     return m_store.get();
@@ -102,7 +103,7 @@ void StoreAccess::lastClassTryAtQuit(records::RecordBook &book, QWidget *window)
         try {
             fileWaiting(book, *m_class);
         } catch (const records::StoreError &error) {
-            problem = error.message().section(u'\n', 0, 0);
+            problem = store_texts::message(error).section(u'\n', 0, 0);
         }
         if (!book.hasWaiting())
             return;

@@ -14,6 +14,7 @@
 #include "records/record_book.h"
 #include "family_store/record_store.h"
 #include "record_window/background_job.h"
+#include "store_texts/store_error_texts.h"
 
 #include <QObject>
 #include <QString>
@@ -88,7 +89,7 @@ bool StoreAccess::use(Work &&work)
         work(*opened);
         return true;
     } catch (const records::StoreError &error) {
-        emit said(error.message(), true);
+        emit said(store_texts::message(error), true);
         // A file found broken or too new is let go; it is tried afresh at the next use.
         if (error.kind() == records::StoreError::Kind::Corrupt || error.kind() == records::StoreError::Kind::NewerSchema)
             m_store.reset();

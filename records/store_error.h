@@ -47,13 +47,6 @@ public:
     const char *what() const noexcept override { return m_what.constData(); }
     static const char *kindName(Kind kind);
 
-    // Worded in store_texts/ (linked by whoever shows them):
-    QString message() const; // what the record window shows
-    // The message alone, naming neither the file nor the server (whose connection string is not
-    // for a screen), and with the detail on one line after it: for standard error.
-    QString summary() const;
-    QString oneLine() const;
-
 private:
     Kind m_kind;
     qint64 m_goneChildId = 0;

@@ -2,17 +2,19 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "records/store_error.h"
+#include "store_texts/store_error_texts.h"
 
 #include "records/shown_text.h"
 
-// The words of the store's errors, for the windows and the commands: the store gives the kind,
-// the file or server and the detail.
-namespace records {
+namespace store_texts {
 
-QString StoreError::summary() const
+using records::StoreError;
+using Kind = StoreError::Kind;
+using records::escapedControls;
+
+QString summary(const StoreError &error)
 {
-    switch (m_kind) {
+    switch (error.kind()) {
     case Kind::Corrupt:
         return QStringLiteral("きろくの ファイルが こわれています。ファイルは けさずに そのままに してあります");
     case Kind::Busy:
@@ -50,18 +52,20 @@ QString StoreError::summary() const
     return {};
 }
 
-QString StoreError::message() const
+QString message(const StoreError &error)
 {
     // The path and the server's words may hold anything a file's name or a roster held.
-    QString what = summary() + QStringLiteral(": ") + escapedControls(m_path);
-    if (!m_detail.isEmpty())
-        what += QStringLiteral(" (%1)").arg(escapedControls(m_detail));
+    QString what = summary(error) + QStringLiteral(": ") + escapedControls(error.path());
+    if (!error.detail().isEmpty())
+        what += QStringLiteral(" (%1)").arg(escapedControls(error.detail()));
     return what + QStringLiteral("\nドリルは このまま つづけられます。");
 }
 
-QString StoreError::oneLine() const
+QString oneLine(const StoreError &error)
 {
-    return m_detail.isEmpty() ? summary() : QStringLiteral("%1 (%2)").arg(summary(), escapedControls(m_detail.simplified()));
+    return error.detail().isEmpty()
+               ? summary(error)
+               : QStringLiteral("%1 (%2)").arg(summary(error), escapedControls(error.detail().simplified()));
 }
 
-} // namespace records
+} // namespace store_texts

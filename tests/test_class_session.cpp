@@ -13,6 +13,7 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/query_plans.h"
 #include "tests/support/test_database.h"
+#include "store_texts/store_error_texts.h"
 
 #include <QJsonDocument>
 #include <QProcess>
@@ -785,8 +786,8 @@ private slots:
                               | QFile::WriteOther | QFile::ExeOther)),
                          qPrintable(madeByUs));
         } catch (const StoreError &error) {
-            QVERIFY2(refused, qPrintable(error.message()));
-            QVERIFY2(error.message().contains(shared.path()), qPrintable(error.message()));
+            QVERIFY2(refused, qPrintable(store_texts::message(error)));
+            QVERIFY2(store_texts::message(error).contains(shared.path()), qPrintable(store_texts::message(error)));
             QCOMPARE(session.waitingCount(), 0);
             QVERIFY(!QFile::exists(path + "/children.json")); // the names go to nobody else
         }

@@ -12,6 +12,7 @@
 #include "records/connection_text.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/test_database.h"
+#include "store_texts/store_error_texts.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -357,7 +358,7 @@ private slots:
             QVERIFY(!isNew);
             QCOMPARE(again.drillCount(other), 0);
         } catch (const StoreError &error) {
-            QVERIFY2(!kept, qPrintable(error.message()));
+            QVERIFY2(!kept, qPrintable(store_texts::message(error)));
             QCOMPARE(error.kind(), StoreError::Kind::Refused);
         }
         QCOMPARE(TestDatabase::value(database, "SELECT count(*) FROM drills").toInt(), kept ? 1 : 0);
@@ -842,7 +843,7 @@ private slots:
         QVERIFY(!importedA);
         QVERIFY(failure);
         QCOMPARE(failure->kind(), StoreError::Kind::ChangedMeanwhile);
-        QVERIFY2(!failure->message().contains("aborted"), qPrintable(failure->message()));
+        QVERIFY2(!store_texts::message(*failure).contains("aborted"), qPrintable(store_texts::message(*failure)));
         QCOMPARE(ClassStore(database).children().size(), 2); // ゆい and B's あらた; no そら
     }
 
@@ -945,8 +946,8 @@ private slots:
             QFAIL("connected");
         } catch (const StoreError &error) {
             QCOMPARE(error.kind(), StoreError::Kind::NoServer);
-            QVERIFY2(error.message().contains(said), qPrintable(error.message()));
-            QVERIFY2(!error.message().contains("wrong"), "the password is shown");
+            QVERIFY2(store_texts::message(error).contains(said), qPrintable(store_texts::message(error)));
+            QVERIFY2(!store_texts::message(error).contains("wrong"), "the password is shown");
         }
         // Not a wait without end: libpq gave up on its own (a hung connect would hold the test).
         QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
@@ -1033,7 +1034,7 @@ private slots:
             ClassStore store(connection);
             QFAIL("connected");
         } catch (const StoreError &error) {
-            QVERIFY2(!error.message().contains("secret"), qPrintable(error.message()));
+            QVERIFY2(!store_texts::message(error).contains("secret"), qPrintable(store_texts::message(error)));
         }
     }
 };

@@ -8,6 +8,7 @@
 #include "records/chart_data.h"
 #include "family_store/record_store.h"
 #include "tests/support/scoped_environment.h"
+#include "store_texts/store_error_texts.h"
 
 #include <QProcess>
 #include <QSqlDatabase>
@@ -165,7 +166,7 @@ class TestRecordStore : public QObject {
             QFAIL("the file was taken");
         } catch (const StoreError &error) {
             QCOMPARE(error.kind(), kind);
-            QVERIFY2(error.message().contains(path()), qPrintable(error.message()));
+            QVERIFY2(store_texts::message(error).contains(path()), qPrintable(store_texts::message(error)));
         }
         const QByteArray after = bytesOf(path());
         // The header bytes a switch to WAL or a schema change would alter, first, for a plain report.
@@ -374,7 +375,7 @@ private slots:
             QFAIL("the damage went unnoticed");
         } catch (const StoreError &error) {
             QCOMPARE(error.kind(), StoreError::Kind::Corrupt);
-            QVERIFY(error.message().contains(path()));
+            QVERIFY(store_texts::message(error).contains(path()));
         }
         QCOMPARE(bytesOf(path()), bytes);
     }
@@ -410,9 +411,9 @@ private slots:
                 store.addDrill(store.addChild("Ken"), drillOn(day(2), 0, 0, 1000));
                 QFAIL("wrote into a read-only folder or file");
             } catch (const StoreError &error) {
-                QVERIFY2(error.kind() == kind, qPrintable(error.message()));
-                QVERIFY(error.message().contains(file));
-                QVERIFY(error.message().contains(folderReadOnly ? "フォルダが よみとりせんよう" : "ファイルが よみとりせんよう"));
+                QVERIFY2(error.kind() == kind, qPrintable(store_texts::message(error)));
+                QVERIFY(store_texts::message(error).contains(file));
+                QVERIFY(store_texts::message(error).contains(folderReadOnly ? "フォルダが よみとりせんよう" : "ファイルが よみとりせんよう"));
             }
         }
         QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -457,8 +458,8 @@ private slots:
             RecordStore store(file, 100);
             QFAIL("the record file was opened");
         } catch (const StoreError &error) {
-            QVERIFY2(error.kind() == StoreError::Kind::NotAFile, qPrintable(error.message()));
-            QVERIFY(error.message().contains(file));
+            QVERIFY2(error.kind() == StoreError::Kind::NotAFile, qPrintable(store_texts::message(error)));
+            QVERIFY(store_texts::message(error).contains(file));
         }
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
         QCOMPARE(QDir(folder.filePath("dev")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), devEntries);
@@ -533,7 +534,7 @@ private slots:
         const QStringList ids = QString::fromLocal8Bit(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(process.exitCode(), 1);
         QCOMPARE(ids.size() > 10, written);
-        QVERIFY2(errors.contains(StoreError(StoreError::Kind::DiskFull, "", "").message().section(':', 0, 0)),
+        QVERIFY2(errors.contains(store_texts::message(StoreError(StoreError::Kind::DiskFull, "", "")).section(':', 0, 0)),
                  qPrintable(errors));
     }
 
@@ -550,9 +551,8 @@ private slots:
     // a terminal or a label instead of being read; its own line breaks stay.
     void messagesShowControlCharactersEscaped()
     {
-        const QString message =
-            StoreError(StoreError::Kind::Unavailable, QStringLiteral("/tmp/a\x1b]0;PWNED\x07"), QStringLiteral("x\u0000y\u202e"))
-                .message();
+        const QString message = store_texts::message(
+            StoreError(StoreError::Kind::Unavailable, QStringLiteral("/tmp/a\x1b]0;PWNED\x07"), QStringLiteral("x\u0000y\u202e")));
         QVERIFY2(message.contains(QStringLiteral("/tmp/a\\x1b]0;PWNED\\x07")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("(x\\x00y\\u202e)")), qPrintable(message));
         QCOMPARE(message.count(u'\n'), 1);
@@ -853,7 +853,7 @@ private slots:
         } catch (const StoreError &error) {
             QCOMPARE(error.kind(), StoreError::Kind::ChildGone);
             QCOMPARE(error.goneChildId(), taro);
-            QVERIFY(error.message().contains(path()));
+            QVERIFY(store_texts::message(error).contains(path()));
         }
         {
             RawDatabase raw(path());

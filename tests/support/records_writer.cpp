@@ -8,6 +8,7 @@
 // Usage: records_writer FILE NAME COUNT
 
 #include "family_store/record_store.h"
+#include "store_texts/store_error_texts.h"
 
 #include <QCoreApplication>
 
@@ -35,7 +36,7 @@ int main(int argc, char *argv[])
             std::fflush(stdout);
         }
     } catch (const records::StoreError &error) {
-        std::fprintf(stderr, "%s\n", error.message().toUtf8().constData()); // as a window says it
+        std::fprintf(stderr, "%s\n", store_texts::message(error).toUtf8().constData()); // as a window says it
         return 1;
     }
     return 0;
