@@ -8,9 +8,9 @@
 // is nothing on the other, one class's database away leaves the other filing drills, and wrong
 // logins are counted for the whole server.
 
-#include "class_store/class_setup.h"
 #include "class_store/class_store.h"
 #include "tests/support/class_server_process.h"
+#include "tests/support/class_database.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_files.h"
 
@@ -87,13 +87,11 @@ class TestSchoolServer : public QObject {
 
     bool makeClass(SchoolClass &schoolClass, const QString &childName)
     {
-        schoolClass.database = TestDatabase::fresh();
-        QString printed, errors;
-        QTextStream out(&printed), err(&errors);
-        if (schoolClass.database.isEmpty() || records::runClassSetup(schoolClass.database, out, err) != 0)
+        const ClassDatabase made = freshClassDatabase();
+        schoolClass.database = made.database;
+        schoolClass.logins = made.logins;
+        if (schoolClass.logins.teacher.isEmpty())
             return false;
-        out.flush();
-        schoolClass.logins = TestDatabase::loginsAsPrinted(schoolClass.database, printed);
         records::ClassStore owner(schoolClass.database);
         owner.importRoster({{1, childName}});
         const QList<records::Child> children = owner.children();

@@ -7,8 +7,8 @@
 // session cookie Secure, and a teacher's password refused in the clear unless it comes from the
 // server's own machine. TLS files it cannot use end it with status 2.
 
-#include "class_store/class_setup.h"
 #include "tests/support/class_server_process.h"
+#include "tests/support/class_database.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_files.h"
 
@@ -80,12 +80,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!TestDatabase::server().isEmpty(), "run under tests/support/run-postgres.sh");
-        const QString database = TestDatabase::fresh();
-        QString printed, errors;
-        QTextStream out(&printed), err(&errors);
-        QCOMPARE(records::runClassSetup(database, out, err), 0);
-        out.flush();
-        m_logins = TestDatabase::loginsAsPrinted(database, printed);
+        m_logins = freshClassDatabase().logins;
         QVERIFY(!m_logins.teacher.isEmpty());
         m_teacherName = m_logins.teacher.section(QStringLiteral("user="), -1).toLatin1();
 

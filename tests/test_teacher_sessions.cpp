@@ -6,11 +6,11 @@
 // (run-postgres.sh --passwords), on a clock moved by hand: what a sign-in comes to, a session
 // ended after a school day without use but not while it is used, and signing out.
 
-#include "class_store/class_setup.h"
 #include "server/database_worker.h"
 #include "server/own_thread.h"
 #include "server/teacher_sessions.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/class_database.h"
 #include "tests/support/test_database.h"
 
 #include <QDeadlineTimer>
@@ -70,12 +70,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!TestDatabase::server().isEmpty(), "run under tests/support/run-postgres.sh --passwords");
-        const QString database = TestDatabase::fresh();
-        QString printed, errors;
-        QTextStream out(&printed), err(&errors);
-        QCOMPARE(records::runClassSetup(database, out, err), 0);
-        out.flush();
-        m_logins = TestDatabase::loginsAsPrinted(database, printed);
+        const auto [database, logins] = freshClassDatabase();
+        m_logins = logins;
         QVERIFY(!m_logins.teacher.isEmpty());
         QVERIFY(TestDatabase::exec(database, QStringLiteral("ALTER ROLE %1 PASSWORD '%2'")
                                                  .arg(loginName(m_logins.teacher), TeacherPassword)));

@@ -7,9 +7,9 @@
 // the server's log says of a sign-in refused: a wrong login as one, a database away as that,
 // never the login, its password, the connection string or a child's name.
 
-#include "class_store/class_setup.h"
 #include "class_store/class_store.h"
 #include "tests/support/class_server_process.h"
+#include "tests/support/class_database.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_files.h"
 
@@ -65,12 +65,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!TestDatabase::server().isEmpty(), "run under tests/support/run-postgres.sh --passwords");
-        m_database = TestDatabase::fresh();
-        QString printed, errors;
-        QTextStream out(&printed), err(&errors);
-        QCOMPARE(records::runClassSetup(m_database, out, err), 0);
-        out.flush();
-        m_logins = TestDatabase::loginsAsPrinted(m_database, printed);
+        const ClassDatabase made = freshClassDatabase();
+        m_database = made.database;
+        m_logins = made.logins;
         QVERIFY(!m_logins.teacher.isEmpty());
         QVERIFY(TestDatabase::exec(m_database, QStringLiteral("ALTER ROLE %1 PASSWORD '%2'")
                                                    .arg(QString::fromLatin1(loginName(m_logins.teacher)),
