@@ -16,17 +16,15 @@
 # a drill's end (the pupil's clock as it filed the drill) to the teacher's computer hearing it.
 # Prints a Markdown table for docs/performance.md.
 #   bench/class_start_spread.sh    environment: PUPILS (default 40), ROUNDS (default 12),
-#                                  DRILLS (default 20), PELMORA_BUILD_DIR (default build)
+#                                  DRILLS (default 20), BUILD (the build folder, see
+#                                  bench/bench_build.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=${PELMORA_BUILD_DIR:-build}
+source bench/bench_build.sh
 
 if [ -z "${PELMORA_TEST_DATABASE:-}" ]; then
-  ./scripts/setup.sh test bench
-  [ -f "$build/CMakeCache.txt" ] || ./scripts/build.sh --target records > /dev/null
-  cmake -S . -B "$build" -DPELMORA_BENCH=ON > /dev/null
-  cmake --build "$build" -j"$(nproc)" --target bench_class_start class_pupil > /dev/null
+  bench_build bench_class_start class_pupil
   exec tests/support/run-postgres.sh "$0" "$@"
 fi
 bench=$root/$build/bench/bench_class_start

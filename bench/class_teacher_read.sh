@@ -15,17 +15,16 @@
 # Prints two Markdown tables for docs/performance.md.
 #   bench/class_teacher_read.sh    environment: PUPILS (default 40), HISTORIES (default
 #                                  "1000 10000"), ROUNDS (default 5), NOTICES (default 100),
-#                                  PELMORA_BUILD_DIR (default build)
+#                                  BUILD (the build folder, see
+#                                  bench/bench_build.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=${PELMORA_BUILD_DIR:-build}
+source bench/bench_build.sh
+source bench/class_history.sh
 
 if [ -z "${PELMORA_TEST_DATABASE:-}" ]; then
-  ./scripts/setup.sh test bench
-  [ -f "$build/CMakeCache.txt" ] || ./scripts/build.sh --target records > /dev/null
-  cmake -S . -B "$build" -DPELMORA_BENCH=ON > /dev/null
-  cmake --build "$build" -j"$(nproc)" --target bench_class_teacher_read bench_class_teacher_notice pelmora > /dev/null
+  bench_build bench_class_teacher_read bench_class_teacher_notice pelmora
   exec tests/support/run-postgres.sh "$0" "$@"
 fi
 bench=$root/$build/bench/bench_class_teacher_read
@@ -42,14 +41,8 @@ for history in ${HISTORIES:-1000 10000}; do
   database="$PELMORA_TEST_DATABASE dbname=$name"
   "$root/$build/bin/pelmora" --class-setup --class-db "$database" > /dev/null
   psql "$database" -q \
-    -c "INSERT INTO children (name, pupil_number) SELECT 'pupil ' || n, n FROM generate_series(1, $pupils) AS n" \
-    -c "WITH filed AS (INSERT INTO drills (uuid, child_id, finished_at_ms, utc_offset_s, operation, level,
-          duration_ms, score) SELECT gen_random_uuid(), child.id,
-          (extract(epoch FROM now()) * 1000)::bigint - n::bigint * 10800000, 32400, 2, n % 2, 60000 + n % 5000, 99
-          FROM children AS child, generate_series(1, $history) AS n RETURNING id, child_id)
-        INSERT INTO missed_facts (drill_id, position, child_id, operation, left_number, top_number, result)
-          SELECT id, 0, child_id, 2, 7, 8, 56 FROM filed" \
-    -c "VACUUM ANALYZE" > /dev/null
+    -c "INSERT INTO children (name, pupil_number) SELECT 'pupil ' || n, n FROM generate_series(1, $pupils) AS n"
+  fill_history "$database" "$history"
   measured=$("$bench" "$database" "$rounds")
   read -r _ weeks_median weeks_max weeks_found <<< "$(grep '^weeks' <<< "$measured")"
   read -r _ whole_median whole_max whole_found <<< "$(grep '^whole' <<< "$measured")"
