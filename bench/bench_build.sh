@@ -24,5 +24,5 @@ bench_build() {
 build_line() {
   local type
   type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
-  echo "Build: $build (${type:-no type}), commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD || echo ' with changes')"
+  echo "Build: $build (${type:-no type}), commit $(git rev-parse --short HEAD)$([ -z "$(git status --porcelain --untracked-files=no)" ] || echo ' with changes')"
 }

@@ -135,6 +135,11 @@ twice=$(uniq -d "$scratch/flaky-server" | wc -l)
 strangers=$(comm -13 "$scratch/flaky-made" <(sort -u "$scratch/flaky-server") | wc -l)
 facts=$(psql "$PELMORA_TEST_DATABASE dbname=flaky" -tA -c "SELECT count(*) FROM missed_facts")
 waiting=$(find "$scratch" -name '*.json' ! -name children.json | wc -l)
+set_aside=$(find "$scratch" -name '*.gone' | wc -l) # kept by a pupil, never to be sent
+# Each drill lost: whether its pupil set it aside.
+comm -23 "$scratch/flaky-made" <(sort -u "$scratch/flaky-server") | while read -r uuid; do
+  echo "$0: lost $uuid, $(find "$scratch" -name "$uuid.*" -printf '%f ' | grep . || echo 'in no outbox')" >&2
+done
 
 read -r median p99 sent <<< "$latency"
 build_line
@@ -150,5 +155,6 @@ echo "| floor, pgbench: $pupils clients, $floor_rate drills/s, $floor_seconds s:
 echo "| server stopped $stops times: drills made / on the server | $made / $(wc -l < "$scratch/flaky-server") in $flaky_seconds s |"
 echo "| lost / twice / not made by a pupil | $lost / $twice / $strangers |"
 echo "| missed facts on the server (one per drill) | $facts |"
-echo "| drills left in the outboxes | $waiting |"
-[ "$lost" -eq 0 ] && [ "$twice" -eq 0 ] && [ "$strangers" -eq 0 ] && [ "$facts" -eq "$made" ] && [ "$waiting" -eq 0 ]
+echo "| drills left in the outboxes / set aside there | $waiting / $set_aside |"
+[ "$lost" -eq 0 ] && [ "$twice" -eq 0 ] && [ "$strangers" -eq 0 ] && [ "$facts" -eq "$made" ] && [ "$waiting" -eq 0 ] \
+  && [ "$set_aside" -eq 0 ]
