@@ -89,10 +89,11 @@ done
 "$bench" hear "$database" > "$scratch/hear" 2> "$scratch/hear.err" &
 pids+=($!)
 wait_for 60 1 '^ready' "$scratch/hear"
+since=$(date +%s%3N)
 "$pupil" "$database" "$scratch/drill-outbox" 1 "$drills" 500 > /dev/null
 wait_for 60 "$drills" '^drill' "$scratch/hear"
-# The drills that pupil filed (child 1), not the class's past.
-psql "$database" -tA -c "SELECT finished_at_ms FROM drills WHERE child_id = 1 ORDER BY id" > "$scratch/ends"
+# The drills that pupil filed, not the class's past.
+psql "$database" -tA -c "SELECT finished_at_ms FROM drills WHERE finished_at_ms >= $since ORDER BY id" > "$scratch/ends"
 heard=$(grep '^drill' "$scratch/hear" | cut -d' ' -f2 | paste - "$scratch/ends" \
   | awk '{ printf "%.1f\n", ($1 / 1e6) - $2 }' | sort -n)
 
