@@ -17,18 +17,22 @@
 # Prints a Markdown table for docs/performance.md.
 #   bench/class_load.sh    environment: PUPILS (default 40), DRILLS (default 1000), GAP_MS (between
 #                          one pupil's drills, default 150), HISTORY (default 0),
-#                          PELMORA_BUILD_DIR (default build)
+#                          BUILD (the build folder, see bench/bench_build.sh)
+# 3. The floor: pgbench on the same database right after 1., the same statement the pupils'
+#    computers file each drill with (pelmora_file_drill: a drill row and its missed fact), as many
+#    clients as pupils at the pupils' rate, for as long as the pupils took; its latency from each
+#    transaction's scheduled start (as a drill's end is) to its commit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=${PELMORA_BUILD_DIR:-build}
-./scripts/build.sh --target class_pupil pelmora > /dev/null
-pupil=$root/$build/tests/support/class_pupil
-[ -x "$pupil" ] || { echo "$0: $pupil was not built" >&2; exit 1; }
-
+source bench/bench_build.sh
+source bench/class_history.sh
 if [ -z "${PELMORA_TEST_DATABASE:-}" ]; then
+  bench_build class_pupil pelmora
   exec tests/support/run-postgres.sh "$0" "$@"
 fi
+pupil=$root/$build/tests/support/class_pupil
+[ -x "$pupil" ] || { echo "$0: $pupil was not built" >&2; exit 1; }
 pupils=${PUPILS:-40}
 drills=${DRILLS:-1000}
 gap=${GAP_MS:-150}
@@ -45,15 +49,8 @@ run_pupils() {
   "$root/$build/bin/pelmora" --class-setup --class-db "$database" > /dev/null
   psql "$database" -qc "INSERT INTO children (name) SELECT 'pupil ' || n FROM generate_series(1, $pupils) AS n"
   if [ "$phase" = up ]; then # the class's past, one missed fact a drill, hours apart
-    psql "$database" -qc "WITH filed AS (INSERT INTO drills (uuid, child_id, finished_at_ms, utc_offset_s,
-        operation, level, duration_ms, score) SELECT gen_random_uuid(), child.id,
-        (extract(epoch FROM now()) * 1000)::bigint - n::bigint * 10800000,
-        32400, n % 3, n % 2, 60000 + n % 5000, 99 FROM children AS child, generate_series(1, $history) AS n
-        RETURNING id, child_id, operation)
-      INSERT INTO missed_facts (drill_id, position, child_id, operation, left_number, top_number, result)
-        SELECT id, 0, child_id, operation, CASE operation WHEN 1 THEN 17 ELSE 7 END, 8,
-          CASE operation WHEN 0 THEN 15 WHEN 1 THEN 9 ELSE 56 END FROM filed" \
-      -c "VACUUM ANALYZE" -c "CREATE EXTENSION IF NOT EXISTS pg_stat_statements" -c "SELECT pg_stat_statements_reset()" > /dev/null
+    fill_history "$database" "$history" "n % 3"
+    psql "$database" -q -c "CREATE EXTENSION IF NOT EXISTS pg_stat_statements" -c "SELECT pg_stat_statements_reset()" > /dev/null
   fi
   local -a pids=()
   for n in $(seq 1 "$pupils"); do
@@ -75,6 +72,7 @@ pause() {
   sleep "$((cs / 100)).$(printf '%02d' $((cs % 100)))"
 }
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 # 1. The server up, keeping each row's commit time.
 psql "$PELMORA_TEST_DATABASE" -qc "ALTER SYSTEM SET track_commit_timestamp = on"
 $PELMORA_TEST_DATABASE_CONTROL stop
@@ -92,6 +90,27 @@ server_ms=$(psql "$PELMORA_TEST_DATABASE dbname=up" -tA -c "
   SELECT round(sum(total_exec_time)::numeric, 0) FROM pg_stat_statements
   WHERE dbid = (SELECT oid FROM pg_database WHERE datname = 'up')")
 up_seconds=$((SECONDS - start))
+
+# 3. The floor, before the server is stopped: the pupils' filing statement from pgbench, as many
+#    clients at the same rate, for as long. No --latency-limit: every transaction is run and timed.
+read -r first_child last_child <<< "$(psql "$PELMORA_TEST_DATABASE dbname=up" -tA -F ' ' -c "SELECT min(id), max(id) FROM children")"
+cat > "$scratch/file_drill.sql" <<'SQL'
+\set child random(:first_child, :last_child)
+SELECT is_new FROM pelmora_file_drill(gen_random_uuid(), :child, (extract(epoch FROM clock_timestamp()) * 1000)::bigint,
+  32400, 2, 0, 60000, 99, NULL, false, '{{7,8,56}}');
+SQL
+pg_bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
+floor_rate=$((pupils * 1000 / gap))
+floor_seconds=$((up_seconds > 0 ? up_seconds : 1))
+"$pg_bin/pgbench" "$PELMORA_TEST_DATABASE dbname=up" -n -M prepared -f "$scratch/file_drill.sql" \
+  -D first_child="$first_child" -D last_child="$last_child" -c "$pupils" -j "$((pupils < 8 ? pupils : 8))" \
+  -R "$floor_rate" -T "$floor_seconds" -l --log-prefix="$scratch/pgbench" > "$scratch/pgbench.out" 2>&1 \
+  || { cat "$scratch/pgbench.out" >&2; exit 1; }
+# The third field of each log line: from the transaction's scheduled start to its end, in µs.
+floor=$(cat "$scratch"/pgbench.* | awk '{ print $3 / 1000 }' | sort -n | awk '
+  { v[NR] = $1 }
+  END { p50 = v[int((NR - 1) * 0.5) + 1]; p99 = v[int((NR - 1) * 0.99) + 1]; printf "%.1f %.1f %d\n", p50, p99, NR }')
+read -r floor_median floor_p99 floor_count <<< "$floor"
 
 # 2. The server stopped and started at random intervals (0.5 to 4 s each way) while the pupils work.
 start=$SECONDS
@@ -116,16 +135,26 @@ twice=$(uniq -d "$scratch/flaky-server" | wc -l)
 strangers=$(comm -13 "$scratch/flaky-made" <(sort -u "$scratch/flaky-server") | wc -l)
 facts=$(psql "$PELMORA_TEST_DATABASE dbname=flaky" -tA -c "SELECT count(*) FROM missed_facts")
 waiting=$(find "$scratch" -name '*.json' ! -name children.json | wc -l)
+set_aside=$(find "$scratch" -name '*.gone' | wc -l) # kept by a pupil, never to be sent
+# Each drill lost: whether its pupil set it aside.
+comm -23 "$scratch/flaky-made" <(sort -u "$scratch/flaky-server") | while read -r uuid; do
+  echo "$0: lost $uuid, $(find "$scratch" -name "$uuid.*" -printf '%f ' | grep . || echo 'in no outbox')" >&2
+done
 
 read -r median p99 sent <<< "$latency"
+build_line
+echo "Load before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
 echo "| Class records, $pupils pupils, the class holding $pupils × $history drills | figure |"
 echo "|---|---|"
 echo "| server up: drills sent | $sent in $up_seconds s |"
 echo "| server up: server's execution time per 1,000 drills filed | $((server_ms * 1000 / sent)) ms |"
 echo "| server up: drill's end to its row committed, median | $median ms |"
 echo "| server up: drill's end to its row committed, 99th percentile | $p99 ms |"
+echo "| floor, pgbench: $pupils clients, $floor_rate drills/s, $floor_seconds s: $floor_count transactions, p50 / p99 | $floor_median / $floor_p99 ms |"
 echo "| server stopped $stops times: drills made / on the server | $made / $(wc -l < "$scratch/flaky-server") in $flaky_seconds s |"
 echo "| lost / twice / not made by a pupil | $lost / $twice / $strangers |"
 echo "| missed facts on the server (one per drill) | $facts |"
-echo "| drills left in the outboxes | $waiting |"
-[ "$lost" -eq 0 ] && [ "$twice" -eq 0 ] && [ "$strangers" -eq 0 ] && [ "$facts" -eq "$made" ] && [ "$waiting" -eq 0 ]
+echo "| drills left in the outboxes / set aside there | $waiting / $set_aside |"
+[ "$lost" -eq 0 ] && [ "$twice" -eq 0 ] && [ "$strangers" -eq 0 ] && [ "$facts" -eq "$made" ] && [ "$waiting" -eq 0 ] \
+  && [ "$set_aside" -eq 0 ]

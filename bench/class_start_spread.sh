@@ -16,17 +16,17 @@
 # a drill's end (the pupil's clock as it filed the drill) to the teacher's computer hearing it.
 # Prints a Markdown table for docs/performance.md.
 #   bench/class_start_spread.sh    environment: PUPILS (default 40), ROUNDS (default 12),
-#                                  DRILLS (default 20), PELMORA_BUILD_DIR (default build)
+#                                  DRILLS (default 20), HISTORY (drills of each of PUPILS
+#                                  children already in the class, default 0), BUILD (the build folder, see
+#                                  bench/bench_build.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=${PELMORA_BUILD_DIR:-build}
+source bench/bench_build.sh
+source bench/class_history.sh
 
 if [ -z "${PELMORA_TEST_DATABASE:-}" ]; then
-  ./scripts/setup.sh test bench
-  [ -f "$build/CMakeCache.txt" ] || ./scripts/build.sh --target records > /dev/null
-  cmake -S . -B "$build" -DPELMORA_BENCH=ON > /dev/null
-  cmake --build "$build" -j"$(nproc)" --target bench_class_start class_pupil > /dev/null
+  bench_build bench_class_start class_pupil
   exec tests/support/run-postgres.sh "$0" "$@"
 fi
 bench=$root/$build/bench/bench_class_start
@@ -34,6 +34,7 @@ pupil=$root/$build/tests/support/class_pupil
 pupils=${PUPILS:-40}
 rounds=${ROUNDS:-12}
 drills=${DRILLS:-20}
+history=${HISTORY:-0}
 scratch=$(mktemp -d)
 pids=()
 cleanup() {
@@ -43,10 +44,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 psql "$PELMORA_TEST_DATABASE" -qc "CREATE DATABASE spread"
 database="$PELMORA_TEST_DATABASE dbname=spread"
 "$bench" setup "$database"
 psql "$database" -qc "INSERT INTO children (name) VALUES ('bench')"
+if [ "$history" -gt 0 ]; then # a class with a past: the pupils' children, HISTORY drills each
+  psql "$database" -qc "INSERT INTO children (name) SELECT 'pupil ' || n FROM generate_series(1, $pupils) AS n"
+  fill_history "$database" "$history"
+fi
 
 # wait_for SECONDS FILE COUNT PATTERN: until each FILE holds COUNT lines matching PATTERN.
 wait_for() {
@@ -64,7 +70,8 @@ for n in $(seq 1 "$pupils"); do
   "$bench" pupil "$database" "$scratch/outbox-$n" > "$scratch/pupil-$n" 2> "$scratch/err-$n" &
   pids+=($!)
 done
-wait_for 120 1 '^ready' "$scratch"/pupil-[0-9]*
+# Each pupil reads the class whole as it starts: with a past, that takes a while.
+wait_for 600 1 '^ready' "$scratch"/pupil-[0-9]*
 
 : > "$scratch/rounds"
 for round in $(seq 1 "$rounds"); do
@@ -82,9 +89,11 @@ done
 "$bench" hear "$database" > "$scratch/hear" 2> "$scratch/hear.err" &
 pids+=($!)
 wait_for 60 1 '^ready' "$scratch/hear"
+since=$(date +%s%3N)
 "$pupil" "$database" "$scratch/drill-outbox" 1 "$drills" 500 > /dev/null
 wait_for 60 "$drills" '^drill' "$scratch/hear"
-psql "$database" -tA -c "SELECT finished_at_ms FROM drills ORDER BY id" > "$scratch/ends"
+# The drills that pupil filed, not the class's past.
+psql "$database" -tA -c "SELECT finished_at_ms FROM drills WHERE finished_at_ms >= $since ORDER BY id" > "$scratch/ends"
 heard=$(grep '^drill' "$scratch/hear" | cut -d' ' -f2 | paste - "$scratch/ends" \
   | awk '{ printf "%.1f\n", ($1 / 1e6) - $2 }' | sort -n)
 
@@ -98,7 +107,10 @@ insert_median=$(cut -d' ' -f3 "$scratch/rounds" | median)
 heard_median=$(echo "$heard" | median)
 heard_worst=$(echo "$heard" | worst)
 
-echo "| One start for $pupils pupils, $rounds rounds | median | worst |"
+build_line
+echo "Load: $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after"
+echo
+echo "| One start for $pupils pupils, $rounds rounds, the class holding $pupils × $history drills | median | worst |"
 echo "|---|---:|---:|"
 echo "| spread: first pupil to last | $spread_median ms | $spread_worst ms |"
 echo "| delay: teacher's insert to the last pupil | $delay_median ms | $delay_worst ms |"

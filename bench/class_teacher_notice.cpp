@@ -6,9 +6,14 @@
 // drills filed one after another by another connection, each timed from its filing until the
 // table shows it (through the server's notice and the window's read); and the longest the
 // window's thread went without handling a 1 ms timer meanwhile, and while its reads wait for a
-// server that takes the connection and never answers. Prints
-// "notice p50 p99 longest-block silent-longest-block", in ms.
-//   bench_class_teacher_notice CONNECTION DRILLS
+// server that takes the connection and never answers; then while another session holds the
+// drills locked (ACCESS EXCLUSIVE) for LOCK_MS, the window told of changes every 250 ms as the
+// class's other notices would, then left quiet: its reads wait for their lock timeout, give up
+// and are tried again, and the last one's failure is told. Prints, in ms:
+//   "notice p50 p99 longest-block silent-longest-block"
+//   "lock longest-block lock-timeouts-told recovered-after-release"
+//   "memory peak-resident-kB" (the process's VmHWM at its end)
+//   bench_class_teacher_notice CONNECTION DRILLS [LOCK_MS]
 
 #include "class_window/server_class_window.h"
 #include "class_store/class_store.h"
@@ -17,6 +22,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTimer>
@@ -66,6 +75,29 @@ bool waitFor(Done done, int ms)
     return done();
 }
 
+// The window's warnings that a read gave up on another session's lock (told once for each new
+// failure: at least one when any did).
+int lockWarnings = 0;
+constexpr int ClassStoreLockWaitMs = records::ClassStore::EverydayLimits.lockMs;
+QtMessageHandler passOn = nullptr;
+void countLockWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.contains(QLatin1String("lock timeout")))
+        ++lockWarnings;
+    passOn(type, context, message);
+}
+
+qint64 peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
 double percentile(QList<double> ms, double p)
 {
     std::sort(ms.begin(), ms.end());
@@ -79,11 +111,13 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 3) {
-        std::fputs("usage: bench_class_teacher_notice CONNECTION DRILLS\n", stderr);
+        std::fputs("usage: bench_class_teacher_notice CONNECTION DRILLS [LOCK_MS]\n", stderr);
         return 2;
     }
     const QString connection = arguments[1];
     const int drills = std::max(1, arguments[2].toInt());
+    const int lockMs = arguments.size() > 3 ? std::max(0, arguments[3].toInt()) : 5000;
+    passOn = qInstallMessageHandler(countLockWarnings);
     const records::SystemClock clock;
 
     double silentLongestMs = 0;
@@ -129,5 +163,39 @@ int main(int argc, char *argv[])
     }
     std::printf("notice %.1f %.1f %.1f %.1f\n", percentile(ms, 0.5), percentile(ms, 0.99), watch.longestMs(),
                 silentLongestMs);
+    std::fflush(stdout);
+
+    // Another session holds the drills locked; the window is told of changes meanwhile.
+    QSqlDatabase lockerDb = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("locker"));
+    records::ClassStore::useConnection(lockerDb, connection);
+    QSqlQuery locker(lockerDb);
+    if (!lockerDb.open() || !locker.exec(QStringLiteral("BEGIN"))
+        || !locker.exec(QStringLiteral("LOCK TABLE drills IN ACCESS EXCLUSIVE MODE"))) {
+        std::fprintf(stderr, "bench_class_teacher_notice: no lock: %s\n", qPrintable(lockerDb.lastError().text()));
+        return 1;
+    }
+    // Notices while the lock is young; then none for longer than a read waits, so that the last
+    // read's giving up is told rather than overtaken by a newer read.
+    const int quietMs = ClassStoreLockWaitMs + 1500;
+    BlockWatch lockWatch;
+    teacher.window().classChanged();
+    QTimer notices;
+    QObject::connect(&notices, &QTimer::timeout, &teacher.window(), &ClassWindow::classChanged);
+    notices.start(250);
+    waitFor([] { return false; }, std::max(0, lockMs - quietMs));
+    notices.stop();
+    waitFor([] { return false; }, std::min(lockMs, quietMs));
+    const bool told = teacher.window().messageIsProblem();
+    locker.exec(QStringLiteral("COMMIT"));
+    lockWatch.skip();
+    QElapsedTimer sinceReleased;
+    sinceReleased.start();
+    teacher.window().classChanged();
+    if (!waitFor([&] { return !teacher.window().readDue() && !teacher.window().messageIsProblem(); }, 30000)) {
+        std::fputs("bench_class_teacher_notice: the window did not read the class again after the lock\n", stderr);
+        return 1;
+    }
+    std::printf("lock %.1f %d %.1f\n", lockWatch.longestMs(), told ? lockWarnings : 0, sinceReleased.nsecsElapsed() / 1e6);
+    std::printf("memory %lld\n", static_cast<long long>(peakResidentKb()));
     return 0;
 }
