@@ -12,7 +12,7 @@
 #include "class_records/class_operations.h"
 #include "class_window/class_window.h"
 #include "class_window/server_class_data.h"
-#include "records/class_store.h"
+#include "class_store/class_store.h"
 #include "records/clock.h"
 #include "tests/support/test_database.h"
 
