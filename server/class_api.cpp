@@ -4,7 +4,7 @@
 
 #include "server/class_api.h"
 
-#include "server/request_bodies.h"
+#include "server_http/request_bodies.h"
 
 #include <QDateTime>
 #include <QJsonArray>

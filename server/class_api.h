@@ -8,7 +8,7 @@
 // work that answers it, or an answer at once for a request refused.
 
 #include "server/database_worker.h"
-#include "server/reply.h"
+#include "server_http/reply.h"
 
 #include <QByteArray>
 #include <QString>

@@ -7,13 +7,13 @@
 #include "server/class_api.h"
 #include "server/class_site.h"
 #include "server/database_worker.h"
-#include "server/http_answer.h"
+#include "server_http/http_answer.h"
 #include "server/live_channel.h"
-#include "server/request_bodies.h"
-#include "server/request_limit.h"
-#include "server/school_page.h"
+#include "server_http/request_bodies.h"
+#include "server_http/request_limit.h"
+#include "server_http/school_page.h"
 #include "server/teacher_api.h"
-#include "server/web_folder.h"
+#include "server_http/web_folder.h"
 
 #include <QFile>
 #include <QFileInfo>

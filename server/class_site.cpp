@@ -6,7 +6,7 @@
 
 #include "class_store/class_listener.h"
 #include "server/database_worker.h"
-#include "server/own_thread.h"
+#include "server_http/own_thread.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 // worker connects as the teacher's login, its password held here in memory only.
 
 #include "class_store/class_store.h"
-#include "server/fair_queue.h"
-#include "server/reply.h"
+#include "server_http/fair_queue.h"
+#include "server_http/reply.h"
 
 #include <QMutex>
 #include <QObject>

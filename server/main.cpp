@@ -9,8 +9,8 @@
 #include "server/class_server.h"
 #include "server/class_site.h"
 #include "server/server_options.h"
-#include "server/tls_files.h"
-#include "server/web_folder.h"
+#include "server_http/tls_files.h"
+#include "server_http/web_folder.h"
 
 #include <QGuiApplication>
 

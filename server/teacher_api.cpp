@@ -12,10 +12,10 @@
 #include "class_records/parent_report.h"
 #include "class_report/report_pdf.h"
 #include "server/database_worker.h"
-#include "server/http_answer.h"
-#include "server/request_bodies.h"
-#include "server/request_origin.h"
-#include "server/streamed_body.h"
+#include "server_http/http_answer.h"
+#include "server_http/request_bodies.h"
+#include "server_http/request_origin.h"
+#include "server_http/streamed_body.h"
 #include "server/teacher_sessions.h"
 
 #include <QHttpServerRequest>

@@ -9,7 +9,7 @@
 // changes something, the sign-in included, must come from the server's own page (its Origin).
 // The database work is the signed-in teacher's, on the session's own connection.
 
-#include "server/sign_in_throttle.h"
+#include "server_http/sign_in_throttle.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

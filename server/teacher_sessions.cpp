@@ -5,7 +5,7 @@
 #include "server/teacher_sessions.h"
 
 #include "server/database_worker.h"
-#include "server/own_thread.h"
+#include "server_http/own_thread.h"
 
 #include <QRandomGenerator>
 #include <QThread>

@@ -15,7 +15,7 @@
 
 #include "class_store/class_store.h"
 #include "records/clock.h"
-#include "server/reply.h"
+#include "server_http/reply.h"
 
 #include <QByteArray>
 #include <QList>

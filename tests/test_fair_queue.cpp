@@ -5,7 +5,7 @@
 // The server's queue for its database worker: each client's requests in their order, the clients
 // in turn, and a client with its share waiting refused more.
 
-#include "server/fair_queue.h"
+#include "server_http/fair_queue.h"
 
 #include <QtTest>
 

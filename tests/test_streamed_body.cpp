@@ -6,7 +6,7 @@
 // the bytes written, framed as HTTP/1.1 chunks; an answer that fails once begun is cut off; one
 // that fails before a byte is written is answered whole; a browser gone makes the writes fail.
 
-#include "server/streamed_body.h"
+#include "server_http/streamed_body.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

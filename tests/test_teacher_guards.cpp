@@ -6,8 +6,8 @@
 // a request's Origin against the server's own, a password in the clear only from this machine,
 // and the session's cookie picked out by its name.
 
-#include "server/request_origin.h"
-#include "server/sign_in_throttle.h"
+#include "server_http/request_origin.h"
+#include "server_http/sign_in_throttle.h"
 
 #include <QHostAddress>
 #include <QtTest>

@@ -7,7 +7,7 @@
 // ended after a school day without use but not while it is used, and signing out.
 
 #include "server/database_worker.h"
-#include "server/own_thread.h"
+#include "server_http/own_thread.h"
 #include "server/teacher_sessions.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/class_database.h"

@@ -11,7 +11,7 @@
 // The parser's own framing is left alone (no second reading of the headers to disagree with
 // it): the count only bounds what one request may bring.
 
-#include "server/request_bodies.h"
+#include "server_http/request_bodies.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "server/request_bodies.h"
+#include "server_http/request_bodies.h"
 
 #include "drill/problem.h"
 

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "server/streamed_body.h"
+#include "server_http/streamed_body.h"
 
 #include <QPointer>
 #include <QTcpSocket>

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "server/tls_files.h"
+#include "server_http/tls_files.h"
 
 #include <QFile>
 

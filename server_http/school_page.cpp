@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "server/school_page.h"
+#include "server_http/school_page.h"
 
 #include <QUrl>
 

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "server/http_answer.h"
+#include "server_http/http_answer.h"
 
 #include <QHash>
 #include <QHttpServerRequest>

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "server/request_origin.h"
+#include "server_http/request_origin.h"
 
 #include <QHostAddress>
 #include <QList>

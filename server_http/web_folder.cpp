@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "server/web_folder.h"
+#include "server_http/web_folder.h"
 
 #include <QDir>
 #include <QFileInfo>

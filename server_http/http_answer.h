@@ -7,7 +7,7 @@
 // responder, because most are written later, when the database has answered, and by then the
 // browser may have gone (the caller holds the connection by a QPointer).
 
-#include "server/reply.h"
+#include "server_http/reply.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,9 +2,9 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "server/request_limit.h"
+#include "server_http/request_limit.h"
 
-#include "server/http_answer.h"
+#include "server_http/http_answer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // slower than the body is made, the making thread waits, at most StallMs at a time; then, or once
 // the browser has gone, its writes fail and it stops.
 
-#include "server/http_answer.h"
+#include "server_http/http_answer.h"
 
 #include <QIODevice>
 #include <QMutex>

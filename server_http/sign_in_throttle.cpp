@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "server/sign_in_throttle.h"
+#include "server_http/sign_in_throttle.h"
 
 int SignInThrottle::waitSeconds(const QString &address, qint64 nowMs)
 {
