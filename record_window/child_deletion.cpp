@@ -4,9 +4,9 @@
 
 #include "record_window/child_deletion.h"
 
-#include "record_window/background_job.h"
+#include "record_access/background_job.h"
 #include "record_window/child_picker.h"
-#include "record_window/store_access.h"
+#include "record_access/store_access.h"
 #include "widgets/error_box.h"
 
 ChildDeletion::ChildDeletion(QWidget &window, StoreAccess &access, records::RecordBook &book, ChildPicker &picker)

@@ -4,7 +4,7 @@
 
 #include "record_window/child_picker.h"
 
-#include "record_window/store_access.h"
+#include "record_access/store_access.h"
 #include "widgets/error_box.h"
 
 #include <QComboBox>

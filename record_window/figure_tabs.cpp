@@ -4,7 +4,7 @@
 
 #include "record_window/figure_tabs.h"
 
-#include "record_window/store_access.h"
+#include "record_access/store_access.h"
 #include "record_window/time_chart.h"
 #include "record_window/window_label.h"
 #include "drill/mode_names.h"

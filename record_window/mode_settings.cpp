@@ -5,7 +5,7 @@
 #include "record_window/mode_settings.h"
 
 #include "record_window/running_time.h"
-#include "record_window/store_access.h"
+#include "record_access/store_access.h"
 #include "records/paper_drill.h"
 
 #include <QHBoxLayout>

@@ -4,10 +4,10 @@
 
 #include "record_window/record_window.h"
 
-#include "record_window/background_job.h"
+#include "record_access/background_job.h"
 #include "record_window/child_deletion.h"
 #include "record_window/child_picker.h"
-#include "record_window/csv_saving.h"
+#include "record_access/csv_saving.h"
 #include "record_window/figure_tabs.h"
 #include "record_window/mode_settings.h"
 #include "record_window/paper_drill_dialog.h"

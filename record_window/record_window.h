@@ -14,7 +14,7 @@
 
 #include "record_window/drill_window_link.h"
 #include "record_window/running_time.h"
-#include "record_window/store_access.h"
+#include "record_access/store_access.h"
 #include "records/child_name.h"
 #include "class_link/class_session.h"
 #include "records/record_book.h"

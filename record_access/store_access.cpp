@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "record_window/store_access.h"
+#include "record_access/store_access.h"
 
 #include "records/csv_export.h"
 #include "store_texts/store_error_texts.h"

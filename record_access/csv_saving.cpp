@@ -2,10 +2,10 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "record_window/csv_saving.h"
+#include "record_access/csv_saving.h"
 
-#include "record_window/background_job.h"
-#include "record_window/store_access.h"
+#include "record_access/background_job.h"
+#include "record_access/store_access.h"
 #include "records/csv_export.h"
 #include "widgets/error_box.h"
 

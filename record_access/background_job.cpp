@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "record_window/background_job.h"
+#include "record_access/background_job.h"
 #include "store_texts/store_error_texts.h"
 
 #include <QProgressDialog>

@@ -13,7 +13,7 @@
 #include "class_link/class_session.h"
 #include "records/record_book.h"
 #include "family_store/record_store.h"
-#include "record_window/background_job.h"
+#include "record_access/background_job.h"
 #include "store_texts/store_error_texts.h"
 
 #include <QObject>
