@@ -88,6 +88,15 @@ const cases = {
         const answer = await request(fixture, 'api/teacher/table?operation=0&level=0',
                                      { cookie: `pelmora_teacher=${cookie.value}` });
         assert.equal(answer.status, 401);
+
+        // 3-2 kept to its own teacher and the server's login, as the README shows: 3-1's teacher
+        // is refused there as a wrong password is, and 3-2's teacher sees 3-2's children.
+        addTeacher(fixture, 'suzuki', 'hakuboku-32');
+        fixture.sql(`REVOKE CONNECT ON DATABASE ${second} FROM PUBLIC;
+                     GRANT CONNECT ON DATABASE ${second} TO suzuki, pupils_browser`);
+        assert.deepEqual(await signIn(elsewhere), { status: 401, retryAfter: undefined, message: WrongLoginText });
+        assert.deepEqual(await signIn(elsewhere, 'suzuki', 'hakuboku-32'), { status: 204 });
+        assert.deepEqual((await shownTable(elsewhere)).map(row => row[1]), ['ひなた', 'れん']);
         assert.deepEqual(teacher.problems, []);
         assert.deepEqual(pupil.problems, []);
     },
