@@ -22,7 +22,8 @@
 #      server's, its entry points at /usr, it depends on the font, Qt and SDL2 and recommends Qt's
 #      Wayland plugin; the .deb of pelmora-server holds the server, the page, its manual page, its
 #      systemd unit (which systemd-analyze verify passes, run as the user its postinst makes,
-#      confined, rated no more exposed than 3.0 by systemd-analyze security) and /etc/pelmora/server.conf as its one conffile, which the server reads and
+#      confined, with a private runtime folder its only writable one, rated no more exposed than
+#      3.0 by systemd-analyze security) and /etc/pelmora/server.conf as its one conffile, which the server reads and
 #      which wants a database before it serves; lintian finds no error or warning in either
 #      (its whole output is printed).
 # Needs: cmake, cpack, dpkg-deb, desktop-file-validate, appstreamcli, file, Xvfb, xdotool, od, awk,
@@ -364,7 +365,7 @@ for script in postinst prerm postrm; do
 done
 
 # The unit: the installed program on the conffile, as the user postinst makes, confined, with no
-# folder to write into.
+# folder to write into but its runtime folder (Qt's).
 unit=$server_root/usr/lib/systemd/system/pelmora-server.service
 unit_value() { awk -F= -v key="$1" '$1 == key { sub(/^[^=]*=/, ""); print }' "$unit"; }
 [ "$(unit_value ExecStart)" = "/usr/bin/pelmora-server --config /etc/pelmora/server.conf" ] ||
@@ -374,9 +375,13 @@ grep -Eq "^ *adduser --system .*[ ]$user\$" "$server_root/DEBIAN/postinst" || fa
 for setting in ProtectSystem=strict ProtectHome=yes PrivateTmp=yes NoNewPrivileges=yes; do
   [ "$(unit_value "${setting%%=*}")" = "${setting#*=}" ] || fail "the unit does not set $setting"
 done
-for key in ReadWritePaths StateDirectory CacheDirectory LogsDirectory RuntimeDirectory ConfigurationDirectory; do
+for key in ReadWritePaths StateDirectory CacheDirectory LogsDirectory ConfigurationDirectory; do
   [ -z "$(unit_value "$key")" ] || fail "the unit gives the server a folder to write into: $key=$(unit_value "$key")"
 done
+# Its one folder, for Qt's runtime files: its own, private, and named to Qt.
+[ "$(unit_value RuntimeDirectory)" = pelmora-server ] && [ "$(unit_value RuntimeDirectoryMode)" = 0700 ] &&
+  [ "$(unit_value Environment)" = "XDG_RUNTIME_DIR=%t/pelmora-server" ] ||
+  fail "the unit does not give Qt a private runtime folder: RuntimeDirectory=$(unit_value RuntimeDirectory)"
 # systemd-analyze verify, on a copy that starts the program from the unpacked package, says
 # nothing of a unit it finds right (it ends with status 0 even when it warns).
 sed "s|^ExecStart=/usr/bin/|ExecStart=$server_root/usr/bin/|" "$unit" > "$work/pelmora-server.service"

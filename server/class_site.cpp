@@ -8,21 +8,12 @@
 #include "server/database_worker.h"
 #include "server_http/own_thread.h"
 
-namespace {
-
-QByteArray cookiePathOf(const QString &name)
-{
-    return name.isEmpty() ? QByteArray("/") : '/' + name.toLatin1() + '/';
-}
-
-} // namespace
-
 ClassSite::ClassSite(QString name, const QString &database, SignInGuard &guard)
     : m_name(std::move(name)),
       m_worker(onThreadOfItsOwn(m_databaseThread, new DatabaseWorker(database), &DatabaseWorker::connectNow)),
       m_listener(onThreadOfItsOwn(m_listenerThread, new records::ClassListener(database),
                                   &records::ClassListener::start)),
-      m_live(*m_worker), m_teachers(database, *m_worker, m_name), m_teacherApi(m_teachers, guard, cookiePathOf(m_name))
+      m_live(*m_worker), m_teachers(database, *m_worker, m_name), m_teacherApi(m_teachers, guard, m_name)
 {
     using records::ClassListener;
     // Each teacher's page reads its table again when a drill is filed or one starts or ends.

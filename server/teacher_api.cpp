@@ -219,8 +219,9 @@ void submitStreamed(DatabaseWorker &worker, const std::function<Reply(ClassStore
 
 } // namespace
 
-TeacherApi::TeacherApi(TeacherSessions &sessions, SignInGuard &guard, QByteArray cookiePath)
-    : m_sessions(sessions), m_cookiePath(std::move(cookiePath)), m_guard(guard)
+TeacherApi::TeacherApi(TeacherSessions &sessions, SignInGuard &guard, const QString &className)
+    : m_sessions(sessions), m_className(className),
+      m_cookiePath(className.isEmpty() ? QByteArray("/") : '/' + className.toUtf8() + '/'), m_guard(guard)
 {
 }
 
@@ -240,6 +241,13 @@ void TeacherApi::serve(const QHttpServerRequest &request, const QByteArray &meth
     const bool changes = method != "GET" && method != "HEAD";
     if (changes && !sameOrigin(headerValue(request, "origin"), headerValue(request, "host"), secure))
         return answer(Reply::error(403, QStringLiteral("not from this page")));
+    // Which class this page is, for its heading: no secret, the school's page lists them all.
+    if (path == QLatin1String("class")) {
+        if (method != "GET")
+            return answer(Reply::error(405, QStringLiteral("method")));
+        return answer(Reply::json(200, {{QStringLiteral("name"), m_className.isEmpty() ? QJsonValue()
+                                                                                     : QJsonValue(m_className)}}));
+    }
     if (path == QLatin1String("session")) {
         if (method != "POST")
             return answer(Reply::error(405, QStringLiteral("method")));
@@ -342,9 +350,16 @@ void TeacherApi::signIn(const QHttpServerRequest &request, QTcpSocket *socket, Q
     if (const auto refusal = readSignIn(request.body(), login))
         return writeReply(socket, Reply::error(refusal->status, refusal->why), close);
     const QString address = request.remoteAddress().toString();
-    if (const int wait = m_guard.throttle.waitSeconds(address, m_guard.clock.elapsed()))
+    if (const int wait = m_guard.throttle.waitSeconds(address, m_guard.clock.elapsed())) {
+        // Once a wait, for the administrator; the address is theirs to see, the login is nobody's.
+        if (m_guard.throttle.firstRefusal(address, m_guard.clock.elapsed(), wait))
+            std::fprintf(stderr, "pelmora-server: sign-ins from %s held back for %d s: %d wrong passwords within a minute "
+                                 "(refused first at %s)\n",
+                         qPrintable(address), wait, SignInThrottle::FailuresAllowed,
+                         m_className.isEmpty() ? "the class" : qPrintable(QStringLiteral("class ") + m_className));
         return writeReply(socket, Reply::error(429, QStringLiteral("wait")), close,
                           {{"Retry-After", QByteArray::number(wait)}});
+    }
     // Counted before it is tried, so that tries sent together are held back as well.
     const qint64 triedAt = m_guard.clock.elapsed();
     m_guard.throttle.failed(address, triedAt);

@@ -3,9 +3,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The teacher's page's API, under /api/teacher/: signing in and out, the class table of a mode
+// The teacher's page's API, under /api/teacher/: the class's name, signing in and out, the class table of a mode
 // and a week, いっせい スタート, the class's CSV, and the live channel that says when to read
-// the table again. Every request but the sign-in needs the session's cookie; every request that
+// the table again. Every request but the name and the sign-in needs the session's cookie; every request that
 // changes something, the sign-in included, must come from the server's own page (its Origin).
 // The database work is the signed-in teacher's, on the session's own connection.
 
@@ -34,8 +34,9 @@ class TeacherApi {
 public:
     static constexpr const char *CookieName = "pelmora_teacher";
 
-    // `cookiePath`: the class's own folder ("/3-1/"), so that a session stays with its class.
-    TeacherApi(TeacherSessions &sessions, SignInGuard &guard, QByteArray cookiePath = "/");
+    // `className`: the class's folder in the server's addresses ("3-1"), empty for the one class
+    // at "/"; its cookie's path is that folder, so that a session stays with its class.
+    TeacherApi(TeacherSessions &sessions, SignInGuard &guard, const QString &className = {});
 
     // `path` below /api/teacher/; answers are written on the socket, those of the database's
     // work once it is done (while `context` lives). `secure`: the request came over HTTPS.
@@ -50,6 +51,7 @@ private:
     QByteArray sessionCookie(const QByteArray &token, bool secure) const;
 
     TeacherSessions &m_sessions;
+    QString m_className;
     QByteArray m_cookiePath;
     SignInGuard &m_guard;
 };

@@ -33,8 +33,18 @@ void SignInThrottle::forgive(const QString &address, qint64 failedAtMs)
         m_failures.erase(found);
 }
 
+bool SignInThrottle::firstRefusal(const QString &address, qint64 nowMs, int waitSeconds)
+{
+    forgetOld(nowMs);
+    if (m_heldUntil.contains(address))
+        return false;
+    m_heldUntil.insert(address, nowMs + waitSeconds * qint64(1000));
+    return true;
+}
+
 void SignInThrottle::forgetOld(qint64 nowMs)
 {
+    m_heldUntil.removeIf([nowMs](const auto &held) { return held.value() <= nowMs; });
     // Every address's old failures go, so that the table holds only the last minute's.
     for (auto it = m_failures.begin(); it != m_failures.end();) {
         QList<qint64> &times = it.value();

@@ -21,9 +21,13 @@ public:
     void failed(const QString &address, qint64 nowMs);
     void succeeded(const QString &address); // its count starts again
     void forgive(const QString &address, qint64 failedAtMs); // that one was no wrong password
+    // For a try refused while the address waits `waitSeconds`: true for the first refusal of
+    // that wait only, the one worth telling the administrator.
+    bool firstRefusal(const QString &address, qint64 nowMs, int waitSeconds);
 
 private:
     void forgetOld(qint64 nowMs);
 
     QHash<QString, QList<qint64>> m_failures; // by address, oldest first, only those within WindowMs
+    QHash<QString, qint64> m_heldUntil;       // by address, the end of the wait already told
 };

@@ -6,7 +6,8 @@
 # The installed pelmora-server started as its service starts it, with nothing but --config FILE,
 # against the private server of tests/support/run-postgres.sh: it listens where the file says,
 # serves the installed page and answers from the file's database, and what it prints names
-# neither the password in the file nor a child of the class. With the database out of reach it
+# neither the password in the file nor a child of the class, nor Qt anything of its runtime
+# folder (XDG_RUNTIME_DIR private, as the unit makes it). With the database out of reach it
 # still serves the page and says so, again without the password.
 #   installed_server.sh PREFIX     (PREFIX/bin/pelmora and PREFIX/bin/pelmora-server installed)
 set -euo pipefail
@@ -61,6 +62,8 @@ grep -q "$child" "$scratch/class.json" || fail "the class's names are not the fi
 stop_server
 ! grep -q -e "$password" -e "$child" "$scratch/server.log" "$scratch/server.log.out" ||
   fail "the server printed the password or a child's name: $(cat "$scratch/server.log")"
+# Given its runtime folder, as the unit gives it, Qt finds it and says nothing of it.
+! grep -q QStandardPaths "$scratch/server.log" || fail "Qt complained of its folders: $(cat "$scratch/server.log")"
 
 # The database out of reach (a port nobody listens on): the page is still served and the server
 # says why, with the password hidden.

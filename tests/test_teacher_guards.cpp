@@ -60,6 +60,19 @@ private slots:
         QCOMPARE(throttle.waitSeconds(QStringLiteral("a"), 700), 0);
     }
 
+    // One line for the administrator when an address starts waiting, not one per refused try;
+    // another address, or the same one's next wait, is told again.
+    void holdToldOncePerWait()
+    {
+        SignInThrottle throttle;
+        const QString a = QStringLiteral("a");
+        QVERIFY(throttle.firstRefusal(a, 1000, 60));
+        QVERIFY(!throttle.firstRefusal(a, 2000, 59));
+        QVERIFY(!throttle.firstRefusal(a, 60'999, 1));
+        QVERIFY(throttle.firstRefusal(QStringLiteral("b"), 2000, 60));
+        QVERIFY(throttle.firstRefusal(a, 61'000, 60));
+    }
+
     void sameOriginOnly_data()
     {
         QTest::addColumn<QByteArray>("origin");

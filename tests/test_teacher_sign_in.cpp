@@ -4,8 +4,8 @@
 
 // A teacher's sign-in to the real pelmora-server, against a private PostgreSQL server that
 // checks passwords (run-postgres.sh --passwords): the cookie refused once signed out, and what
-// the server's log says of a sign-in refused: a wrong login as one, a database away as that,
-// never the login, its password, the connection string or a child's name.
+// the server's log says of a sign-in refused: a wrong login as one, a database away as that, an
+// address held back once, never the login, its password, the connection string or a child's name.
 
 #include "class_store/class_store.h"
 #include "tests/support/class_server_process.h"
@@ -151,6 +151,41 @@ private slots:
         // The pupils' own connection says it lost the database, in its own words; the teacher's
         // login and password are in no line.
         for (const QByteArray &secret : {login, password, ChildName.toUtf8()})
+            QVERIFY2(!log.contains(secret), log.constData());
+    }
+
+    // Last: it leaves this address held back. Wrong passwords until the server holds the address
+    // back, then more tries refused: one line says so, naming the class and the address, and
+    // neither the login nor a password.
+    void holdingBackLoggedOnce()
+    {
+        const QByteArray login = loginName(m_logins.teacher);
+        const QByteArray wrong = "chalk-1999";
+        const auto tryOnce = [&] {
+            return exchange(m_server->url(),
+                            teacherRequest("POST", "/3-1/api/teacher/session", signInBody(login, wrong)))
+                .status;
+        };
+        m_log += m_server->errors();
+        const qsizetype before = m_log.size();
+        // The database comes back from the row before; a try while it is away (503) counts not.
+        int status = 401;
+        QDeadlineTimer patience(Patience);
+        for (int wrongTries = 0; (status == 401 && wrongTries < 20) || (status == 503 && !patience.hasExpired());) {
+            status = tryOnce();
+            if (status == 503)
+                QTest::qWait(100);
+            else
+                ++wrongTries;
+        }
+        QCOMPARE(status, 429);
+        QCOMPARE(tryOnce(), 429);
+        QCOMPARE(tryOnce(), 429);
+        const QByteArray held = "pelmora-server: sign-ins from 127.0.0.1 held back for ";
+        const QByteArray log = logSince(before, held);
+        QCOMPARE(log.count(held), 1);
+        QVERIFY2(log.contains("wrong passwords within a minute (refused first at class 3-1)\n"), log.constData());
+        for (const QByteArray &secret : {login, wrong, TeacherPassword})
             QVERIFY2(!log.contains(secret), log.constData());
     }
 };

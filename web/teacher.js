@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The teacher's page: signing in with the teacher's own login of the class's database, then the
+// The teacher's page, its class's name in its headings: signing in with the teacher's own login of the class's database, then the
 // class table of a mode and a week as the teacher's window shows it, read again whenever the live
 // channel says the class changed; めいぼを よみこむ, renames asked first; いっせい スタート, asked
 // first; the week's CSV and the term's report for parents, the class's in one PDF or a PDF per
@@ -21,7 +21,8 @@ const SignInTexts = {
     503: 'クラスの サーバーに つながりません。あとで ためしてください。',
 };
 
-const state = { modes: [], mode: { operation: 0, level: 0 }, week: '', live: null, reading: false, again: false };
+const state = { className: null, modes: [], mode: { operation: 0, level: 0 }, week: '', live: null, reading: false,
+                again: false };
 
 function showMessage(text, problem) {
     const line = byId('message');
@@ -43,7 +44,29 @@ async function post(path, body) {
                          body: JSON.stringify(body) });
 }
 
+// The class's name, as the server was told it, in each view's heading and the window's title;
+// a server of one class names none.
+async function readClassName() {
+    try {
+        const response = await fetch('api/teacher/class', { cache: 'no-store' });
+        const answer = response.ok ? await response.json() : {};
+        state.className = typeof answer.name === 'string' && answer.name !== '' ? answer.name : null;
+    } catch {
+        state.className = null;
+    }
+}
+
+function showHeading(signingIn) {
+    const named = text => (state.className === null ? text : `${state.className} の ${text}`);
+    byId('sign-in-heading').textContent = named('せんせいの ページ');
+    const heading = byId('class-heading');
+    heading.textContent = named('クラスの きろく');
+    heading.hidden = state.className === null;
+    document.title = signingIn ? byId('sign-in-heading').textContent : heading.textContent;
+}
+
 function showSignIn(text = '') {
+    showHeading(true);
     state.live?.close();
     state.live = null;
     byId('class-view').hidden = true;
@@ -207,6 +230,7 @@ function listenLive() {
 }
 
 async function showClass() {
+    showHeading(false);
     byId('sign-in-view').hidden = true;
     byId('class-view').hidden = false;
     state.week ||= isoDay(new Date());
@@ -323,4 +347,5 @@ byId('child-report').addEventListener('click', downloadEveryChild);
 byId('start').addEventListener('click', askToStart);
 byId('start-yes').addEventListener('click', startForEveryone);
 byId('start-no').addEventListener('click', () => byId('start-question').close());
+await readClassName();
 showClass();

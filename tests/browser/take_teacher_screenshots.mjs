@@ -5,7 +5,8 @@
 // Screenshots of the teacher's page at a laptop's size, for looking at: the sign-in, a wrong
 // password told, the class table while three pupils play (one drill finished, two under way),
 // いっせい スタート's question, and the first page of the report for parents it downloads; then
-// the school's list of its classes on a laptop and on a tablet upright.
+// the school's list of its classes on a laptop and on a tablet upright, and class 3-1's sign-in
+// and table at both, a child of a long name chosen for its report.
 //   run-postgres.sh --passwords node take_teacher_screenshots.mjs OUTPUT_FOLDER   (PELMORA_BIN set)
 
 import fs from 'node:fs';
@@ -17,7 +18,8 @@ import { TeacherLogin, addTeacher, openTeacherPage, shownTable, signIn } from '.
 const output = process.argv[2];
 fs.mkdirSync(output, { recursive: true });
 const fixture = await ClassFixture.create([[1, 'あおい'], [2, 'いつき'], [3, 'さくら'], [4, 'たいが'], [5, 'なつみ'],
-                                          [6, '<img src=x onerror=alert(1)>']]);
+                                          [6, '<img src=x onerror=alert(1)>'],
+                                          [7, 'ながい なまえの こども ちょうじゅげむ じゅげむ ごこうの すりきれ']]);
 addTeacher(fixture);
 try {
     const teacher = await openTeacherPage(await fixture.browser({ acceptDownloads: true }), fixture);
@@ -61,6 +63,14 @@ try {
         const list = await context.newPage();
         await list.goto(fixture.url);
         await list.screenshot({ path: path.join(output, `school-list-${name}.png`) });
+    }
+    for (const [name, options] of [['laptop', {}],
+                                   ['tablet', { viewport: { width: 820, height: 1180 }, isMobile: true, hasTouch: true }]]) {
+        const page = await openTeacherPage(await fixture.browser(options), { url: new URL('3-1/', fixture.url).href });
+        await page.screenshot({ path: path.join(output, `class-sign-in-${name}.png`) });
+        await signIn(page);
+        await page.selectOption('#report-child', '7');
+        await page.screenshot({ path: path.join(output, `class-table-${name}.png`) });
     }
 } finally {
     await fixture.close();

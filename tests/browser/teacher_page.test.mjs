@@ -39,6 +39,13 @@ async function teacherCookie(context) {
     return cookie;
 }
 
+// The visible view's heading (null for none shown) and the document's title.
+async function shownHeading(page) {
+    const headings = await page.locator('h1:visible').allTextContents();
+    assert.ok(headings.length <= 1, headings.join(', '));
+    return { heading: headings[0] ?? null, title: await page.title() };
+}
+
 const cases = {
     // One server, two classes: each class's pages see its own children only, and the teacher's
     // session of 3-1 is nothing on 3-2.
@@ -60,7 +67,9 @@ const cases = {
 
         fixture.url = new URL('3-1/', school).href;
         const teacher = await openTeacherPage(context, fixture);
+        assert.deepEqual(await shownHeading(teacher), { heading: '3-1 の せんせいの ページ', title: '3-1 の せんせいの ページ' });
         assert.deepEqual(await signIn(teacher), { status: 204 });
+        assert.deepEqual(await shownHeading(teacher), { heading: '3-1 の クラスの きろく', title: '3-1 の クラスの きろく' });
         assert.equal((await teacherCookie(context)).path, '/3-1/');
         assert.deepEqual((await shownTable(teacher)).map(row => row[1]), ['あおい', MarkupName, 'さくら']);
 
@@ -85,6 +94,7 @@ const cases = {
         fixture.url = new URL('3-2/', school).href;
         const elsewhere = await openTeacherPage(await fixture.browser(), fixture);
         assert.equal(await elsewhere.locator('#sign-in-view').isVisible(), true);
+        assert.deepEqual(await shownHeading(elsewhere), { heading: '3-2 の せんせいの ページ', title: '3-2 の せんせいの ページ' });
         const answer = await request(fixture, 'api/teacher/table?operation=0&level=0',
                                      { cookie: `pelmora_teacher=${cookie.value}` });
         assert.equal(answer.status, 401);
@@ -110,7 +120,10 @@ const cases = {
         assert.equal((await signIn(page, 'pupils_browser', 'anything')).status, 403);
         assert.equal(await teacherCookie(context), undefined);
 
+        // A server of one class names none.
+        assert.deepEqual(await shownHeading(page), { heading: 'せんせいの ページ', title: 'せんせいの ページ' });
         assert.deepEqual(await signIn(page), { status: 204 });
+        assert.deepEqual(await shownHeading(page), { heading: null, title: 'クラスの きろく' });
         const cookie = await teacherCookie(context);
         assert.equal(cookie.httpOnly, true);
         assert.equal(cookie.sameSite, 'Strict');
@@ -350,6 +363,37 @@ const cases = {
         // And the teacher's own, from the page's origin, still works.
         assert.equal((await request(fixture, 'api/teacher/start', { method: 'POST', cookie, origin,
                                                                     body: { operation: 2, level: 0, sheet: '' } })).status, 200);
+    },
+
+    // On a tablet every control is a finger's size, and a long name in the child picker leaves
+    // the report's buttons on the picker's line; with a mouse the controls stay as small as they were.
+    async controlsSizedForTouch(fixture) {
+        fixture.sql(`INSERT INTO children (name, pupil_number) VALUES ('${'ながい'.repeat(12)} なまえの こども', 4)`);
+        const controls = 'button:visible, .button:visible, select:visible, input:visible';
+        const heights = page => page.locator(controls).evaluateAll(
+            elements => elements.map(element => [element.id, Math.round(element.getBoundingClientRect().height)]));
+        const tops = page => page.locator('#report, #report-child, #child-report').evaluateAll(
+            elements => elements.map(element => Math.round(element.getBoundingClientRect().top)));
+
+        const tablet = await openTeacherPage(await fixture.browser({ viewport: { width: 820, height: 1180 }, isMobile: true,
+                                                                    hasTouch: true }), fixture);
+        const small = async () => (await heights(tablet)).filter(([, height]) => height < 44);
+        assert.deepEqual(await small(), []);
+        await signIn(tablet);
+        await tablet.selectOption('#report-child', '4');
+        assert.deepEqual(await small(), []);
+        const [reportTop, ...childTops] = await tops(tablet);
+        assert.ok(childTops.every(top => Math.abs(top - childTops[0]) <= 2), childTops.join(' '));
+        assert.ok(childTops[0] >= reportTop, `${reportTop} ${childTops}`);
+
+        const desktop = await openTeacherPage(await fixture.browser(), fixture);
+        await signIn(desktop);
+        await desktop.selectOption('#report-child', '4');
+        assert.ok((await heights(desktop)).every(([, height]) => height < 44), JSON.stringify(await heights(desktop)));
+        const desktopTops = await tops(desktop);
+        assert.ok(desktopTops.every(top => Math.abs(top - desktopTops[0]) <= 2), desktopTops.join(' '));
+        assert.deepEqual(tablet.problems, []);
+        assert.deepEqual(desktop.problems, []);
     },
 
     async markupNameShownAsText(fixture) {
