@@ -67,7 +67,7 @@ RecordWindow::RecordWindow(const records::Clock &clock, records::ClassSession *s
     m_picker->setPlaceholderText(QStringLiteral("なまえを えらぶ")); // shown while nobody is chosen here
     // The name list is filled anew only when the names changed, so that an open list stays open.
     connect(session, &records::ClassSession::childrenChanged, this, [this] {
-        runHandler(this, [this] { m_picker->reload(m_class->lastUsedChild()); });
+        runHandler(this, [this] { reloadNames(m_class->lastUsedChild()); });
     });
     connect(session, &records::ClassSession::changed, this, [this] {
         runHandler(this, [this] {
@@ -224,7 +224,7 @@ bool RecordWindow::event(QEvent *event)
         runHandler(this, [this] {
             std::optional<qint64> last;
             if (m_access.use([&](Store &store) { last = store.lastUsedChild(); })) {
-                m_picker->reload(last);
+                reloadNames(last);
                 refresh();
             }
         });
@@ -347,6 +347,15 @@ void RecordWindow::showMessage(const QString &text, bool problem)
 // The children
 
 std::optional<qint64> RecordWindow::chosenChild() const { return m_picker->chosenChild(); }
+
+void RecordWindow::reloadNames(std::optional<qint64> choose)
+{
+    const std::optional<qint64> shown = chosenChild();
+    m_picker->reload(choose);
+    // The child shown was deleted on another computer: the last drill's praise goes with them.
+    if (chosenChild() != shown)
+        m_running->hideCelebration();
+}
 
 void RecordWindow::childChosen()
 {

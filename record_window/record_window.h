@@ -82,6 +82,7 @@ private:
     void showMessage(const QString &text, bool problem);
 
     void childChosen();
+    void reloadNames(std::optional<qint64> choose); // the names as the store has them now
     // Files a finished drill (none: nobody's yet) and shows it, with the celebration.
     void recordFinished(std::optional<qint64> child, const records::DrillResult &drill);
     void saveFinished();

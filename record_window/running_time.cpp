@@ -97,7 +97,12 @@ void RunningTime::celebrate(const QString &text, qint64 bestMs)
     m_finalBest->setText(QStringLiteral("ベスト %1").arg(records::durationText(bestMs)));
 }
 
-void RunningTime::hideCelebration() { m_celebration->hide(); }
+void RunningTime::hideCelebration()
+{
+    // The best beside the final time is the praise's: it goes with it, not staying under another child.
+    m_celebration->hide();
+    m_finalBest->clear();
+}
 
 bool RunningTime::hidesTime() const { return m_hideTime->isChecked(); }
 

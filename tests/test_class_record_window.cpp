@@ -160,6 +160,25 @@ private slots:
         QVERIFY(lastUsed() != taro);
     }
 
+    // A child deleted on the teacher's computer leaves a pupil's list, and the praise of the drill
+    // just played, with the best beside its time, leaves with them: nothing stays under なまえなし.
+    void childDeletedElsewhereTakesItsFinishAway()
+    {
+        openRecords(pupilLogin());
+        QTRY_VERIFY_WITH_TIMEOUT(session->hasRead(), Patience);
+        chooseChild("はなこ");
+        playDrill(95s);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("celebration"), Patience); // once the drill is filed
+        QCOMPARE(text("finalBest"), QString("ベスト 1:35.0"));
+
+        ClassStore teacher(database);
+        teacher.deleteChild(teacher.children().front().id);
+        QTRY_COMPARE_WITH_TIMEOUT(names()->findText("はなこ"), -1, Patience);
+        QCOMPARE(text("player"), QString("なまえなし"));
+        QVERIFY(!shown("celebration"));
+        QCOMPARE(text("finalBest"), QString());
+    }
+
     // Settings changed on another computer reach this window at its next read of the class, also
     // when the child was chosen from this computer's copy of the names before the first read.
     void settingsFromAnotherComputerAreShown()

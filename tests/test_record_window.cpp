@@ -255,6 +255,39 @@ private slots:
         QVERIFY(!shown("celebration"));
     }
 
+    // The praise and the best beside the final time are the child's who played, in that mode:
+    // they go when another child or mode is chosen, or the child is deleted, and do not stay
+    // under a name that never played.
+    void finishGoesWithItsChild_data()
+    {
+        QTest::addColumn<QString>("away");
+        QTest::newRow("another child") << "child";
+        QTest::newRow("another mode") << "mode";
+        QTest::newRow("the child deleted") << "delete";
+    }
+    void finishGoesWithItsChild()
+    {
+        QFETCH(QString, away);
+        addChild("たろう");
+        addChild("はなこ");
+        play(2, 0, 95'000ms);
+        QVERIFY(shown("celebration"));
+        QCOMPARE(text("finalBest"), QString("ベスト 1:35.0"));
+
+        if (away == "child") {
+            chooseChild("たろう");
+        } else if (away == "mode") {
+            w->choose(0, 0);
+        } else {
+            NextDialog yes([](QWidget *dialog) { clickButtonOf(dialog, "けす"); });
+            click("deleteChild");
+            QVERIFY(yes.seen());
+            QTRY_VERIFY_WITH_TIMEOUT(!progress(), 15000);
+        }
+        QVERIFY(!shown("celebration"));
+        QCOMPARE(text("finalBest"), QString());
+    }
+
     // The drill is the child's chosen at はじめる: choosing another during the drill moves
     // neither the drill nor the name shown large.
     void drillStaysWithTheChildChosenAtStart()

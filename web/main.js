@@ -72,6 +72,7 @@ function choose(name, value) {
 class ClassPage {
     constructor(engine) {
         this.child = null;
+        this.drillsStarted = 0;
         this.unreachable = false;
         this.waiting = false;
         this.outbox = new Outbox(waiting => {
@@ -155,13 +156,31 @@ class ClassPage {
     started(figures) {
         this.record.showMode(this.mode(figures.operation, figures.level));
         this.record.started();
+        this.drillsStarted += 1;
         writePlaying(this.child.id, true).catch(() => {}); // only shown to the teacher: not kept to send later
+    }
+
+    // The teacher's table shows the child playing for an hour unless told the drill ended: told
+    // again while the server is away, until it takes it or another drill here says it anew.
+    async endPlaying(childId) {
+        const drill = this.drillsStarted;
+        for (;;) {
+            try {
+                return await writePlaying(childId, false);
+            } catch (error) {
+                if (!(error instanceof Unreachable))
+                    return;
+            }
+            await new Promise(resolve => setTimeout(resolve, RetryMs));
+            if (this.drillsStarted !== drill)
+                return;
+        }
     }
 
     async finished(figures) {
         const mode = this.mode(figures.operation, figures.level) ?? { count: 0, bestMs: null };
         const durationMs = this.record.finished({ count: mode.count ?? 0, bestMs: mode.bestMs ?? null });
-        writePlaying(this.child.id, false).catch(() => {});
+        this.endPlaying(this.child.id);
         mode.count = (mode.count ?? 0) + 1;
         mode.bestMs = mode.bestMs === null || mode.bestMs === undefined ? durationMs : Math.min(mode.bestMs, durationMs);
         await this.outbox.add({ id: newUuid(), childId: this.child.id, ...figures, durationMs, finishedAt: Date.now() });

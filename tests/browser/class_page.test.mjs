@@ -276,6 +276,22 @@ const cases = {
         assert.equal((await filedDrills(fixture))[0][3], '100');
     },
 
+    // A drill ended while the database was away: once it is back the teacher's table no longer
+    // shows the child playing, as it does not for a drill ended with the database there.
+    async playingEndsWhenTheDatabaseIsBack(fixture) {
+        const context = await fixture.browser();
+        const page = await openAs(context, fixture, 'あおい');
+        const playing = () => fixture.sql('SELECT count(*) FROM drills_under_way')[0][0];
+        await page.getByRole('button', { name: 'はじめる' }).click();
+        await until(async () => playing() === '1', 'the child playing');
+        fixture.stopDatabase();
+        await playDrill(page);
+        await until(() => page.locator('#notice').isVisible(), 'the waiting notice');
+        fixture.startDatabase();
+        await until(async () => (await filedDrills(fixture).catch(() => [])).length === 1, 'the drill on the server');
+        await until(async () => playing() === '0', 'the child no longer playing');
+    },
+
     // Too many of this browser's requests waiting (429) is "later", not "never": the drill stays
     // in the browser and is sent again.
     async drillKeptThroughTooManyRequests(fixture) {
