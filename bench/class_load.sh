@@ -17,7 +17,8 @@
 # Prints a Markdown table for docs/performance.md.
 #   bench/class_load.sh    environment: PUPILS (default 40), DRILLS (default 1000), GAP_MS (between
 #                          one pupil's drills, default 150), HISTORY (default 0),
-#                          BUILD (the build folder, see bench/bench_build.sh)
+#                          PAUSE_MS (the shortest and longest time the server is up or down in
+#                          2., default "500 4000"), BUILD (the build folder, see bench/bench_build.sh)
 # 3. The floor: pgbench on the same database right after 1., the same statement the pupils'
 #    computers file each drill with (pelmora_file_drill: a drill row and its missed fact), as many
 #    clients as pupils at the pupils' rate, for as long as the pupils took; its latency from each
@@ -66,10 +67,11 @@ wait_pupils() {
   return $status
 }
 
-# A random pause of 0.5 to 4 s.
+# A random pause of 0.5 to 4 s, or as PAUSE_MS says.
+read -r shortest_ms longest_ms <<< "${PAUSE_MS:-500 4000}"
 pause() {
-  local cs=$((50 + RANDOM % 350))
-  sleep "$((cs / 100)).$(printf '%02d' $((cs % 100)))"
+  local ms=$((shortest_ms + RANDOM % (longest_ms - shortest_ms + 1)))
+  sleep "$((ms / 1000)).$(printf '%03d' $((ms % 1000)))"
 }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -112,7 +114,7 @@ floor=$(cat "$scratch"/pgbench.* | awk '{ print $3 / 1000 }' | sort -n | awk '
   END { p50 = v[int((NR - 1) * 0.5) + 1]; p99 = v[int((NR - 1) * 0.99) + 1]; printf "%.1f %.1f %d\n", p50, p99, NR }')
 read -r floor_median floor_p99 floor_count <<< "$floor"
 
-# 2. The server stopped and started at random intervals (0.5 to 4 s each way) while the pupils work.
+# 2. The server stopped and started at random intervals (PAUSE_MS, each way) while the pupils work.
 start=$SECONDS
 run_pupils flaky
 stops=0

@@ -17,6 +17,7 @@
 #include "class_store/class_listener.h"
 #include "class_link/class_session.h"
 #include "class_store/class_store.h"
+#include "store_texts/store_error_texts.h"
 
 #include <QCoreApplication>
 
@@ -87,7 +88,7 @@ int main(int argc, char *argv[])
                          [] { say("start " + QByteArray::number(realtimeNs()) + '\n'); });
         return QCoreApplication::exec();
     } catch (const records::StoreError &error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        std::fprintf(stderr, "%s\n", qPrintable(store_texts::oneLine(error)));
         return 1;
     }
 }

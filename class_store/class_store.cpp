@@ -570,7 +570,7 @@ std::optional<ClassStore::NewestStart> ClassStore::newestStart(qint64 after)
 
 void ClassStore::setPlaying(qint64 childId, bool playing)
 {
-    m_sql.run(QStringLiteral("SELECT pelmora_set_playing(?, ?)"), {childId, playing});
+    m_sql.write(QStringLiteral("SELECT pelmora_set_playing(?, ?)"), {childId, playing});
 }
 
 QList<qint64> ClassStore::childrenPlaying()
@@ -656,10 +656,13 @@ qint64 ClassStore::addDrill(qint64 childId, const DrillResult &drill, const QUui
     }
     if (!filed.next())
         throw StoreError(StoreError::Kind::Unavailable, m_shown, QStringLiteral("the drill was not filed"));
+    const qint64 filedId = filed.value(0).toLongLong();
+    const bool filedNow = filed.value(1).toBool();
+    m_sql.readToTheEnd(filed); // the drill is on the server only once its COMMIT is done
     if (isNew)
-        *isNew = filed.value(1).toBool();
+        *isNew = filedNow;
     m_lastUsed = childId;
-    return filed.value(0).toLongLong();
+    return filedId;
 }
 
 ClassSnapshot ClassStore::snapshot()
@@ -832,8 +835,8 @@ ChildSettings ClassStore::childSettings(qint64 childId)
 
 void ClassStore::setChildSettings(qint64 childId, const ChildSettings &settings)
 {
-    m_sql.run(QStringLiteral("SELECT pelmora_set_child_settings(CAST(? AS bigint), CAST(? AS boolean))"),
-              {childId, settings.hideTime});
+    m_sql.write(QStringLiteral("SELECT pelmora_set_child_settings(CAST(? AS bigint), CAST(? AS boolean))"),
+                {childId, settings.hideTime});
 }
 
 ModeSetting ClassStore::modeSetting(qint64 childId, int operation, int level)
@@ -847,7 +850,7 @@ ModeSetting ClassStore::modeSetting(qint64 childId, int operation, int level)
 void ClassStore::setModeSetting(qint64 childId, int operation, int level, const ModeSetting &setting)
 {
     // A child deleted meanwhile is left without.
-    m_sql.run(QStringLiteral("SELECT pelmora_set_mode_setting(CAST(? AS bigint), CAST(? AS integer), CAST(? AS integer),"
+    m_sql.write(QStringLiteral("SELECT pelmora_set_mode_setting(CAST(? AS bigint), CAST(? AS integer), CAST(? AS integer),"
                        " CAST(? AS bigint), CAST(? AS bigint))"),
         {childId, operation, level, nullable(setting.targetMs),
          nullable(setting.sheet)});

@@ -192,33 +192,32 @@ void ClassWindow::readClass()
     m_newestRead->store(number);
     ++m_readsUnderWay;
     struct Read {
-        QList<Pupil> roster;
-        QList<ClassDrill> drills;
+        QList<WeekRow> rows;
         QSet<int> playing;
     };
     auto read = std::make_shared<Read>();
     // The week before is read too, for the change of the best.
     const QDate first = m_weekStart.addDays(-7), last = m_weekStart.addDays(6);
     m_operations.run(
-        [read, first, last, number, newest = m_newestRead](ClassData &data) {
+        [read, first, last, number, newest = m_newestRead, mode = mode(), monday = m_weekStart](ClassData &data) {
             if (number != newest->load())
                 return; // overtaken before it began: not worth a server's time
-            read->drills = data.drills(first, last);
-            read->roster = data.roster();
+            const QList<ClassDrill> drills = data.drills(first, last);
+            // Summed here, not on the window's thread: a large class's two weeks take a while.
+            read->rows = weekTable(data.roster(), drills, mode, monday);
             read->playing = data.playingNow();
         },
         this,
         [this, number, read](std::exception_ptr failure) {
             --m_readsUnderWay;
             if (number == m_readsAsked) // else a newer read is on its way, for what is shown now
-                readAnswered(failure, read->roster, read->drills, read->playing);
+                readAnswered(failure, read->rows, read->playing);
             if (m_readsUnderWay == 0 && m_readsWait)
                 m_readsWait->quit();
         });
 }
 
-void ClassWindow::readAnswered(std::exception_ptr failure, const QList<Pupil> &roster, const QList<ClassDrill> &drills,
-                               const QSet<int> &playing)
+void ClassWindow::readAnswered(std::exception_ptr failure, const QList<WeekRow> &rows, const QSet<int> &playing)
 {
     QString told;
     try {
@@ -248,7 +247,7 @@ void ClassWindow::readAnswered(std::exception_ptr failure, const QList<Pupil> &r
         }
         return;
     }
-    fillTable(weekTable(roster, drills, mode(), m_weekStart), playing);
+    fillTable(rows, playing);
     m_fallbackRead.setInterval(m_fallbackReadMs);
     if (m_listening)
         m_fallbackRead.stop();
@@ -289,6 +288,10 @@ void ClassWindow::awaitReads()
 
 void ClassWindow::fillTable(const QList<WeekRow> &rows, const QSet<int> &playing)
 {
+    // The columns sized to their contents once, after every cell is set: each cell's change would
+    // have the header measure the whole class's rows again, several times for one drill.
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Fixed);
     m_table->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const QStringList texts = classRowTexts(rows[r], playing.contains(rows[r].pupil.number));
@@ -296,8 +299,7 @@ void ClassWindow::fillTable(const QList<WeekRow> &rows, const QSet<int> &playing
             const Qt::Alignment alignment = column == NameColumn      ? Qt::AlignLeft
                                             : column == PlayingColumn ? Qt::AlignCenter
                                                                       : Qt::AlignRight;
-            // Only the cells that changed: each change has the header measure its column again,
-            // which for every cell of a class takes far longer than the class's read.
+            // Only the cells that changed: a cell set again is drawn again.
             if (QTableWidgetItem *shown = m_table->item(r, column)) {
                 if (shown->text() != texts.value(column))
                     shown->setText(texts.value(column));
@@ -306,6 +308,8 @@ void ClassWindow::fillTable(const QList<WeekRow> &rows, const QSet<int> &playing
             }
         }
     }
+    header->setSectionResizeMode(QHeaderView::ResizeToContents); // measured when next laid out
+    header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
 }
 
 QString ClassWindow::message() const { return m_message->text(); }

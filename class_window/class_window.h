@@ -105,8 +105,7 @@ private:
     // Reads the class for the week shown; the table shows the answer, or a class out of reach is
     // told in the message line.
     void readClass();
-    void readAnswered(std::exception_ptr failure, const QList<class_records::Pupil> &roster,
-                      const QList<class_records::ClassDrill> &drills, const QSet<int> &playing);
+    void readAnswered(std::exception_ptr failure, const QList<class_records::WeekRow> &rows, const QSet<int> &playing);
     // Runs the work and waits for its answer; what it threw is thrown here.
     void awaitOperation(class_records::ClassOperations::Work work);
     void awaitReads(); // until every read asked for has answered

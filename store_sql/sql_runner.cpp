@@ -34,6 +34,20 @@ QVariant SqlRunner::firstValue(const QString &sql, const QVariantList &values)
     return value;
 }
 
+void SqlRunner::write(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = run(sql, values);
+    readToTheEnd(query);
+}
+
+void SqlRunner::readToTheEnd(QSqlQuery &query) const
+{
+    while (query.next()) {
+    }
+    if (query.lastError().isValid())
+        fail(query.lastError());
+}
+
 QVariant nullable(const std::optional<qint64> &value)
 {
     return value ? QVariant(*value) : QVariant(QMetaType::fromType<qint64>());

@@ -31,6 +31,11 @@ public:
     // The first column of the first row, or null; the statement is finished, so that it does not
     // hold up the COMMIT of a transaction.
     QVariant firstValue(const QString &sql, const QVariantList &values = {});
+    // A write run on its own, its rows read to their end: only there is its COMMIT done.
+    void write(const QString &sql, const QVariantList &values = {});
+    // The rest of a statement's rows, and a failure that comes after them: the driver hands over
+    // the first row before the server's COMMIT of a statement run on its own, which can still fail.
+    void readToTheEnd(QSqlQuery &query) const;
     [[noreturn]] void fail(const QSqlError &error) const { throw m_failure(error); }
 
     QSqlDatabase &db() { return m_db; }

@@ -3,8 +3,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // A class's outbox on this computer (the private server of tests/support/run-postgres.sh): the
-// names kept apart from the drills, and each pass of the worker reading the outbox once, as told
-// by inotify(7) of the folder's openings.
+// names kept apart from the drills, each pass of the worker reading the outbox once, as told by
+// inotify(7) of the folder's openings, and a drill kept until its row is committed.
 
 #include "class_link/class_session.h"
 #include "class_store/class_store.h"
@@ -133,6 +133,48 @@ private slots:
         QVERIFY(!QFileInfo::exists(outbox() + "/" + files.front())); // the server has it
         worker.pass(); // nothing waits: one listing, no file opened
         QCOMPARE(openings.take(), QStringList({"."}));
+    }
+
+    // The server answers a drill's row before its COMMIT, which can still fail: a server stopped
+    // meanwhile ends the connection there. The drill stays in the outbox until the COMMIT is
+    // done; one the server refuses then is set aside. A deferred trigger fails the COMMIT here.
+    void aDrillIsKeptUntilItsCommitIsDone_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("keptAs");
+        QTest::newRow("server shutting down") << "57P01" << ".json";
+        QTest::newRow("connection lost") << "08006" << ".json";
+        QTest::newRow("refused at the commit") << "23514" << ".gone";
+    }
+    void aDrillIsKeptUntilItsCommitIsDone()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, keptAs);
+        QVERIFY(TestDatabase::exec(m_database,
+                                   QStringLiteral("CREATE FUNCTION failing_commit() RETURNS trigger LANGUAGE plpgsql AS"
+                                                  " $$BEGIN RAISE EXCEPTION 'commit failed' USING ERRCODE = '%1'; END$$")
+                                       .arg(state)));
+        QVERIFY(TestDatabase::exec(m_database, "CREATE CONSTRAINT TRIGGER commit_fails AFTER INSERT ON drills"
+                                               " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION failing_commit()"));
+        records::Outbox box(outbox());
+        records::ClassLine line(m_database, records::systemClock());
+        store_work::DirectStoreOperations<records::ClassLine> onThisThread(line);
+        records::ClassWorker worker(onThisThread, box);
+        const records::DrillResult drill{QDateTime(QDate(2027, 1, 3), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600),
+                                         2, 0, 61000, 99, {{7, 8, 56}}, std::nullopt, false};
+        const QUuid id = QUuid::createUuid();
+        const QString file = outbox() + "/" + id.toString(QUuid::WithoutBraces);
+        QCOMPARE(box.put({id, {m_child, drill}}), QString());
+
+        worker.pass();
+        QCOMPARE(TestDatabase::value(m_database, "SELECT count(*) FROM drills").toInt(), 0);
+        QVERIFY2(QFileInfo::exists(file + keptAs), qPrintable(QDir(outbox()).entryList(QDir::Files).join(' ')));
+
+        QVERIFY(TestDatabase::exec(m_database, "DROP TRIGGER commit_fails ON drills"));
+        worker.pass(); // a connection made afresh
+        const int onServer = keptAs == ".json" ? 1 : 0; // one set aside is never sent
+        QCOMPARE(TestDatabase::value(m_database, "SELECT count(*) FROM drills").toInt(), onServer);
+        QCOMPARE(QFileInfo::exists(file + keptAs), onServer == 0);
     }
 };
 

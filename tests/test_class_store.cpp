@@ -73,6 +73,48 @@ class TestClassStore : public QObject {
 private slots:
     void initTestCase() { QVERIFY2(!TestDatabase::server().isEmpty(), "run under tests/support/run-postgres.sh"); }
 
+    // A write run on its own is done only when its COMMIT is: one failed there (here by a
+    // deferred trigger, as a server stopped at that moment does) is told as the server's failure,
+    // not taken as written.
+    void aWriteFailedAtItsCommitIsTold_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("write");
+        QTest::newRow("a drill") << "drills" << 0;
+        QTest::newRow("a child's settings") << "child_settings" << 1;
+        QTest::newRow("a mode's setting") << "mode_settings" << 2;
+        QTest::newRow("the child playing") << "drills_under_way" << 3;
+    }
+    void aWriteFailedAtItsCommitIsTold()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, write);
+        const QString database = TestDatabase::fresh();
+        QVERIFY(!database.isEmpty());
+        ClassStore server(database, ClassStore::Purpose::SetUp);
+        server.upgradeSchema();
+        const qint64 child = server.addChild("たろう");
+        QVERIFY(TestDatabase::exec(database, "CREATE FUNCTION failing_commit() RETURNS trigger LANGUAGE plpgsql AS"
+                                             " $$BEGIN RAISE EXCEPTION 'commit failed' USING ERRCODE = '57P01'; END$$"));
+        QVERIFY(TestDatabase::exec(database, QStringLiteral("CREATE CONSTRAINT TRIGGER commit_fails AFTER INSERT ON %1"
+                                                            " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW"
+                                                            " EXECUTE FUNCTION failing_commit()").arg(table)));
+        const records::DrillResult drill{QDateTime(QDate(2027, 1, 3), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600),
+                                         2, 0, 61000, 99, {{7, 8, 56}}, std::nullopt, false};
+        try {
+            switch (write) {
+            case 0: server.addDrill(child, drill, QUuid::createUuid()); break;
+            case 1: server.setChildSettings(child, {true}); break;
+            case 2: server.setModeSetting(child, 2, 0, {30000, 7}); break;
+            case 3: server.setPlaying(child, true); break;
+            }
+            QFAIL("taken as written");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.kind(), StoreError::Kind::NoServer);
+        }
+        QCOMPARE(TestDatabase::value(database, QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 0);
+    }
+
     // The setup command on each kind of database it may meet.
     void setupCreatesUpgradesOrRefuses_data()
     {
