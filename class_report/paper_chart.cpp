@@ -53,9 +53,12 @@ void paintPaperChart(QPainter &painter, const QRectF &area, double unitsPerMm, c
     }
     const QRectF days(plot.left(), plot.bottom() + mm(1), plot.width(), line);
     const bool withYear = chart.firstDay.year() != chart.lastDay.year();
-    painter.drawText(days, Qt::AlignLeft | Qt::AlignTop, charts::dayText(chart.firstDay, withYear));
-    if (chart.lastDay != chart.firstDay)
+    if (chart.lastDay == chart.firstDay) { // one day's marks stand in the plot's middle: so does its day
+        painter.drawText(days, Qt::AlignHCenter | Qt::AlignTop, charts::dayText(chart.firstDay, withYear));
+    } else {
+        painter.drawText(days, Qt::AlignLeft | Qt::AlignTop, charts::dayText(chart.firstDay, withYear));
         painter.drawText(days, Qt::AlignRight | Qt::AlignTop, charts::dayText(chart.lastDay, withYear));
+    }
 
     charts::paintTimes(painter, chart, plot, sizes);
     painter.restore();

@@ -5,11 +5,15 @@
 // The report for parents: what it takes from the class's drills for one child and term, and the
 // PDF, read back with pdftotext: a page per child in 出席番号 order, or a file per child.
 
+#include "class_report/paper_chart.h"
 #include "class_report/report_pdf.h"
+#include "records/chart_data.h"
 #include "tests/support/sheet_pages.h"
 
 #include <QtTest>
 
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <ctime>
@@ -221,6 +225,60 @@ private slots:
         });
         QCOMPARE(made, QList<int>{3});
         QCOMPARE(read, 2); // the drill that showed child 3 was done
+    }
+
+    // The chart's day labels stand under the marks of their days: at the ends for a term of several
+    // days, in the middle, under its only mark, for one day.
+    void dayLabelsUnderTheirMarks_data()
+    {
+        QTest::addColumn<QList<QDate>>("days");
+        QTest::addColumn<QList<double>>("labelCentres"); // as a share of the plot's width
+        QTest::newRow("one day") << QList<QDate>{QDate(2027, 1, 4)} << QList<double>{0.5};
+        QTest::newRow("a week") << QList<QDate>{QDate(2027, 1, 4), QDate(2027, 1, 11)} << QList<double>{0.0, 1.0};
+    }
+    void dayLabelsUnderTheirMarks()
+    {
+        QFETCH(QList<QDate>, days);
+        QFETCH(QList<double>, labelCentres);
+        QList<records::DayBest> bests;
+        for (const QDate &day : days)
+            bests.append({day, 60000, 100, false});
+        const records::ChartData chart = records::chartData(bests);
+        constexpr double UnitsPerMm = 10;
+        QImage image(1200, 600, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            class_report::paintPaperChart(painter, QRectF(0, 0, 1200, 500), UnitsPerMm, chart);
+        }
+        // The plot runs from 14 mm to 4 mm short of the right; the labels are under its bottom edge.
+        const double left = 14 * UnitsPerMm, width = 1200 - 18 * UnitsPerMm;
+        QList<int> inked; // the columns with ink below the frame, left to right
+        for (int x = 4; x < image.width() - 4; ++x)
+            for (int y = 500 - 6 * UnitsPerMm; y < 500 - 4 * UnitsPerMm; ++y) // the days' line, below the plot
+                if (qGray(image.pixel(x, y)) < 160) {
+                    inked.append(x);
+                    break;
+                }
+        QVERIFY(!inked.isEmpty());
+        // Runs of inked columns less than 3 mm apart are one label.
+        QList<std::pair<int, int>> labels{{inked.front(), inked.front()}};
+        for (int x : inked)
+            if (x - labels.back().second > 3 * UnitsPerMm)
+                labels.append({x, x});
+            else
+                labels.back().second = x;
+        QCOMPARE(labels.size(), labelCentres.size());
+        for (int i = 0; i < labels.size(); ++i) {
+            const double centre = (labels[i].first + labels[i].second) / 2.0;
+            const double mark = left + labelCentres[i] * width;
+            // Under its mark: a label at an end begins or ends at the plot's edge, where its mark is;
+            // the one day's label is centred under its mark.
+            const bool under = labels[i].first - 4 <= mark && mark <= labels[i].second + 4
+                               && (labelCentres[i] != 0.5 || std::abs(centre - mark) <= 3);
+            QVERIFY2(under, qPrintable(QStringLiteral("label %1 at %2..%3, its mark at %4")
+                                    .arg(i).arg(labels[i].first).arg(labels[i].second).arg(mark)));
+        }
     }
 
     void classPdfHasAPagePerChildByNumber()
