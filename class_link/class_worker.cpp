@@ -172,8 +172,11 @@ void ClassWorker::readNewestStart()
                 return failedWith(failure);
             if (!*newest)
                 return;
-            m_lastStartRead = std::max(m_lastStartRead, (*newest)->id); // its row is read: each start is handed on once
-            if ((*newest)->start)
+            // Reads asked while another was under way ask after the same start and may answer the
+            // same one: each start is handed on once, by the first answer that brings it.
+            const bool unseen = (*newest)->id > m_lastStartRead;
+            m_lastStartRead = std::max(m_lastStartRead, (*newest)->id);
+            if (unseen && (*newest)->start)
                 emit started(*(*newest)->start);
         });
 }
