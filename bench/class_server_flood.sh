@@ -14,13 +14,11 @@
 #                                  PELMORA_BUILD_DIR (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${PELMORA_BUILD_DIR:-build}
+BUILD=${BUILD:-${PELMORA_BUILD_DIR:-build}} # the test build, unless told otherwise
+source bench/bench_build.sh
 
 if [ -z "${PELMORA_TEST_DATABASE:-}" ]; then
-  ./scripts/setup.sh test bench
-  [ -f "$build/CMakeCache.txt" ] || ./scripts/build.sh --target pelmora-server > /dev/null
-  cmake -S . -B "$build" -DPELMORA_BENCH=ON > /dev/null
-  cmake --build "$build" -j"$(nproc)" --target bench_server_flood bench_server_start pelmora-server > /dev/null
+  bench_build bench_server_flood bench_server_start pelmora-server
   exec tests/support/run-postgres.sh "$0" "$@"
 fi
 psql "$PELMORA_TEST_DATABASE" -qc "CREATE DATABASE flood"

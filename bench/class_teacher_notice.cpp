@@ -18,6 +18,7 @@
 #include "class_window/server_class_window.h"
 #include "class_store/class_store.h"
 #include "records/clock.h"
+#include "tests/support/peak_memory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -85,17 +86,6 @@ void countLockWarnings(QtMsgType type, const QMessageLogContext &context, const 
     if (type == QtWarningMsg && message.contains(QLatin1String("lock timeout")))
         ++lockWarnings;
     passOn(type, context, message);
-}
-
-qint64 peakResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 double percentile(QList<double> ms, double p)
@@ -196,6 +186,6 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("lock %.1f %d %.1f\n", lockWatch.longestMs(), told ? lockWarnings : 0, sinceReleased.nsecsElapsed() / 1e6);
-    std::printf("memory %lld\n", static_cast<long long>(peakResidentKb()));
+    std::printf("memory %lld\n", static_cast<long long>(peakMemoryKb()));
     return 0;
 }

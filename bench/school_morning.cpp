@@ -19,6 +19,7 @@
 #include "class_store/class_setup.h"
 #include "class_store/class_store.h"
 #include "tests/support/class_server_process.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/test_database.h"
 
 #include <QCoreApplication>
@@ -82,11 +83,7 @@ Usage usageOf(qint64 pid)
         if (fields.size() > 12)
             usage.cpuSeconds = double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
     }
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                usage.peakKiB = line.mid(6).trimmed().split(' ').first().toLongLong();
+    usage.peakKiB = peakMemoryKb(pid);
     return usage;
 }
 

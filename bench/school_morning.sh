@@ -15,13 +15,11 @@
 #                              OUTAGE (30000 ms), PELMORA_BUILD_DIR (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${PELMORA_BUILD_DIR:-build}
+BUILD=${BUILD:-${PELMORA_BUILD_DIR:-build}} # the test build, unless told otherwise
+source bench/bench_build.sh
 
 if [ -z "${PELMORA_TEST_DATABASE:-}" ]; then
-  ./scripts/setup.sh test bench
-  [ -f "$build/CMakeCache.txt" ] || ./scripts/build.sh --target pelmora-server > /dev/null
-  cmake -S . -B "$build" -DPELMORA_BENCH=ON > /dev/null
-  cmake --build "$build" -j"$(nproc)" --target bench_school_morning pelmora-server web > /dev/null
+  bench_build bench_school_morning pelmora-server web
   exec tests/support/run-postgres.sh --passwords "$0" "$@"
 fi
 # 700 pupils' channels and requests, and PostgreSQL's connections, need more than 1024 files.

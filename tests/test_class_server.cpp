@@ -12,6 +12,7 @@
 #include "class_store/class_setup.h"
 #include "class_store/class_store.h"
 #include "tests/support/class_server_process.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_files.h"
 
@@ -56,23 +57,6 @@ QJsonObject drillBody(qint64 childId, const QUuid &id = QUuid::createUuid())
             {"level", 1}, {"durationMs", 83100}, {"score", 98},
             {"missed", QJsonArray{factOfCell(0, 1, 4242, 5), factOfCell(0, 1, 4242, 77)}},
             {"sheet", 4242}, {"ageMs", 1200}};
-}
-
-// The process's peak resident memory, in kB, since it began or since resetPeakMemory().
-qint64 peakMemoryKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-bool resetPeakMemory(qint64 pid)
-{
-    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 // The answers to requests sent one after another on one connection kept open: their statuses.
