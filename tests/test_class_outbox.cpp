@@ -64,6 +64,24 @@ QJsonObject jsonOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
 }
 
+// A pupil's worker whose passes run on this thread: done when pass() returns.
+struct WorkerHere {
+    WorkerHere(const QString &database, const QString &outbox)
+        : box(outbox), line(database, records::systemClock()), onThisThread(line), worker(onThisThread, box)
+    {
+    }
+    records::Outbox box;
+    records::ClassLine line;
+    store_work::DirectStoreOperations<records::ClassLine> onThisThread;
+    records::ClassWorker worker;
+};
+
+records::DrillResult oneDrill()
+{
+    return {QDateTime(QDate(2027, 1, 3), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600), 2, 0, 61000, 99, {{7, 8, 56}},
+            std::nullopt, false};
+}
+
 } // namespace
 
 class TestClassOutbox : public QObject {
@@ -113,12 +131,10 @@ private slots:
     // A pass lists the outbox once, and opens no file but the drills it sends.
     void aPassReadsTheOutboxOnce()
     {
-        records::Outbox box(outbox());
-        records::ClassLine line(m_database, records::systemClock());
-        store_work::DirectStoreOperations<records::ClassLine> onThisThread(line);
-        records::ClassWorker worker(onThisThread, box);
-        const records::DrillResult drill{QDateTime(QDate(2027, 1, 3), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600),
-                                         2, 0, 61000, 99, {{7, 8, 56}}, std::nullopt, false};
+        WorkerHere here(m_database, outbox());
+        records::Outbox &box = here.box;
+        records::ClassWorker &worker = here.worker;
+        const records::DrillResult drill = oneDrill();
         const QUuid id = QUuid::createUuid();
         QCOMPARE(box.put({id, {m_child, drill}}), QString());
         FolderOpenings openings(outbox());
@@ -156,12 +172,10 @@ private slots:
                                        .arg(state)));
         QVERIFY(TestDatabase::exec(m_database, "CREATE CONSTRAINT TRIGGER commit_fails AFTER INSERT ON drills"
                                                " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION failing_commit()"));
-        records::Outbox box(outbox());
-        records::ClassLine line(m_database, records::systemClock());
-        store_work::DirectStoreOperations<records::ClassLine> onThisThread(line);
-        records::ClassWorker worker(onThisThread, box);
-        const records::DrillResult drill{QDateTime(QDate(2027, 1, 3), QTime(16, 0), Qt::OffsetFromUTC, 9 * 3600),
-                                         2, 0, 61000, 99, {{7, 8, 56}}, std::nullopt, false};
+        WorkerHere here(m_database, outbox());
+        records::Outbox &box = here.box;
+        records::ClassWorker &worker = here.worker;
+        const records::DrillResult drill = oneDrill();
         const QUuid id = QUuid::createUuid();
         const QString file = outbox() + "/" + id.toString(QUuid::WithoutBraces);
         QCOMPARE(box.put({id, {m_child, drill}}), QString());
